@@ -1,0 +1,55 @@
+#pragma once
+// The caller's line, with the operations the door asks of a FOSSIL driver:
+// transmit, receive, status (data ready, carrier), DTR, flush, purge, release.
+// Backends: none (local), serial device, socket handed over by the BBS (telnet
+// or raw), standard input/output; tests use an in-memory peer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vel::platform {
+
+class CommPort {
+ public:
+  virtual ~CommPort() = default;
+  // Sends bytes; never blocks longer than a bounded time (a stuck peer counts
+  // as a lost carrier).
+  virtual void Transmit(std::span<const std::uint8_t> bytes) = 0;
+  // A received byte waits.
+  virtual bool DataReady() = 0;
+  // Next received byte, or nothing when none waits (never blocks).
+  virtual std::optional<std::uint8_t> Receive() = 0;
+  virtual bool Carrier() = 0;
+  virtual void SetDtr(bool on) = 0;
+  // Waits (bounded) until everything transmitted has left.
+  virtual void FlushOutput() = 0;
+  virtual void PurgeInput() = 0;
+  // FOSSIL deinitialise: the line is left to the BBS.
+  virtual void Release() = 0;
+  // A descriptor that becomes readable when input or a hang-up arrives, or -1.
+  virtual int WaitHandle() const { return -1; }
+};
+
+// How the door reaches its caller, decided from the command line, DOOR32.SYS
+// and the environment before the port is opened.
+struct ConnectionRequest {
+  enum class Kind { kAuto, kLocal, kSerial, kSocket, kStdio };
+  Kind kind = Kind::kAuto;
+  int port = 1;               // COM port as the BBS counts it
+  std::int32_t speed = 0;     // 0 = local session
+  int socket_handle = -1;     // inherited descriptor for kSocket
+  bool telnet = true;         // socket speaks telnet (IAC) rather than raw bytes
+  bool utf8 = false;          // caller's terminal speaks UTF-8 instead of CP437
+};
+
+class Connections {
+ public:
+  virtual ~Connections() = default;
+  // nullptr when the line cannot be opened (the FOSSIL driver did not answer).
+  virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request) = 0;
+};
+
+}  // namespace vel::platform

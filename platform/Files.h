@@ -1,0 +1,110 @@
+#pragma once
+// DOS-style files on the host. Paths may use "\" or "/", every component is
+// matched without regard to case (so "ExitInfo.BBS" finds exitinfo.bbs), and a
+// drive letter "C:" maps to the directory named by VELMORA_DRIVE_C (unset: the
+// letter is dropped and the rest of the path is used as it stands). Relative
+// paths are taken from the FileSystem's current directory, never from the
+// process's, so that tests run side by side.
+//
+// Every open is deny-none. Locks are one-byte open-file-description locks: a
+// refused lock reports DOS error 33 (lock violation).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::platform {
+
+class Environment;
+
+namespace doserr {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kLockViolation = 33;
+}  // namespace doserr
+
+enum class OpenMode { kRead, kReadWrite, kWrite };
+
+class File {
+ public:
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Reads up to buffer.size() bytes at the position; fewer at the end of the file.
+  std::size_t Read(std::span<std::uint8_t> buffer);
+  // Writes all bytes at the position or throws RunTimeError (disk write error).
+  void Write(std::span<const std::uint8_t> bytes);
+  void Seek(std::uint64_t position);
+  void SeekEnd();
+  std::uint64_t Position() const;
+  std::uint64_t Size() const;
+  void Truncate(std::uint64_t size);
+  // Forces the data to the disk (DOS commit).
+  void Commit();
+  // 0, or a DOS error number (33 when another holder has the byte locked).
+  int LockByte(std::uint64_t offset);
+  int UnlockByte(std::uint64_t offset);
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  friend class FileSystem;
+  File(int fd, std::string host_path);
+  void Close() noexcept;
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+struct OpenResult {
+  std::optional<File> file;
+  int dos_error = 0;  // 0 when file holds the open file
+};
+
+class FileSystem {
+ public:
+  FileSystem(std::string current_dir, const Environment& env);
+
+  // The host path a DOS path names: existing components matched case-blind,
+  // missing ones kept as written.
+  std::string HostPath(std::string_view dos_path) const;
+  const std::string& current_dir() const { return current_dir_; }
+
+  bool Exists(std::string_view dos_path) const;  // a file (not a directory)
+  bool DirectoryExists(std::string_view dos_path) const;
+  std::optional<std::uint64_t> SizeOf(std::string_view dos_path) const;
+
+  // Expected failures come back as a DOS error number.
+  OpenResult TryOpen(std::string_view dos_path, OpenMode mode) const;
+  // Creates or truncates.
+  OpenResult TryCreate(std::string_view dos_path) const;
+  // The same, throwing RunTimeError on failure.
+  File Open(std::string_view dos_path, OpenMode mode) const;
+  File Create(std::string_view dos_path) const;
+
+  int Delete(std::string_view dos_path) const;                       // 0 or DOS error
+  int Rename(std::string_view from, std::string_view to) const;      // 0 or DOS error
+  int MakeDirectory(std::string_view dos_path) const;                // 0 or DOS error
+  // Names (not paths) of the files in a directory that match a DOS wildcard
+  // pattern ("MSGTMP*", "*.VEL"), case-blind, sorted.
+  std::vector<std::string> Find(std::string_view dos_dir, std::string_view pattern) const;
+  // Creates a new file with a unique name in the directory (DOS function 5Ah).
+  std::pair<File, std::string> CreateUnique(std::string_view dos_dir) const;
+
+ private:
+  std::string current_dir_;
+  const Environment& env_;
+};
+
+// Reads a text file the way a DOS program's line reader does: lines end with
+// CR LF, LF or a lone CR; a missing last line end is fine; Ctrl-Z ends the text.
+std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines = SIZE_MAX);
+
+}  // namespace vel::platform

@@ -1,0 +1,182 @@
+#include "platform/Screen.h"
+
+#include <algorithm>
+
+namespace vel::platform {
+
+Screen::Screen() { cells_.fill(Cell{' ', 7}); }
+
+void Screen::Changed(int top, int bottom) {
+  if (renderer_ != nullptr) renderer_->OnRowsChanged(top, bottom);
+}
+
+void Screen::ScrollUp(int top, int bottom, int lines) {
+  for (int i = 0; i < lines; ++i) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = win_x1_; x <= win_x2_; ++x) {
+        cells_[(y - 1) * kScreenWidth + (x - 1)] = cells_[y * kScreenWidth + (x - 1)];
+      }
+    }
+    for (int x = win_x1_; x <= win_x2_; ++x) {
+      cells_[(bottom - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+    }
+  }
+  Changed(top, bottom);
+}
+
+void Screen::LineFeed() {
+  if (cur_y_ < win_y2_) {
+    ++cur_y_;
+  } else {
+    ScrollUp(win_y1_, win_y2_, 1);
+  }
+}
+
+void Screen::Write(std::uint8_t ch) {
+  switch (ch) {
+    case '\r':
+      cur_x_ = win_x1_;
+      break;
+    case '\n':
+      LineFeed();
+      break;
+    case 8:
+      if (cur_x_ > win_x1_) --cur_x_;
+      break;
+    case 7:
+      if (renderer_ != nullptr) renderer_->OnBell();
+      break;
+    default:
+      cells_[(cur_y_ - 1) * kScreenWidth + (cur_x_ - 1)] = Cell{ch, attr_};
+      Changed(cur_y_, cur_y_);
+      if (cur_x_ < win_x2_) {
+        ++cur_x_;
+      } else {
+        cur_x_ = win_x1_;
+        LineFeed();
+      }
+      break;
+  }
+  if (renderer_ != nullptr) {
+    renderer_->OnTeletype(ch, attr_);
+    renderer_->OnCursorChanged();
+  }
+}
+
+void Screen::Write(std::string_view text) {
+  for (char c : text) Write(static_cast<std::uint8_t>(c));
+}
+
+void Screen::WriteLine(std::string_view text) {
+  Write(text);
+  Write('\r');
+  Write('\n');
+}
+
+void Screen::Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kScreenWidth || y2 > kScreenHeight || x1 > x2 || y1 > y2) return;
+  win_x1_ = x1;
+  win_y1_ = y1;
+  win_x2_ = x2;
+  win_y2_ = y2;
+  cur_x_ = x1;
+  cur_y_ = y1;
+  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+}
+
+void Screen::SetWindowKeepCursor(int x1, int y1, int x2, int y2) {
+  const int x = cur_x_, y = cur_y_;
+  Window(x1, y1, x2, y2);
+  cur_x_ = std::clamp(x, win_x1_, win_x2_);
+  cur_y_ = std::clamp(y, win_y1_, win_y2_);
+  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+}
+
+void Screen::GotoXY(int x, int y) {
+  const int ax = win_x1_ + x - 1;
+  const int ay = win_y1_ + y - 1;
+  if (x < 1 || y < 1 || ax > win_x2_ || ay > win_y2_) return;
+  cur_x_ = ax;
+  cur_y_ = ay;
+  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+}
+
+void Screen::ClrScr() {
+  for (int y = win_y1_; y <= win_y2_; ++y) {
+    for (int x = win_x1_; x <= win_x2_; ++x) cells_[(y - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+  }
+  cur_x_ = win_x1_;
+  cur_y_ = win_y1_;
+  Changed(win_y1_, win_y2_);
+  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+}
+
+void Screen::ClrEol() {
+  for (int x = cur_x_; x <= win_x2_; ++x) cells_[(cur_y_ - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+  Changed(cur_y_, cur_y_);
+}
+
+void Screen::InsLine() {
+  for (int y = win_y2_; y > cur_y_; --y) {
+    for (int x = win_x1_; x <= win_x2_; ++x) {
+      cells_[(y - 1) * kScreenWidth + (x - 1)] = cells_[(y - 2) * kScreenWidth + (x - 1)];
+    }
+  }
+  for (int x = win_x1_; x <= win_x2_; ++x) cells_[(cur_y_ - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+  Changed(cur_y_, win_y2_);
+}
+
+void Screen::DelLine() { ScrollUp(cur_y_, win_y2_, 1); }
+
+void Screen::TextColor(int colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F) | ((colour & 0x10) != 0 ? 0x80 : 0));
+}
+
+void Screen::TextBackground(int colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+Cell Screen::At(int x, int y) const {
+  if (x < 1 || y < 1 || x > kScreenWidth || y > kScreenHeight) return Cell{};
+  return cells_[(y - 1) * kScreenWidth + (x - 1)];
+}
+
+void Screen::Put(int x, int y, Cell cell) {
+  if (x < 1 || y < 1 || x > kScreenWidth || y > kScreenHeight) return;
+  cells_[(y - 1) * kScreenWidth + (x - 1)] = cell;
+  Changed(y, y);
+}
+
+void Screen::PutText(int x, int y, std::string_view text, std::uint8_t attr) {
+  for (char c : text) Put(x++, y, Cell{static_cast<std::uint8_t>(c), attr});
+}
+
+void Screen::SetBlink(bool on) {
+  blink_ = on;
+  if (renderer_ != nullptr) renderer_->OnBlinkChanged(on);
+}
+
+void Screen::SetCursorVisible(bool visible) {
+  cursor_visible_ = visible;
+  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+}
+
+std::string Screen::RowText(int y) const {
+  std::string row;
+  if (y < 1 || y > kScreenHeight) return row;
+  row.reserve(kScreenWidth);
+  for (int x = 1; x <= kScreenWidth; ++x) row.push_back(static_cast<char>(At(x, y).ch));
+  return row;
+}
+
+std::vector<std::string> Screen::Text() const {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= kScreenHeight; ++y) rows.push_back(RowText(y));
+  return rows;
+}
+
+void Screen::Flush() {
+  if (renderer_ != nullptr) renderer_->Flush();
+}
+
+}  // namespace vel::platform

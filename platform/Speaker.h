@@ -1,0 +1,44 @@
+#pragma once
+// The PC speaker: a square-wave tone that is switched on at a frequency and off.
+// Note lengths come from the caller's delays on the Clock, never from here.
+
+#include <cstdint>
+#include <vector>
+
+namespace vel::platform {
+
+class Clock;
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(int frequency_hz) = 0;
+  virtual void Off() = 0;
+};
+
+class SilentSpeaker final : public Speaker {
+ public:
+  void Tone(int) override {}
+  void Off() override {}
+};
+
+// Records every switch with the clock's time, for tests.
+class RecordingSpeaker final : public Speaker {
+ public:
+  struct Event {
+    std::int64_t time_ms = 0;
+    int frequency_hz = 0;  // 0 = off
+    bool operator==(const Event&) const = default;
+  };
+  explicit RecordingSpeaker(const Clock& clock) : clock_(clock) {}
+  void Tone(int frequency_hz) override;
+  void Off() override;
+  const std::vector<Event>& events() const { return events_; }
+  void Clear() { events_.clear(); }
+
+ private:
+  const Clock& clock_;
+  std::vector<Event> events_;
+};
+
+}  // namespace vel::platform
