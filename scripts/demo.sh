@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the build's packages, builds the programs, prepares demo/ with a
+# default Velmora.Cfg and the sample page tunes, and runs the door there in
+# its local test mode (/L). Extra arguments go to the door.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+build=${VELMORA_DEMO_BUILD:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Velmora VelPlay VelConv velmora-default-config
+mkdir -p demo
+[ -f demo/Velmora.Cfg ] || "$build/tools/velmora-default-config" demo
+cp -n share/tunes/*.VEL demo/ 2>/dev/null || true
+cd demo
+unset VEL
+set +e
+"../$build/door/Velmora" /L "$@"
+code=$?
+set -e
+echo "Velmora ended with exit code $code; its log is demo/VELMORA.LOG"
