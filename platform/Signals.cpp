@@ -1,0 +1,57 @@
+#include "platform/Signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+namespace vel::platform {
+namespace {
+
+// A signal handler can reach nothing but objects of static storage; these two
+// are the process-wide facts the handlers record.
+volatile std::sig_atomic_t g_termination = 0;
+int g_wake_pipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved_errno = errno;
+  g_termination = 1;
+  if (g_wake_pipe[1] >= 0) {
+    const char byte = 1;
+    // Full pipe: a wake-up is already pending, which is all that matters.
+    [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void Install() {
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking call returns EINTR and the program looks at the flag.
+  action.sa_flags = 0;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace
+
+void InstallTerminationHandlers() {
+  static std::once_flag once;
+  std::call_once(once, Install);
+}
+
+bool TerminationRequested() { return g_termination != 0; }
+
+int TerminationWaitHandle() { return g_wake_pipe[0]; }
+
+}  // namespace vel::platform

@@ -1,0 +1,21 @@
+#pragma once
+// The BBS ends a door with SIGHUP or SIGTERM (and a SysOp at a console
+// program with SIGINT). The handlers only note the request; the program sees
+// it at its next wait and ends the call as on a lost carrier, so every
+// destructor (terminal modes, files, locks) runs. SIGPIPE is ignored: a
+// caller who vanished shows up as a failed write, never as a killed door.
+
+namespace vel::platform {
+
+// Installs the handlers; later calls do nothing. Called by MakeRealHost.
+void InstallTerminationHandlers();
+
+// SIGHUP, SIGTERM or SIGINT has arrived since the handlers were installed.
+bool TerminationRequested();
+
+// A descriptor that becomes readable when a termination signal arrives, so
+// that a wait in poll() wakes at once (no race with a signal that lands just
+// before the poll); -1 before InstallTerminationHandlers.
+int TerminationWaitHandle();
+
+}  // namespace vel::platform
