@@ -10,6 +10,7 @@
 // refused lock reports DOS error 33 (lock violation).
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,11 +23,14 @@ namespace vel::platform {
 class Environment;
 
 namespace doserr {
+inline constexpr int kInvalidFunction = 1;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kNotSameDevice = 17;
 inline constexpr int kLockViolation = 33;
+inline constexpr int kSharingBufferExceeded = 36;
 }  // namespace doserr
 
 enum class OpenMode { kRead, kReadWrite, kWrite };
@@ -95,16 +99,25 @@ class FileSystem {
   // Names (not paths) of the files in a directory that match a DOS wildcard
   // pattern ("MSGTMP*", "*.VEL"), case-blind, sorted.
   std::vector<std::string> Find(std::string_view dos_dir, std::string_view pattern) const;
-  // Creates a new file with a unique name in the directory (DOS function 5Ah).
+  // Creates a new file with a unique name in the directory (DOS function 5Ah);
+  // the name comes back as a DOS path: dos_dir, a separator, eight hex digits.
   std::pair<File, std::string> CreateUnique(std::string_view dos_dir) const;
 
  private:
+  static OpenResult OpenHost(const std::string& host_path, int flags);
   std::string current_dir_;
   const Environment& env_;
 };
 
 // Reads a text file the way a DOS program's line reader does: lines end with
 // CR LF, LF or a lone CR; a missing last line end is fine; Ctrl-Z ends the text.
+// NUL and other bytes stay in the line as they are.
 std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines = SIZE_MAX);
+
+// Whether a file name matches a DOS wildcard pattern, case-blind. Name and
+// extension (after the last dot) are matched separately: "*.*" matches every
+// name, "MSGTMP*" only names without an extension, "?" also matches nothing at
+// the end of a part, and whatever follows a "*" in the same part is ignored.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 }  // namespace vel::platform

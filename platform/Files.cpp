@@ -1,0 +1,468 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/Environment.h"
+#include "platform/RunTimeError.h"
+
+namespace vel::platform {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool LStatExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name without regard to case; the first in
+// name order when several differ only in case, so the choice is stable.
+std::optional<std::string> FindBlind(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (SameBlind(entry, name) && (!best || entry < *best)) best = std::string(entry);
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string ParentOf(const std::string& host_path) {
+  auto slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// DOS tells a missing file (2) from a missing directory on the way (3).
+int NotFoundError(const std::string& host_path) {
+  return IsDirectory(ParentOf(host_path)) ? doserr::kFileNotFound : doserr::kPathNotFound;
+}
+
+int DosError(int err, const std::string& host_path) {
+  switch (err) {
+    case ENOENT:
+      return NotFoundError(host_path);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return doserr::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return doserr::kTooManyOpenFiles;
+    case EXDEV:
+      return doserr::kNotSameDevice;
+    default:
+      return doserr::kAccessDenied;
+  }
+}
+
+std::string ErrorText(const std::string& what, const std::string& host_path, int err) {
+  return what + " " + host_path + ": " + std::strerror(err);
+}
+
+[[noreturn]] void ThrowOpenError(int dos_error, const std::string& host_path) {
+  throw RunTimeError(dos_error, "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
+}
+
+// One part (name or extension) of a DOS wildcard: "?" stands for any one
+// character or for nothing at the end, and "*" fills the rest of the part, so
+// whatever follows a "*" in the same part is ignored, as DOS does.
+bool MatchPart(std::string_view pattern, std::string_view text) {
+  std::size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (i >= text.size()) {
+      if (p != '?') return false;
+      continue;
+    }
+    if (p != '?' && Upper(p) != Upper(text[i])) return false;
+  }
+  return i >= text.size();
+}
+
+std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
+  auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  auto [pattern_base, pattern_ext] = SplitExtension(pattern);
+  auto [name_base, name_ext] = SplitExtension(name);
+  return MatchPart(pattern_base, name_base) && MatchPart(pattern_ext, name_ext);
+}
+
+// ---- File ------------------------------------------------------------------
+
+File::File(int fd, std::string host_path) : fd_(fd), host_path_(std::move(host_path)) {}
+
+File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+void File::Close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t File::Read(std::span<std::uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw RunTimeError(rte::kDiskReadError, ErrorText("read error on", host_path_, errno));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void File::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw RunTimeError(rte::kDiskWriteError, ErrorText("write error on", host_path_, errno));
+    }
+    if (n == 0) throw RunTimeError(rte::kDiskWriteError, "write error on " + host_path_ + ": disk full");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void File::Seek(std::uint64_t position) {
+  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+  }
+}
+
+void File::SeekEnd() {
+  if (::lseek(fd_, 0, SEEK_END) < 0) {
+    throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+  }
+}
+
+std::uint64_t File::Position() const {
+  off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0) throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+  return static_cast<std::uint64_t>(pos);
+}
+
+std::uint64_t File::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw RunTimeError(rte::kDiskReadError, ErrorText("cannot stat", host_path_, errno));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::Truncate(std::uint64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    throw RunTimeError(rte::kDiskWriteError, ErrorText("cannot truncate", host_path_, errno));
+  }
+}
+
+void File::Commit() {
+  // Pipes and character devices cannot be synced; there is nothing to commit.
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    throw RunTimeError(rte::kDiskWriteError, ErrorText("commit failed on", host_path_, errno));
+  }
+}
+
+namespace {
+
+// A write lock needs a descriptor open for writing; a read-only holder takes a
+// read lock, which still keeps writers' locks out.
+int SetByteLock(int fd, std::uint64_t offset, bool lock) {
+  short type = F_UNLCK;
+  if (lock) {
+    int flags = ::fcntl(fd, F_GETFL);
+    type = (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
+  }
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return doserr::kLockViolation;
+    if (errno == ENOLCK) return doserr::kSharingBufferExceeded;
+    return doserr::kInvalidFunction;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int File::LockByte(std::uint64_t offset) { return SetByteLock(fd_, offset, true); }
+
+int File::UnlockByte(std::uint64_t offset) { return SetByteLock(fd_, offset, false); }
+
+// ---- FileSystem ------------------------------------------------------------
+
+FileSystem::FileSystem(std::string current_dir, const Environment& env)
+    : current_dir_(std::move(current_dir)), env_(env) {}
+
+std::string FileSystem::HostPath(std::string_view dos_path) const {
+  std::string path(dos_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+
+  // The base is a host path taken as it stands; only the DOS part after it is
+  // matched case-blind.
+  std::string base;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    std::string var = std::string("VELMORA_DRIVE_") + Upper(path[0]);
+    path.erase(0, 2);
+    if (auto root = env_.Get(var); root && !root->empty()) {
+      base = *root;
+      while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    }
+  }
+  if (base.empty()) {
+    if (!path.empty() && path.front() == '/') {
+      base = "/";
+    } else {
+      base = current_dir_.empty() ? "." : current_dir_;
+    }
+  }
+
+  std::string result = base;
+  bool matching = true;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string_view component(path.data() + pos, slash - pos);
+    pos = slash + 1;
+    if (component.empty() || component == ".") continue;
+    std::string exact = Join(result, component);
+    if (matching && component != ".." && !LStatExists(exact)) {
+      if (auto found = FindBlind(result, component)) {
+        result = Join(result, *found);
+        continue;
+      }
+      matching = false;
+    }
+    result = std::move(exact);
+  }
+  return result;
+}
+
+bool FileSystem::Exists(std::string_view dos_path) const {
+  struct stat st {};
+  return ::stat(HostPath(dos_path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileSystem::DirectoryExists(std::string_view dos_path) const { return IsDirectory(HostPath(dos_path)); }
+
+std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const {
+  struct stat st {};
+  if (::stat(HostPath(dos_path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) {
+  int fd;
+  do {
+    fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenResult{std::nullopt, DosError(errno, host_path)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return OpenResult{std::nullopt, doserr::kAccessDenied};
+  }
+  return OpenResult{File(fd, host_path), 0};
+}
+
+namespace {
+
+int ModeFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kWrite:
+      return O_WRONLY;
+    case OpenMode::kReadWrite:
+      break;
+  }
+  return O_RDWR;
+}
+
+}  // namespace
+
+OpenResult FileSystem::TryOpen(std::string_view dos_path, OpenMode mode) const {
+  return OpenHost(HostPath(dos_path), ModeFlags(mode));
+}
+
+OpenResult FileSystem::TryCreate(std::string_view dos_path) const {
+  return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_TRUNC);
+}
+
+File FileSystem::Open(std::string_view dos_path, OpenMode mode) const {
+  OpenResult r = TryOpen(dos_path, mode);
+  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
+  return std::move(*r.file);
+}
+
+File FileSystem::Create(std::string_view dos_path) const {
+  OpenResult r = TryCreate(dos_path);
+  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
+  return std::move(*r.file);
+}
+
+int FileSystem::Delete(std::string_view dos_path) const {
+  std::string host = HostPath(dos_path);
+  if (IsDirectory(host)) return doserr::kAccessDenied;
+  if (::unlink(host.c_str()) != 0) return DosError(errno, host);
+  return 0;
+}
+
+int FileSystem::Rename(std::string_view from, std::string_view to) const {
+  std::string host_from = HostPath(from);
+  std::string host_to = HostPath(to);
+  if (!LStatExists(host_from)) return NotFoundError(host_from);
+  if (host_from == host_to) return 0;
+  // DOS never replaces an existing file by a rename.
+  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return doserr::kAccessDenied;
+  if (errno != EINVAL && errno != ENOSYS) return DosError(errno, host_to);
+  if (LStatExists(host_to)) return doserr::kAccessDenied;
+  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosError(errno, host_to);
+  return 0;
+}
+
+int FileSystem::MakeDirectory(std::string_view dos_path) const {
+  std::string host = HostPath(dos_path);
+  if (::mkdir(host.c_str(), 0777) != 0) return DosError(errno, host);
+  return 0;
+}
+
+std::vector<std::string> FileSystem::Find(std::string_view dos_dir, std::string_view pattern) const {
+  std::string dir = HostPath(dos_dir);
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MatchesDosPattern(pattern, name)) continue;
+    struct stat st {};
+    if (::stat(Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.emplace_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::pair<File, std::string> FileSystem::CreateUnique(std::string_view dos_dir) const {
+  std::string dir = HostPath(dos_dir);
+  std::random_device seed;
+  std::mt19937 gen(seed());
+  std::uniform_int_distribution<std::uint32_t> digits;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  int last_error = doserr::kAccessDenied;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint32_t value = digits(gen);
+    std::string name(8, '0');
+    for (int i = 7; i >= 0; --i, value >>= 4) name[static_cast<std::size_t>(i)] = kHex[value & 0xF];
+    std::string host = Join(dir, name);
+    OpenResult r = OpenHost(host, O_RDWR | O_CREAT | O_EXCL);
+    if (r.file) {
+      std::string dos_name(dos_dir);
+      if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' && dos_name.back() != ':') {
+        dos_name += '\\';
+      }
+      return {std::move(*r.file), dos_name + name};
+    }
+    last_error = r.dos_error;
+    if (!LStatExists(host)) break;
+  }
+  ThrowOpenError(last_error, Join(dir, "????????"));
+}
+
+// ---- Text lines ------------------------------------------------------------
+
+std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool have_line = false;  // something (even an empty line's end) started the current line
+  bool after_cr = false;
+  std::uint8_t chunk[4096];
+  while (lines.size() < max_lines) {
+    std::size_t n = file.Read(chunk);
+    if (n == 0) break;
+    for (std::size_t i = 0; i < n && lines.size() < max_lines; ++i) {
+      std::uint8_t b = chunk[i];
+      if (after_cr) {
+        after_cr = false;
+        if (b == '\n') continue;
+      }
+      if (b == 26) {
+        if (have_line) lines.push_back(std::move(line));
+        return lines;
+      }
+      if (b == '\r' || b == '\n') {
+        lines.push_back(std::move(line));
+        line.clear();
+        have_line = false;
+        after_cr = (b == '\r');
+        continue;
+      }
+      line.push_back(static_cast<char>(b));
+      have_line = true;
+    }
+  }
+  if (have_line && lines.size() < max_lines) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace vel::platform

@@ -1,0 +1,252 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/RunTimeError.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void Touch(const std::string& relative, std::string_view content = {}) {
+    fs::path p = fs::path(dir_.path()) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  std::string Host(const std::string& relative) const { return dir_.path() + "/" + relative; }
+
+  testing::TempDirectory dir_;
+  MapEnvironment env_;
+  FileSystem files_{dir_.path(), env_};
+};
+
+TEST_F(FilesTest, ResolvesDosPathsCaseBlindComponentByComponent) {
+  Touch("ra/Node1/exitinfo.bbs");
+  Touch("drive_d/Msgbase/MSGINFO.BBS");
+  Touch("dup/DUP.TXT");
+  Touch("dup/dup.txt");
+  Touch("dup/Dup.Txt");
+  env_.Set("VELMORA_DRIVE_D", Host("drive_d"));
+  std::string upper_root = dir_.path();
+  for (char& c : upper_root) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  struct Case {
+    std::string dos_path;
+    std::string host_path;
+  } cases[] = {
+      {"RA\\NODE1\\EXITINFO.BBS", Host("ra/Node1/exitinfo.bbs")},
+      {"ra/node1/ExitInfo.BBS", Host("ra/Node1/exitinfo.bbs")},
+      {".\\Ra\\.\\nODE1\\\\exitinfo.bbs", Host("ra/Node1/exitinfo.bbs")},
+      {"RA\\NODE1\\", Host("ra/Node1")},
+      {"RA\\NODE1\\New.Txt", Host("ra/Node1/New.Txt")},
+      {"RA\\NODE2\\EXITINFO.BBS", Host("ra/NODE2/EXITINFO.BBS")},
+      {"D:\\MSGBASE\\msginfo.bbs", Host("drive_d/Msgbase/MSGINFO.BBS")},
+      {"d:msgbase/MSGINFO.BBS", Host("drive_d/Msgbase/MSGINFO.BBS")},
+      {"C:RA\\NODE1", Host("ra/Node1")},
+      {"C:" + upper_root + "\\RA\\Node1\\EXITINFO.BBS", Host("ra/Node1/exitinfo.bbs")},
+      {"DUP\\DUP.TXT", Host("dup/DUP.TXT")},
+      {"DUP\\dup.txt", Host("dup/dup.txt")},
+      {"DUP\\dUP.TXT", Host("dup/DUP.TXT")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    EXPECT_EQ(files_.HostPath(c.dos_path), c.host_path);
+  }
+}
+
+TEST_F(FilesTest, OpenFailuresGiveDosErrorNumbers) {
+  Touch("ra/present.dat", "x");
+  struct Case {
+    std::string dos_path;
+    int dos_error;
+  } cases[] = {
+      {"RA\\PRESENT.DAT", 0},
+      {"RA\\ABSENT.DAT", doserr::kFileNotFound},
+      {"NOWHERE\\ABSENT.DAT", doserr::kPathNotFound},
+      {"RA\\PRESENT.DAT\\X", doserr::kPathNotFound},
+      {"RA", doserr::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    EXPECT_EQ(files_.TryOpen(c.dos_path, OpenMode::kReadWrite).dos_error, c.dos_error);
+  }
+  EXPECT_EQ(files_.TryCreate("NOWHERE\\NEW.DAT").dos_error, doserr::kPathNotFound);
+  try {
+    files_.Open("RA\\ABSENT.DAT", OpenMode::kRead);
+    FAIL() << "no exception";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code(), doserr::kFileNotFound);
+  }
+}
+
+TEST_F(FilesTest, ReadWriteSizeTruncateAndCommit) {
+  File f = files_.Create("DATA.BIN");
+  const std::vector<std::uint8_t> bytes{1, 2, 3, 4, 5};
+  f.Write(bytes);
+  f.Commit();
+  EXPECT_EQ(f.Size(), 5u);
+  EXPECT_EQ(files_.SizeOf("data.bin"), 5u);
+  f.Seek(3);
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(f.Read(buffer), 2u);
+  EXPECT_EQ(buffer[0], 4);
+  EXPECT_EQ(f.Read(buffer), 0u);
+  f.Truncate(2);
+  EXPECT_EQ(f.Size(), 2u);
+  f.SeekEnd();
+  EXPECT_EQ(f.Position(), 2u);
+
+  File reader = files_.Open("Data.Bin", OpenMode::kRead);
+  try {
+    reader.Write(bytes);
+    FAIL() << "no exception";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code(), rte::kDiskWriteError);
+  }
+}
+
+TEST_F(FilesTest, DeleteRenameAndDirectories) {
+  Touch("Old.Txt", "a");
+  Touch("Taken.Txt", "b");
+  EXPECT_EQ(files_.Rename("OLD.TXT", "TAKEN.TXT"), doserr::kAccessDenied);
+  EXPECT_EQ(files_.Rename("ABSENT.TXT", "NEW.TXT"), doserr::kFileNotFound);
+  EXPECT_EQ(files_.Rename("OLD.TXT", "NEW.TXT"), 0);
+  EXPECT_TRUE(fs::exists(Host("NEW.TXT")));
+  EXPECT_FALSE(files_.Exists("old.txt"));
+
+  EXPECT_EQ(files_.MakeDirectory("SUB"), 0);
+  EXPECT_EQ(files_.MakeDirectory("sub"), doserr::kAccessDenied);
+  EXPECT_TRUE(files_.DirectoryExists("Sub"));
+  EXPECT_FALSE(files_.Exists("Sub"));
+  EXPECT_EQ(files_.Delete("SUB"), doserr::kAccessDenied);
+
+  EXPECT_EQ(files_.Delete("new.txt"), 0);
+  EXPECT_EQ(files_.Delete("new.txt"), doserr::kFileNotFound);
+  EXPECT_EQ(files_.Delete("NOWHERE\\new.txt"), doserr::kPathNotFound);
+}
+
+TEST_F(FilesTest, CreateUniqueMakesDistinctNewFiles) {
+  fs::create_directories(Host("Work"));
+  auto [first, first_name] = files_.CreateUnique("WORK");
+  auto [second, second_name] = files_.CreateUnique("WORK\\");
+  EXPECT_NE(first_name, second_name);
+  EXPECT_EQ(first_name.substr(0, 5), "WORK\\");
+  EXPECT_EQ(first_name.size(), 13u);
+  EXPECT_TRUE(files_.Exists(first_name));
+  EXPECT_TRUE(files_.Exists(second_name));
+  EXPECT_EQ(first.Size(), 0u);
+}
+
+TEST(DosPattern, MatchesAsDosDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README", true},
+      {"*.*", "Page.Vel", true},
+      {"*", "README", true},
+      {"*", "PAGE.VEL", false},
+      {"*.VEL", "page.vel", true},
+      {"*.VEL", "PAGE.VELX", false},
+      {"*.VEL", "PAGE", false},
+      {"MSGTMP*", "MSGTMP", true},
+      {"MSGTMP*", "msgtmp1", true},
+      {"MSGTMP*", "MSGTMP.TXT", false},
+      {"MSGTMP*", "MSGTM", false},
+      {"MSGTMP.*", "MSGTMP.TXT", true},
+      {"MSGTMP.*", "MSGTMP", true},
+      {"PAGE?.VEL", "PAGE1.VEL", true},
+      {"PAGE?.VEL", "PAGE.VEL", true},
+      {"PAGE?.VEL", "PAGE12.VEL", false},
+      {"A?C", "AC", false},
+      {"*B.TXT", "A.TXT", true},
+      {"EXITINFO.BBS", "ExitInfo.bbs", true},
+      {"EXITINFO.BBS", "EXITINFO.BB", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.match);
+  }
+}
+
+TEST_F(FilesTest, FindListsMatchingFilesSortedWithoutDirectories) {
+  Touch("Node/MSGTMP");
+  Touch("Node/msgtmp2");
+  Touch("Node/MSGTMP.BAK");
+  Touch("Node/MSGTMPDIR/x");
+  Touch("Node/other");
+  EXPECT_EQ(files_.Find("NODE", "MSGTMP*"), (std::vector<std::string>{"MSGTMP", "msgtmp2"}));
+  EXPECT_EQ(files_.Find("NODE\\", "*.*"), (std::vector<std::string>{"MSGTMP", "MSGTMP.BAK", "msgtmp2", "other"}));
+  EXPECT_TRUE(files_.Find("ABSENT", "*.*").empty());
+}
+
+TEST_F(FilesTest, ByteLocksExcludeOtherOpensOfTheSameFile) {
+  Touch("MSGINFO.BBS", "0123456789");
+  File a = files_.Open("MsgInfo.Bbs", OpenMode::kReadWrite);
+  File b = files_.Open("MSGINFO.BBS", OpenMode::kReadWrite);
+  File reader = files_.Open("MSGINFO.BBS", OpenMode::kRead);
+  EXPECT_EQ(a.LockByte(0), 0);
+  EXPECT_EQ(b.LockByte(0), doserr::kLockViolation);
+  EXPECT_EQ(reader.LockByte(0), doserr::kLockViolation);
+  EXPECT_EQ(b.LockByte(1), 0);
+  EXPECT_EQ(a.UnlockByte(0), 0);
+  EXPECT_EQ(b.LockByte(0), 0);
+  EXPECT_EQ(a.LockByte(0), doserr::kLockViolation);
+  {
+    File moved = std::move(b);
+    EXPECT_EQ(a.LockByte(0), doserr::kLockViolation);
+  }
+  // Closing the holder gives its locks up.
+  EXPECT_EQ(a.LockByte(0), 0);
+}
+
+TEST_F(FilesTest, TextLinesEndAsADosReaderSeesThem) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crlf", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lf", "one\ntwo\n", {"one", "two"}},
+      {"lone cr", "one\rtwo\r", {"one", "two"}},
+      {"mixed with empty lines", "a\r\n\nb\r\rc", {"a", "", "b", "", "c"}},
+      {"no final end", "one\r\ntwo", {"one", "two"}},
+      {"ctrl-z ends the text", "one\r\ntwo\x1Athree\r\n", {"one", "two"}},
+      {"ctrl-z after a line end", "one\r\n\x1A", {"one"}},
+      {"nul bytes kept", "a\0b\r\n"s, {"a\0b"s}},
+      {"empty file", "", {}},
+      {"only a line end", "\r\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Touch("TEXT.TXT", c.bytes);
+    File f = files_.Open("TEXT.TXT", OpenMode::kRead);
+    EXPECT_EQ(ReadTextLines(f), c.lines);
+  }
+}
+
+TEST_F(FilesTest, TextLinesStopAtTheLimitAndSurviveLongLines) {
+  std::string longline(10000, 'x');
+  Touch("TEXT.TXT", longline + "\r\n" + "b\r\nc\r\n");
+  File f = files_.Open("TEXT.TXT", OpenMode::kRead);
+  EXPECT_EQ(ReadTextLines(f, 2), (std::vector<std::string>{longline, "b"}));
+  // A CR LF split across the reader's chunks is one line end.
+  Touch("SPLIT.TXT", std::string(4095, 'y') + "\r\nz");
+  File g = files_.Open("SPLIT.TXT", OpenMode::kRead);
+  EXPECT_EQ(ReadTextLines(g), (std::vector<std::string>{std::string(4095, 'y'), "z"}));
+}
+
+}  // namespace
+}  // namespace vel::platform
