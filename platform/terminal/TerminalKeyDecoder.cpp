@@ -1,6 +1,7 @@
 #include "platform/terminal/TerminalKeyDecoder.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "platform/Keyboard.h"
@@ -126,15 +127,23 @@ std::size_t ParseParameters(std::span<const std::uint8_t> bytes, std::size_t sta
   return 0;
 }
 
+// The cursor keys, alike in the CSI and the SS3 (application mode) form.
+std::optional<std::uint8_t> CursorKey(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return scan::kUp;
+    case 'B': return scan::kDown;
+    case 'C': return scan::kRight;
+    case 'D': return scan::kLeft;
+    case 'H': return scan::kHome;
+    case 'F': return scan::kEnd;
+    default: return std::nullopt;
+  }
+}
+
 Keys CsiKey(const Parameters& params, std::uint8_t final_byte) {
   if (params.private_marker) return {};
+  if (const auto key = CursorKey(final_byte)) return Extended(*key);
   switch (final_byte) {
-    case 'A': return Extended(scan::kUp);
-    case 'B': return Extended(scan::kDown);
-    case 'C': return Extended(scan::kRight);
-    case 'D': return Extended(scan::kLeft);
-    case 'H': return Extended(scan::kHome);
-    case 'F': return Extended(scan::kEnd);
     // SyncTERM and other BBS terminals (ANSI-BBS keys)
     case 'K': return Extended(scan::kEnd);
     case '@': return Extended(scan::kIns);
@@ -169,13 +178,8 @@ Keys CsiKey(const Parameters& params, std::uint8_t final_byte) {
 }
 
 Keys Ss3Key(const Parameters& params, std::uint8_t final_byte) {
+  if (const auto key = CursorKey(final_byte)) return Extended(*key);
   switch (final_byte) {
-    case 'A': return Extended(scan::kUp);
-    case 'B': return Extended(scan::kDown);
-    case 'C': return Extended(scan::kRight);
-    case 'D': return Extended(scan::kLeft);
-    case 'H': return Extended(scan::kHome);
-    case 'F': return Extended(scan::kEnd);
     case 'M': return Ascii('\r');
     case 'P':
     case 'Q':
