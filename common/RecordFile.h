@@ -1,0 +1,31 @@
+#pragma once
+// Fixed-size records read from and written to files by record number.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/Files.h"
+#include "platform/RunTimeError.h"
+
+namespace vel::record {
+
+// Record `index` (from 0) of a file of Size-byte records. A file that ends
+// inside the record is a disk read error, as for a typed file on DOS.
+template <std::size_t Size>
+std::array<std::uint8_t, Size> ReadFileRecord(platform::File& file, std::size_t index) {
+  std::array<std::uint8_t, Size> bytes{};
+  file.Seek(static_cast<std::uint64_t>(index) * Size);
+  if (file.Read(bytes) != Size) {
+    throw platform::RunTimeError(platform::rte::kDiskReadError, "record past the end of " + file.host_path());
+  }
+  return bytes;
+}
+
+inline void WriteFileRecord(platform::File& file, std::size_t index, std::span<const std::uint8_t> bytes) {
+  file.Seek(static_cast<std::uint64_t>(index) * bytes.size());
+  file.Write(bytes);
+}
+
+}  // namespace vel::record
