@@ -1,0 +1,47 @@
+#include "common/NoPageRecord.h"
+
+#include <string>
+
+#include "common/ProductInfo.h"
+#include "common/RecordFile.h"
+
+namespace vel {
+
+NoPageRecord ReadNoPageRecord(std::span<const std::uint8_t> bytes) {
+  const auto padded = record::PadToSize<kNoPageRecordSize>(bytes);
+  NoPageRecord r;
+  record::DecodeRecord<NoPageRecordLayout>(std::span<const std::uint8_t, kNoPageRecordSize>(padded), r);
+  return r;
+}
+
+std::array<std::uint8_t, kNoPageRecordSize> WriteNoPageRecord(const NoPageRecord& record) {
+  return record::EncodeRecord<NoPageRecordLayout, NoPageRecord, kNoPageRecordSize>(record);
+}
+
+NoPageRecord NewNoPageRecord(std::string_view name) {
+  NoPageRecord r;
+  r.headerText = record::PaddedText<80>(std::string(kProgramName) + " v" + std::string(kVersion) +
+                                        " Silent User File - Edit With VelConf");
+  r.eofMarker = 26;
+  r.name = name;
+  return r;
+}
+
+std::vector<NoPageRecord> ReadNoPageRecords(platform::File& file) {
+  const std::uint64_t whole = file.Size() / kNoPageRecordSize;
+  const std::size_t count = whole < kNoPageRecordCount ? static_cast<std::size_t>(whole) : kNoPageRecordCount;
+  std::vector<NoPageRecord> records;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) records.push_back(ReadNoPageRecordAt(file, i));
+  return records;
+}
+
+NoPageRecord ReadNoPageRecordAt(platform::File& file, std::size_t index) {
+  return ReadNoPageRecord(record::ReadFileRecord<kNoPageRecordSize>(file, index));
+}
+
+void WriteNoPageRecordAt(platform::File& file, std::size_t index, const NoPageRecord& record) {
+  record::WriteFileRecord(file, index, WriteNoPageRecord(record));
+}
+
+}  // namespace vel
