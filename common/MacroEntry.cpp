@@ -35,12 +35,9 @@ MacroEntry NewMacroEntry(std::uint8_t colour) {
 }
 
 std::vector<MacroEntry> ReadMacroEntries(platform::File& file) {
-  const std::uint64_t whole = file.Size() / kMacroRecordSize;
-  const std::size_t count = whole < kMacroRecordCount ? static_cast<std::size_t>(whole) : kMacroRecordCount;
-  std::vector<MacroEntry> entries;
-  entries.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) entries.push_back(ReadMacroEntryAt(file, i));
-  return entries;
+  std::vector<MacroEntry> out;
+  for (const auto& bytes : record::ReadWholeFileRecords<kMacroRecordSize>(file, kMacroRecordCount)) out.push_back(ReadMacroEntry(bytes));
+  return out;
 }
 
 MacroEntry ReadMacroEntryAt(platform::File& file, std::size_t index) {

@@ -28,12 +28,9 @@ NoPageRecord NewNoPageRecord(std::string_view name) {
 }
 
 std::vector<NoPageRecord> ReadNoPageRecords(platform::File& file) {
-  const std::uint64_t whole = file.Size() / kNoPageRecordSize;
-  const std::size_t count = whole < kNoPageRecordCount ? static_cast<std::size_t>(whole) : kNoPageRecordCount;
-  std::vector<NoPageRecord> records;
-  records.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) records.push_back(ReadNoPageRecordAt(file, i));
-  return records;
+  std::vector<NoPageRecord> out;
+  for (const auto& bytes : record::ReadWholeFileRecords<kNoPageRecordSize>(file, kNoPageRecordCount)) out.push_back(ReadNoPageRecord(bytes));
+  return out;
 }
 
 NoPageRecord ReadNoPageRecordAt(platform::File& file, std::size_t index) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
@@ -21,6 +22,18 @@ std::array<std::uint8_t, Size> ReadFileRecord(platform::File& file, std::size_t 
     throw platform::RunTimeError(platform::rte::kDiskReadError, "record past the end of " + file.host_path());
   }
   return bytes;
+}
+
+// The whole records from the start of the file, at most max_count; a partial
+// record at the end is left unread.
+template <std::size_t Size>
+std::vector<std::array<std::uint8_t, Size>> ReadWholeFileRecords(platform::File& file, std::size_t max_count) {
+  const std::uint64_t whole = file.Size() / Size;
+  const std::size_t count = whole < max_count ? static_cast<std::size_t>(whole) : max_count;
+  std::vector<std::array<std::uint8_t, Size>> records;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) records.push_back(ReadFileRecord<Size>(file, i));
+  return records;
 }
 
 inline void WriteFileRecord(platform::File& file, std::size_t index, std::span<const std::uint8_t> bytes) {

@@ -2,33 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ByteFixture.h"
+
 #include <string>
 #include <vector>
 
 namespace vel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace vel::testing;
 
-void PutText(Bytes& b, std::size_t offset, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) b[offset + i] = static_cast<std::uint8_t>(text[i]);
-}
-void PutString(Bytes& b, std::size_t offset, std::string_view text) {
-  b[offset] = static_cast<std::uint8_t>(text.size());
-  PutText(b, offset + 1, text);
-}
-void PutInt16(Bytes& b, std::size_t offset, int value) {
-  b[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  b[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 std::size_t PageHourOffset(int day, int slot) { return 206 + 48 * (day - 1) + (slot - 1); }
 
 // A new configuration, byte by byte from the file layout.
 Bytes DefaultFixture() {
   Bytes b(2625, 0);
-  std::string header = "Velmora v3.80 \355 Configuration File";
-  header.resize(80, ' ');
-  PutText(b, 0, header);
+  PutText(b, 0, PaddedTo80("Velmora v3.80 \355 Configuration File"));
   b[80] = 26;
   b[81] = '[';
   b[82] = ']';
@@ -77,7 +66,7 @@ Bytes DefaultFixture() {
 TEST(ConfigRecord, DefaultsSitAtTheirOffsets) {
   const Bytes fixture = DefaultFixture();
   const auto written = WriteConfigRecord(DefaultConfigRecord());
-  EXPECT_EQ(Bytes(written.begin(), written.end()), fixture);
+  EXPECT_EQ(AsBytes(written), fixture);
   EXPECT_EQ(ReadConfigRecord(fixture), DefaultConfigRecord());
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ByteFixture.h"
 #include "common/MacroEntry.h"
 #include "common/NoPageRecord.h"
 #include "platform/Environment.h"
@@ -13,23 +14,11 @@
 namespace vel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void PutText(Bytes& b, std::size_t offset, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) b[offset + i] = static_cast<std::uint8_t>(text[i]);
-}
-void PutString(Bytes& b, std::size_t offset, std::string_view text) {
-  b[offset] = static_cast<std::uint8_t>(text.size());
-  PutText(b, offset + 1, text);
-}
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using namespace vel::testing;
 
 Bytes NoPageFixture(std::string_view name) {
   Bytes b(337, 0);
-  PutText(b, 0, Padded("Velmora v3.80 Silent User File - Edit With VelConf"));
+  PutText(b, 0, PaddedTo80("Velmora v3.80 Silent User File - Edit With VelConf"));
   b[80] = 0x1A;
   PutString(b, 81, name);
   return b;
@@ -37,19 +26,13 @@ Bytes NoPageFixture(std::string_view name) {
 
 Bytes MacroFixture(std::string_view keyword, std::string_view replacement, std::uint8_t colour, std::int32_t creator) {
   Bytes b(168, 0);
-  PutText(b, 0, Padded("Velmora v3.80 MacroFile"));
+  PutText(b, 0, PaddedTo80("Velmora v3.80 MacroFile"));
   b[80] = 26;
   PutString(b, 81, keyword);
   PutString(b, 122, replacement);
   b[163] = colour;
-  const auto bits = static_cast<std::uint32_t>(creator);
-  for (int i = 0; i < 4; ++i) b[164 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  PutLittleEndian(b, 164, static_cast<std::uint32_t>(creator), 4);
   return b;
-}
-
-template <std::size_t N>
-Bytes AsBytes(const std::array<std::uint8_t, N>& a) {
-  return Bytes(a.begin(), a.end());
 }
 
 TEST(NoPageRecord, RoundTripAgainstFixture) {
