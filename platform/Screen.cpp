@@ -179,4 +179,8 @@ void Screen::Flush() {
   if (renderer_ != nullptr) renderer_->Flush();
 }
 
+void Screen::BeginFullScreen() {
+  if (renderer_ != nullptr) renderer_->OnBeginFullScreen();
+}
+
 }  // namespace vel::platform

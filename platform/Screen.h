@@ -34,6 +34,8 @@ class ScreenRenderer {
   virtual void OnBell() {}
   // Push what changed to the output device.
   virtual void Flush() {}
+  // Console output ends here: from now on the whole grid is shown.
+  virtual void OnBeginFullScreen() {}
 };
 
 class Screen {
@@ -96,6 +98,11 @@ class Screen {
   std::vector<std::string> Text() const;
 
   void Flush();
+
+  // Until this call the screen's teletype output reads like a console
+  // program's (and stays readable after the program ends); from here on the
+  // terminal shows the whole 80 x 25 grid. Called when a session screen starts.
+  void BeginFullScreen();
 
  private:
   void LineFeed();
