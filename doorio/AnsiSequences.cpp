@@ -1,0 +1,39 @@
+#include "doorio/AnsiSequences.h"
+
+#include <array>
+
+namespace vel::doorio {
+namespace {
+
+// Light grey is the terminal's reset colour, so it goes as a bare "0;".
+constexpr std::array<std::string_view, 16> kForegroundCodes = {
+    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;",
+    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;"};
+constexpr std::array<std::string_view, 8> kBackgroundCodes = {"40", "44", "42", "46", "41", "45", "43", "47"};
+
+constexpr std::uint8_t kBlinkBit = 128;
+
+}  // namespace
+
+ColourChange ColourSequence(std::uint8_t colour, DoorIoState& state) {
+  std::string s = "\033[";
+  if (state.blinkOn) s += "0;";
+  // 128 alone is black on "background 8": no blink, and no background code.
+  state.blinkOn = colour > kBlinkBit;
+  int c = state.blinkOn ? colour - kBlinkBit : colour;
+  const int fg = c % 16;
+  const int bg = c / 16;
+  if (fg != state.lastForeground) s += kForegroundCodes[fg];
+  if (bg <= 7) s += kBackgroundCodes[bg];
+  if (state.blinkOn) s += ";5";
+  s += 'm';
+  state.lastForeground = static_cast<std::uint8_t>(fg + (state.blinkOn ? kBlinkBit : 0));
+  state.lastBackground = static_cast<std::uint8_t>(bg);
+  return ColourChange{std::move(s), static_cast<std::uint8_t>(c + (state.blinkOn ? kBlinkBit : 0))};
+}
+
+std::string CursorSequence(int x, int y) {
+  return "\033[" + std::to_string(y) + ";" + std::to_string(x) + "H";
+}
+
+}  // namespace vel::doorio

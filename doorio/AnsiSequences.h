@@ -1,0 +1,30 @@
+#pragma once
+// The escape sequences DoorIo sends to the caller for colour and cursor
+// requests.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doorio/DoorIoState.h"
+
+namespace vel::doorio {
+
+// ANSI.SYS terminals home the cursor on ESC[2J, VT-style ones (xterm, PuTTY,
+// most UTF-8 callers) only clear; the ESC[H makes both match the local screen.
+inline constexpr std::string_view kClearScreenSequence = "\033[2J\033[H";
+inline constexpr std::string_view kClearToEolSequence = "\033[K";
+
+struct ColourChange {
+  std::string sequence;     // for the caller
+  std::uint8_t attribute;   // for the local screen
+};
+
+// The attribute sequence for a PC colour byte, sending only what differs
+// from the colour last sent; updates lastForeground, lastBackground, blinkOn.
+ColourChange ColourSequence(std::uint8_t colour, DoorIoState& state);
+
+// ESC[y;xH.
+std::string CursorSequence(int x, int y);
+
+}  // namespace vel::doorio

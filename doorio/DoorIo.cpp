@@ -1,0 +1,448 @@
+#include "doorio/DoorIo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorio/AnsiSequences.h"
+#include "doorio/LocalAnsiInterpreter.h"
+
+namespace vel::doorio {
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kCtrlX = 24;
+constexpr std::uint8_t kCtrlY = 25;
+constexpr std::uint8_t kCtrlZ = 26;
+constexpr std::uint8_t kBell = 7;
+
+constexpr int kLongestLine = 80;
+constexpr int kTabWidth = 5;
+constexpr std::size_t kFileBufferSize = 5000;
+constexpr std::int32_t kLargestTimeLeft = 60000;
+constexpr std::int32_t kClampedTimeLeft = 59999;
+
+constexpr std::int64_t kLineSettleMs = 1000;
+constexpr std::int64_t kShutdownDrainMs = 500;
+constexpr std::int64_t kDtrDropMs = 600;
+constexpr std::int64_t kHayesWaitMs = 3000;
+constexpr int kHayesAttempts = 3;
+// While a local key waits that this wait may not take, the Waiter would
+// return at once; a short sleep keeps such a wait from spinning.
+constexpr std::int64_t kKeyHeldBackPollMs = 50;
+
+constexpr std::uint8_t kEndingColour = 12;
+constexpr std::uint8_t kNormalColour = 7;
+
+std::string LineEnds(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
+// The base name without its extension; a dot in a directory name is not an
+// extension.
+std::string_view WithoutExtension(std::string_view name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t dot = name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+std::string TimeLeftText(std::int32_t seconds) {
+  const std::int64_t count = std::llabs(static_cast<std::int64_t>(seconds));
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%s%02lld:%02lld:%02lld", seconds < 0 ? "-" : "",
+                static_cast<long long>(count / 3600), static_cast<long long>(count / 60 % 60),
+                static_cast<long long>(count % 60));
+  return text.data();
+}
+
+DoorIo::DoorIo(platform::Host& host, SessionEnding& ending, std::function<bool()> termination_requested)
+    : host_(host), ending_(ending), termination_requested_(std::move(termination_requested)) {}
+
+DoorIo::~DoorIo() { ReleaseLine(); }
+
+void DoorIo::DetectEnvironment() {
+  state.multitasker = Multitasker::kNone;
+  state.desqviewWindow = 0;
+  state.shareLoaded = true;
+}
+
+bool DoorIo::Open(int port, std::int32_t speed, std::int32_t time_left) {
+  platform::ConnectionRequest request;
+  request.port = port;
+  request.speed = speed;
+  return Open(request, time_left);
+}
+
+bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_left) {
+  using Kind = platform::ConnectionRequest::Kind;
+  state.port = std::max(1, request.port);
+  state.speed = request.speed;
+  if (request.kind == Kind::kLocal) {
+    state.speed = 0;
+  } else if (state.speed == 0 && (request.kind == Kind::kSocket || request.kind == Kind::kStdio)) {
+    state.speed = kNominalSpeed;
+  }
+  state.opened = true;
+  state.online = true;
+  bool answered = true;
+  if (state.speed != 0) {
+    state.localBell = false;
+    platform::ConnectionRequest line_request = request;
+    line_request.port = state.port;
+    line_request.speed = state.speed;
+    line_ = host_.connections.Open(line_request);
+    answered = line_ != nullptr;
+    if (answered) {
+      host_.waiter.WatchConnection(line_->WaitHandle());
+    } else {
+      state.lastError = doorio_error::kNoDriver;
+    }
+    host_.clock.SleepMs(kLineSettleMs);
+  }
+  state.timeLeft = time_left > kLargestTimeLeft ? kClampedTimeLeft : time_left;
+  host_.screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  return answered;
+}
+
+bool DoorIo::Remote() const { return state.opened && state.remoteOutput && state.speed != 0 && Line() != nullptr; }
+
+bool DoorIo::HasLine(int port) const { return port != 0 && Line() != nullptr; }
+
+bool DoorIo::LineCarrier() { return Line() == nullptr || Line()->Carrier(); }
+
+void DoorIo::Transmit(std::string_view bytes) {
+  Line()->Transmit(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void DoorIo::WriteLocal(std::string_view text) {
+  for (char c : text) {
+    if (c == kBell && !state.localBell) continue;
+    host_.screen.Write(static_cast<std::uint8_t>(c));
+  }
+}
+
+void DoorIo::Write(std::string_view text) {
+  if (!state.opened) return;
+  if (state.localOutput) WriteLocal(text);
+  if (Remote()) Transmit(text);
+}
+
+void DoorIo::WriteLine(std::string_view text, int line_ends) {
+  if (line_ends <= 0) return Write(text);
+  Write(std::string(text) + LineEnds(line_ends));
+}
+
+void DoorIo::WriteRemote(std::string_view text, int line_ends) {
+  if (!Remote()) return;
+  if (line_ends <= 0) return Transmit(text);
+  Transmit(std::string(text) + LineEnds(line_ends));
+}
+
+void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
+  if (!state.opened) return;
+  if (state.localOutput) {
+    InterpretAnsi(host_.screen, text, state);
+    WriteLocal(LineEnds(line_ends));
+  }
+  WriteRemote(text, line_ends);
+}
+
+void DoorIo::EraseBack(int n) {
+  if (n <= 0) return;
+  const auto count = static_cast<std::size_t>(n);
+  Write(std::string(count, '\b') + std::string(count, ' ') + std::string(count, '\b'));
+}
+
+void DoorIo::ClearScreen() {
+  if (!state.opened) return;
+  host_.screen.ClrScr();
+  WriteRemote(kClearScreenSequence, 0);
+}
+
+void DoorIo::ClearToEol() {
+  if (!state.opened) return;
+  host_.screen.ClrEol();
+  WriteRemote(kClearToEolSequence, 0);
+}
+
+void DoorIo::GotoXY(int x, int y) {
+  if (!state.opened) return;
+  host_.screen.GotoXY(x, y);
+  WriteRemote(CursorSequence(x, y), 0);
+}
+
+void DoorIo::SetColour(std::uint8_t colour) {
+  if (!state.opened) return;
+  const ColourChange change = ColourSequence(colour, state);
+  WriteRemote(change.sequence, 0);
+  host_.screen.SetTextAttr(change.attribute);
+}
+
+void DoorIo::SetBackground(std::uint8_t background) {
+  SetColour(static_cast<std::uint8_t>(background * 16 + state.lastForeground));
+}
+
+bool DoorIo::RemoteWaiting() { return state.opened && state.speed != 0 && Line() != nullptr && Line()->DataReady(); }
+
+bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() || RemoteWaiting()); }
+
+std::uint8_t DoorIo::GetKey() {
+  if (!state.opened) return 0;
+  while (true) {
+    std::uint8_t key = 0;
+    bool taken = false;
+    if (state.localKeyboard && host_.keyboard.KeyPressed()) {
+      key = host_.keyboard.ReadKey();
+      taken = true;
+    } else if (state.speed != 0 && state.remoteInput && RemoteWaiting()) {
+      key = Line()->Receive().value_or(0);
+      taken = true;
+    }
+    if (!taken && state.idleRelease) {
+      if (!state.localKeyboard && host_.keyboard.KeyPressed()) {
+        WaitBriefly();
+      } else {
+        ReleaseTimeSlice();
+      }
+    }
+    CheckTimeLeft();
+    CheckCarrier();
+    if (key != 0) return key;
+  }
+}
+
+std::string DoorIo::ReadLine(int max_length, bool upper_case) {
+  max_length = std::min(max_length, kLongestLine);
+  std::string line;
+  while (state.opened && state.online) {
+    std::uint8_t key = GetKey();
+    const bool full = static_cast<int>(line.size()) >= max_length;
+    if (full) {
+      if (key != kBackspace && key != kEnter && key != kCtrlX && key != kCtrlY) continue;
+    } else {
+      if (upper_case && key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+      const bool editing = key == kBackspace || key == kTab || key == kEnter || key == kCtrlX || key == kCtrlY;
+      if (!editing && (key < 32 || key > 126)) continue;
+    }
+    switch (key) {
+      case kEnter:
+        return line;
+      case kBackspace:
+        if (!line.empty()) {
+          EraseBack(1);
+          line.pop_back();
+        }
+        break;
+      case kTab: {
+        const int n = std::min(kTabWidth, max_length - static_cast<int>(line.size()));
+        const std::string spaces(static_cast<std::size_t>(n), ' ');
+        Write(spaces);
+        line += spaces;
+        break;
+      }
+      case kCtrlX:
+        EraseBack(static_cast<int>(line.size()));
+        line.clear();
+        break;
+      case kCtrlY:
+        while (!line.empty() && line.back() != ' ') {
+          EraseBack(1);
+          line.pop_back();
+        }
+        if (!line.empty()) {
+          EraseBack(1);
+          line.pop_back();
+        }
+        break;
+      default: {
+        const char echo = state.echoMask != 0 ? state.echoMask : static_cast<char>(key);
+        Write(std::string_view(&echo, 1));
+        line += static_cast<char>(key);
+        break;
+      }
+    }
+  }
+  return line;
+}
+
+void DoorIo::PurgeInput() {
+  if (!state.opened) return;
+  while (host_.keyboard.KeyPressed()) host_.keyboard.ReadKey();
+  if (state.speed != 0 && Line() != nullptr) Line()->PurgeInput();
+}
+
+void DoorIo::FlushOutput() {
+  if (state.opened && state.speed != 0 && Line() != nullptr) Line()->FlushOutput();
+}
+
+void DoorIo::ShowFile(std::string_view file_name) { ShowFile(file_name, DisplayKind::kAnsi); }
+
+void DoorIo::ShowChunk(const DisplayChunk& chunk, DisplayKind kind) {
+  if (kind == DisplayKind::kAnsi) {
+    WriteAnsi(chunk.text, chunk.line_ends);
+  } else {
+    WriteLine(chunk.text, chunk.line_ends);
+  }
+}
+
+// A Ctrl-Z ends the text, as in every DOS text file: what follows it (an
+// ANSI file's SAUCE record) is not for the screen.
+void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
+  if (!state.opened) return;
+  platform::OpenResult opened = host_.files.TryOpen(file_name, platform::OpenMode::kRead);
+  if (!opened.file) {
+    state.lastError = doorio_error::kFileMissing;
+    return;
+  }
+  state.lastError = 0;
+  platform::File& file = *opened.file;
+  const std::uint64_t size = file.Size();
+  std::array<std::uint8_t, kFileBufferSize> buffer{};
+  DisplayChunker chunker(kind);
+  std::uint64_t read = 0;
+  bool text_ended = false;
+  while (state.online && !text_ended && read < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - read));
+    const std::size_t got = file.Read(std::span<std::uint8_t>(buffer.data(), want));
+    if (got == 0) break;
+    read += got;
+    for (std::size_t i = 0; i < got && state.online; ++i) {
+      if (buffer[i] == kCtrlZ) {
+        text_ended = true;
+        break;
+      }
+      if (auto chunk = chunker.Add(buffer[i])) ShowChunk(*chunk, kind);
+    }
+  }
+  if (!state.online) return;
+  if (auto chunk = chunker.Finish()) ShowChunk(*chunk, kind);
+}
+
+void DoorIo::ShowFileByBase(std::string_view name) {
+  const std::string base(WithoutExtension(name));
+  ShowFile(base + ".ANS", DisplayKind::kAnsi);
+  if (state.lastError != doorio_error::kFileMissing) return;
+  ShowFile(base + ".ASC", DisplayKind::kPlain);
+  if (state.lastError != doorio_error::kFileMissing) return;
+  ShowFile(base + ".MSG", DisplayKind::kPlain);
+}
+
+bool DoorIo::PortCharWaiting(int port) { return HasLine(port) && Line()->DataReady(); }
+
+bool DoorIo::PortCarrier(int port) {
+  if (!HasLine(port)) return true;
+  return LineCarrier() && !(termination_requested_ && termination_requested_());
+}
+
+void DoorIo::PortSendChar(int port, std::uint8_t c) {
+  if (HasLine(port)) Line()->Transmit(std::span<const std::uint8_t>(&c, 1));
+}
+
+void DoorIo::PortSendText(int port, std::string_view text) {
+  if (HasLine(port)) Transmit(text);
+}
+
+void DoorIo::PortSendLine(int port, std::string_view text) { PortSendText(port, std::string(text) + "\r\n"); }
+
+void DoorIo::WaitBriefly() { host_.clock.SleepMs(kKeyHeldBackPollMs); }
+
+std::uint8_t DoorIo::PortGetChar(int port) {
+  if (!HasLine(port)) return 0;
+  while (true) {
+    if (Line()->DataReady()) return Line()->Receive().value_or(0);
+    if (!Line()->Carrier()) return 0;
+    if (host_.keyboard.KeyPressed()) {
+      WaitBriefly();
+    } else {
+      ReleaseTimeSlice();
+    }
+  }
+}
+
+std::uint8_t DoorIo::PortWaitChar(int port) {
+  while (true) {
+    if (host_.keyboard.KeyPressed()) return host_.keyboard.ReadKey();
+    if (PortCharWaiting(port)) return PortGetChar(port);
+    if (!PortCarrier(port)) return 0;
+    ReleaseTimeSlice();
+  }
+}
+
+void DoorIo::PortSetDtr(int port, bool on) {
+  if (HasLine(port)) Line()->SetDtr(on);
+}
+
+bool DoorIo::HangUpModem(int port) {
+  if (!HasLine(port)) return true;
+  Line()->SetDtr(false);
+  host_.clock.SleepMs(kDtrDropMs);
+  Line()->SetDtr(true);
+  for (int attempt = 0; attempt < kHayesAttempts && Line()->Carrier(); ++attempt) {
+    PortSendText(port, "+++");
+    host_.clock.SleepMs(kHayesWaitMs);
+    PortSendLine(port, "ATH0");
+    host_.clock.SleepMs(kHayesWaitMs);
+  }
+  return !Line()->Carrier();
+}
+
+void DoorIo::ReleaseTimeSlice(std::int64_t max_ms) { host_.waiter.WaitForInput(max_ms); }
+
+void DoorIo::CheckCarrier() {
+  if (termination_requested_ && termination_requested_()) CarrierLostEnding();
+  if (state.speed != 0 && !LineCarrier()) CarrierLostEnding();
+}
+
+void DoorIo::CheckTimeLeft() {
+  if (state.opened && state.timeLeft <= 0) TimeLimitEnding();
+}
+
+void DoorIo::CarrierLostEnding() {
+  state.online = false;
+  host_.screen.SetTextAttr(kEndingColour);
+  host_.screen.Write("\r\n* Lost Carrier!");
+  host_.screen.Write("\r\n");
+  Shutdown();
+  ending_.EndSession(0);
+}
+
+void DoorIo::TimeLimitEnding() {
+  SetColour(kEndingColour);
+  WriteLine(TimeLeftText(state.timeLeft), 1);
+  WriteLine("\r\n* Daily time limit has been exceeded!", 1);
+  Shutdown();
+  ending_.EndSession(0);
+}
+
+// The line object itself lives as long as DoorIo, so nothing that holds on
+// to it is left dangling; after this it is simply no longer used.
+void DoorIo::ReleaseLine() {
+  if (!line_ || released_) return;
+  released_ = true;
+  host_.waiter.WatchConnection(-1);
+}
+
+platform::CommPort* DoorIo::Line() const { return released_ ? nullptr : line_.get(); }
+
+void DoorIo::Shutdown() {
+  if (!shut_down_) {
+    shut_down_ = true;
+    if (state.speed != 0 && state.online && Line() != nullptr) {
+      Line()->FlushOutput();
+      host_.clock.SleepMs(kShutdownDrainMs);
+      Line()->Release();
+    }
+    ReleaseLine();
+  }
+  host_.screen.SetTextAttr(kNormalColour);
+}
+
+}  // namespace vel::doorio

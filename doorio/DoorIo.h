@@ -1,0 +1,125 @@
+#pragma once
+// The door's one path to the caller and to the local screen: text to both
+// sides, colour and cursor requests as ANSI for the caller and as direct
+// effects locally, keys from both keyboards, line input, display files, the
+// raw port primitives, and the watch on carrier and time left that runs in
+// every key wait.
+//
+// The caller's bytes only ever become cells of the local Screen model; the
+// SysOp's terminal shows those cells, never the bytes themselves.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "doorio/DisplayChunker.h"
+#include "doorio/DoorIoState.h"
+#include "doorio/SessionEnding.h"
+#include "platform/CommPort.h"
+#include "platform/Host.h"
+
+namespace vel::doorio {
+
+// timeLeft read as seconds: HH:MM:SS, each part at least two digits, with a
+// leading "-" for a negative count.
+std::string TimeLeftText(std::int32_t seconds);
+
+class DoorIo {
+ public:
+  // A line that gives no speed but is plainly a remote call (a handed-over
+  // socket, standard input/output) runs at this nominal speed.
+  static constexpr std::int32_t kNominalSpeed = 38400;
+  // How long a key wait blocks when nothing is due; the wait ends at once
+  // when a key, a caller's byte, a hang-up or a termination signal arrives.
+  static constexpr std::int64_t kIdleWaitMs = 60'000;
+
+  // termination_requested: the BBS asked the door to end (SIGHUP, SIGTERM);
+  // it ends the call like a lost carrier. Empty: never.
+  DoorIo(platform::Host& host, SessionEnding& ending, std::function<bool()> termination_requested = {});
+  ~DoorIo();
+  DoorIo(const DoorIo&) = delete;
+  DoorIo& operator=(const DoorIo&) = delete;
+
+  DoorIoState state;
+
+  // Start-up: no multitasker on this host; SHARE counts as loaded, since
+  // region locks are always available.
+  void DetectEnvironment();
+
+  // False when the line cannot be opened (lastError 2); the layer is open
+  // either way. A request of kind kLocal, or speed 0, is a local session.
+  bool Open(const platform::ConnectionRequest& request, std::int32_t time_left);
+  bool Open(int port, std::int32_t speed, std::int32_t time_left);
+
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text, int line_ends);
+  void WriteRemote(std::string_view text, int line_ends);
+  void WriteAnsi(std::string_view text, int line_ends);
+  void EraseBack(int n);
+  void ClearScreen();
+  void ClearToEol();
+  void GotoXY(int x, int y);
+  void SetColour(std::uint8_t colour);
+  void SetBackground(std::uint8_t background);
+
+  bool KeyWaiting();
+  bool RemoteWaiting();
+  // Waits for a key from either side; never 0 (an extended local key gives 0
+  // on the keyboard and its scan code here).
+  std::uint8_t GetKey();
+  std::string ReadLine(int max_length, bool upper_case);
+  void PurgeInput();
+  void FlushOutput();
+
+  void ShowFile(std::string_view file_name);
+  void ShowFileByBase(std::string_view name);
+
+  // Port primitives: port as the BBS counts it, 0 = no port. With no line
+  // open they answer as for port 0.
+  bool PortCharWaiting(int port);
+  bool PortCarrier(int port);
+  void PortSendChar(int port, std::uint8_t c);
+  void PortSendText(int port, std::string_view text);
+  void PortSendLine(int port, std::string_view text);
+  // Waits for a byte; 0 when the carrier goes first.
+  std::uint8_t PortGetChar(int port);
+  // Waits for a byte from the port or a local key; the local key wins.
+  std::uint8_t PortWaitChar(int port);
+  void PortSetDtr(int port, bool on);
+  bool HangUpModem(int port);
+
+  // Blocks until a key or a byte from the caller arrives, or max_ms pass.
+  void ReleaseTimeSlice(std::int64_t max_ms = kIdleWaitMs);
+  void CheckCarrier();
+  void CheckTimeLeft();
+  // Flushes and releases the line (unless the carrier is gone) and returns
+  // the local colour to 7. Only the first call touches the line.
+  void Shutdown();
+
+ private:
+  platform::CommPort* Line() const;
+  bool Remote() const;
+  bool HasLine(int port) const;
+  bool LineCarrier();
+  void Transmit(std::string_view bytes);
+  void WriteLocal(std::string_view text);
+  void LocalLineEnds(int n);
+  void RemoteLineEnds(int n);
+  void ShowFile(std::string_view file_name, DisplayKind kind);
+  void ShowChunk(const DisplayChunk& chunk, DisplayKind kind);
+  void WaitBriefly();
+  void ReleaseLine();
+  void CarrierLostEnding();
+  void TimeLimitEnding();
+
+  platform::Host& host_;
+  SessionEnding& ending_;
+  std::function<bool()> termination_requested_;
+  std::unique_ptr<platform::CommPort> line_;
+  bool released_ = false;
+  bool shut_down_ = false;
+};
+
+}  // namespace vel::doorio
