@@ -1,0 +1,27 @@
+#pragma once
+// Which speaker a program sounds through, chosen by the environment variable
+// VELMORA_SOUND:
+//   auto (or unset)  the first that opens: the PC speaker device, then the sound card
+//   pcspkr           the PC speaker input device only
+//   portaudio        the sound card (PortAudio) only
+//   wav:FILE         a WAV file written at the host path FILE
+//   none             silence
+// When the choice cannot sound, one line on `errors` says why and names the
+// variable; the speaker returned is then silent.
+
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+#include "platform/Speaker.h"
+
+namespace vel::platform {
+
+class Clock;
+class Environment;
+
+inline constexpr std::string_view kSoundVariable = "VELMORA_SOUND";
+
+std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock, std::ostream& errors);
+
+}  // namespace vel::platform

@@ -1,0 +1,113 @@
+#include "player/VelPlay.h"
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "common/ConsoleHelpers.h"
+#include "platform/Signals.h"
+
+namespace vel {
+
+namespace {
+
+constexpr int kMarkerColourBase = 10;  // LightGreen; the random part adds 0..4
+constexpr int kMarkerColourSpread = 5;
+// One PC clock tick: how long a pass over a tune without any sound or pause
+// gives the processor away, so that such a tune spins the marker without
+// spinning the processor.
+constexpr std::int64_t kIdlePassMs = 55;
+
+std::string UpperCased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The colour of the next marker, from a generator seeded afresh with the time
+// of day, so that markers drawn within one clock tick share a colour.
+int MarkerColour(const platform::Clock& clock) {
+  platform::DosTime t = clock.DosTimeOfDay();
+  auto seed = static_cast<std::uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths);
+  std::minstd_rand random(seed);
+  return kMarkerColourBase + static_cast<int>(random() % kMarkerColourSpread);
+}
+
+void WriteTextLine(platform::Screen& screen, std::string_view text) {
+  WriteClassColoured(screen, text);
+  screen.WriteLine();
+}
+
+}  // namespace
+
+void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock) {
+  switch (step.command) {
+    case TuneCommand::kTone:
+      speaker.Tone(step.frequency_hz);
+      clock.SleepMs(10 * static_cast<std::int64_t>(step.duration_cs));
+      speaker.Off();
+      break;
+    case TuneCommand::kWait:
+      clock.SleepMs(10 * static_cast<std::int64_t>(step.duration_cs));
+      break;
+    case TuneCommand::kNone:
+      break;
+  }
+}
+
+std::uint8_t SpinningMarker::Advance() {
+  static constexpr std::array<std::uint8_t, 4> kCycle = {'/', 196, '\\', 179};
+  index_ = (index_ + 1) % kCycle.size();
+  return kCycle[index_];
+}
+
+int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
+  platform::Screen& screen = host.screen;
+  screen.WriteLine();
+  WriteTextLine(screen, "PageTune Player");
+  WriteTextLine(screen, "For Use With Velmora v3.70");
+
+  const std::string name = args.empty() ? std::string() : args.front();
+  if (name.empty() || !host.files.Exists(name)) {
+    WriteTextLine(screen, "Usage : VelPlay.Exe [PageTune.VEL]");
+    screen.Flush();
+    return 0;
+  }
+
+  TuneReader tune(host.files.Open(name, platform::OpenMode::kRead));
+  WriteClassColoured(screen, "Now Playing " + UpperCased(name) + " .. ");
+  const int marker_x = screen.WhereX();
+  const int marker_y = screen.WhereY();
+  screen.SetCursorVisible(false);
+  screen.Flush();
+
+  SpinningMarker marker;
+  bool pass_took_time = false;
+  do {
+    TuneStep step = tune.NextStep();
+    pass_took_time |= step.command != TuneCommand::kNone && step.duration_cs > 0;
+    PlayTuneStep(step, host.speaker, host.clock);
+
+    screen.GotoXY(marker_x, marker_y);
+    screen.TextColor(MarkerColour(host.clock));
+    screen.Write(marker.Advance());
+    screen.Flush();
+    host.speaker.Off();
+
+    if (tune.at_end()) {
+      if (!pass_took_time) host.waiter.WaitForInput(kIdlePassMs);
+      pass_took_time = false;
+    }
+  } while (!host.keyboard.KeyPressed() && !platform::TerminationRequested());
+
+  if (host.keyboard.KeyPressed()) host.keyboard.ReadKey();
+  screen.TextBackground(0);
+  screen.SetCursorVisible(true);
+  screen.WriteLine();
+  screen.Flush();
+  return 0;
+}
+
+}  // namespace vel

@@ -1,0 +1,31 @@
+#pragma once
+// VelPlay, the page-tune player: plays one tune file over and over with a
+// spinning marker until the SysOp presses a key.
+
+#include <span>
+#include <string>
+
+#include "common/PageTune.h"
+#include "platform/Host.h"
+
+namespace vel {
+
+// Plays one step as the player does: a TONE sounds for 10 x d ms, a WAIT is
+// as long a silence, other lines take no time. A frequency of 0 is a rest.
+void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock);
+
+// The spinning marker: "/", 196, "\", 179 and round again.
+class SpinningMarker {
+ public:
+  // Advances to the next marker and returns it.
+  std::uint8_t Advance();
+
+ private:
+  std::size_t index_ = 0;
+};
+
+// The whole program; args are the command-line arguments after the program
+// name. Returns the exit code.
+int RunVelPlay(platform::Host& host, std::span<const std::string> args);
+
+}  // namespace vel

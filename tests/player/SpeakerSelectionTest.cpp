@@ -1,0 +1,51 @@
+#include "platform/sound/SpeakerSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/Environment.h"
+#include "platform/VirtualClock.h"
+#include "platform/sound/WavSpeaker.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::platform {
+namespace {
+
+TEST(SpeakerSelectionTest, ChoicesThatDoNotDependOnTheMachine) {
+  testing::TempDirectory dir;
+  struct Case {
+    std::string setting;
+    bool wav;                   // a WAV writer comes back (else a silent speaker)
+    std::string message_part;   // empty: nothing on standard error
+  };
+  const std::vector<Case> cases = {
+      {"none", false, ""},
+      {"wav:" + dir.path() + "/tune.wav", true, ""},
+      {"wav:", false, "VELMORA_SOUND=wav:"},
+      {"wav:" + dir.path() + "/missing/tune.wav", false, "cannot create"},
+      {"beeper", false, "VELMORA_SOUND=beeper: unknown output"},
+      {"NONE", false, "unknown output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    MapEnvironment env({{"VELMORA_SOUND", c.setting}});
+    VirtualClock clock;
+    std::ostringstream errors;
+    std::unique_ptr<Speaker> speaker = MakeSpeakerFromEnvironment(env, clock, errors);
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(dynamic_cast<sound::WavSpeaker*>(speaker.get()) != nullptr, c.wav);
+    EXPECT_EQ(dynamic_cast<SilentSpeaker*>(speaker.get()) != nullptr, !c.wav);
+    const std::string said = errors.str();
+    if (c.message_part.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(c.message_part), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vel::platform
