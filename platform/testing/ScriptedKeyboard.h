@@ -1,0 +1,49 @@
+#pragma once
+// The SysOp's keyboard in a scenario: DOS key codes that become due at
+// scripted times on the shared time line.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "platform/Keyboard.h"
+#include "platform/testing/ScriptTimeline.h"
+
+namespace vel::platform::testing {
+
+class ScriptedKeyboard final : public Keyboard, public ScriptSource {
+ public:
+  explicit ScriptedKeyboard(ScriptTimeline& timeline) : timeline_(timeline) {}
+
+  // Each byte of text as one key, all at the cursor.
+  ScriptedKeyboard& Type(std::string_view text);
+  ScriptedKeyboard& Key(std::uint8_t code);
+  // An extended key: 0 followed by the scan code.
+  ScriptedKeyboard& Extended(std::uint8_t scan_code);
+  ScriptedKeyboard& Alt(char letter) { return Extended(scan::AltLetter(letter)); }
+  ScriptedKeyboard& Pause(std::int64_t ms);
+  void set_scroll_lock(bool on) { scroll_lock_ = on; }
+
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  bool ScrollLock() override { return scroll_lock_; }
+
+  bool InputWaiting() const override;
+  std::optional<std::int64_t> NextEventAfter(std::int64_t now_ms) const override;
+  std::uint64_t consumed() const override { return keys_read_; }
+
+  // Keys scripted but not yet read (due or not).
+  std::size_t pending() const { return keys_.size(); }
+
+ private:
+  struct ScriptedKey {
+    std::int64_t due_ms = 0;
+    std::uint8_t code = 0;
+  };
+  ScriptTimeline& timeline_;
+  std::deque<ScriptedKey> keys_;
+  std::uint64_t keys_read_ = 0;
+  bool scroll_lock_ = false;
+};
+
+}  // namespace vel::platform::testing

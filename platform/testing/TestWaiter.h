@@ -1,0 +1,59 @@
+#pragma once
+// The waiter of a scenario: instead of blocking it moves the virtual clock on
+// to the next scripted event (a key, a byte from the caller, a carrier drop)
+// or to the end of the wait, whichever comes first. A program that still
+// waits when the script has nothing more to give fails with ScriptExhausted
+// instead of hanging the test.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Screen.h"
+#include "platform/VirtualClock.h"
+#include "platform/Waiter.h"
+#include "platform/testing/ScriptTimeline.h"
+
+namespace vel::platform::testing {
+
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TestWaiter final : public Waiter {
+ public:
+  static constexpr std::int64_t kDefaultBudgetMs = 2 * 60 * 60 * 1000;
+  // A program that calls the waiter this often while neither time passes nor
+  // input is taken is spinning.
+  static constexpr int kSpinLimit = 10000;
+
+  TestWaiter(VirtualClock& clock, const ScriptTimeline& timeline, const Screen& screen)
+      : clock_(clock), timeline_(timeline), screen_(screen) {}
+
+  void AddSource(const ScriptSource& source) { sources_.push_back(&source); }
+  // How far past the script's last event virtual time may run before a wait fails.
+  void set_budget_ms(std::int64_t ms) { budget_ms_ = ms; }
+
+  void WaitForInput(std::int64_t max_ms) override;
+  void WatchConnection(int handle) override { watched_handle_ = handle; }
+  int watched_handle() const { return watched_handle_; }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) const;
+  std::uint64_t Consumed() const;
+
+  VirtualClock& clock_;
+  const ScriptTimeline& timeline_;
+  const Screen& screen_;
+  std::vector<const ScriptSource*> sources_;
+  std::int64_t budget_ms_ = kDefaultBudgetMs;
+  int watched_handle_ = -1;
+  // For telling a spinning program from a working one.
+  std::int64_t last_wait_ms_ = -1;
+  std::uint64_t last_consumed_ = 0;
+  int spins_ = 0;
+};
+
+}  // namespace vel::platform::testing
