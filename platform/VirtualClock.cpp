@@ -26,6 +26,7 @@ void VirtualClock::Advance(std::int64_t ms) {
   if (ms <= 0) return;
   monotonic_ms_ += ms;
   wall_ms_ += ms;
+  if (after_advance_) after_advance_();
 }
 
 void VirtualClock::SetNow(const LocalTime& now) {

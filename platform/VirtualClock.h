@@ -3,6 +3,8 @@
 // and then moves at once. The wall clock starts at a chosen local date and
 // time and can be set again without disturbing the monotonic count.
 
+#include <functional>
+
 #include "platform/Clock.h"
 
 namespace vel::platform {
@@ -20,11 +22,15 @@ class VirtualClock final : public Clock {
   void Advance(std::int64_t ms);
   // Sets the wall clock; day_of_week is worked out from the date.
   void SetNow(const LocalTime& now);
+  // Called after time has moved on; the test host checks its script budget
+  // here, so a program that only sleeps cannot run a test forever.
+  void set_after_advance(std::function<void()> hook) { after_advance_ = std::move(hook); }
 
  private:
   std::int64_t monotonic_ms_ = 0;
   // Local wall time in milliseconds since 1 January 1970, calendar only (no zone).
   std::int64_t wall_ms_ = 0;
+  std::function<void()> after_advance_;
 };
 
 }  // namespace vel::platform

@@ -13,6 +13,7 @@ TestHost::TestHost(const LocalTime& start) : clock_(start) {
   screen_.set_renderer(&console_);
   waiter_.AddSource(keyboard_);
   waiter_.AddSource(caller_);
+  clock_.set_after_advance([this] { waiter_.CheckBudget(); });
 }
 
 std::string TestHost::HostPathOf(std::string_view relative) const {

@@ -28,6 +28,24 @@ std::uint64_t TestWaiter::Consumed() const {
   return total;
 }
 
+std::optional<std::int64_t> TestWaiter::NextEvent(std::int64_t now_ms) const {
+  std::optional<std::int64_t> next;
+  for (const ScriptSource* source : sources_) {
+    std::optional<std::int64_t> at = source->NextEventAfter(now_ms);
+    if (at && (!next || *at < *next)) next = at;
+  }
+  return next;
+}
+
+std::int64_t TestWaiter::Deadline() const { return SaturatingAdd(timeline_.last_event_ms(), budget_ms_); }
+
+void TestWaiter::CheckBudget() const {
+  const std::int64_t now = clock_.MonotonicMs();
+  if (now > Deadline() && !NextEvent(now)) {
+    Fail("The scenario's script ran out while the program still runs on in its delays");
+  }
+}
+
 void TestWaiter::Fail(const std::string& why) const {
   throw ScriptExhausted(why + " (virtual time " + TimeText(clock_.Now()) + ", " +
                         std::to_string(clock_.MonotonicMs()) + " ms into the run). Screen:\n" + ScreenDump(screen_));
@@ -48,14 +66,10 @@ void TestWaiter::WaitForInput(std::int64_t max_ms) {
   bool waiting = std::any_of(sources_.begin(), sources_.end(), [](const ScriptSource* s) { return s->InputWaiting(); });
   std::int64_t target = SaturatingAdd(now, std::max<std::int64_t>(max_ms, 0));
   if (!waiting) {
-    std::optional<std::int64_t> next;
-    for (const ScriptSource* source : sources_) {
-      std::optional<std::int64_t> at = source->NextEventAfter(now);
-      if (at && (!next || *at < *next)) next = at;
-    }
+    std::optional<std::int64_t> next = NextEvent(now);
     if (next) {
       target = std::min(target, *next);
-    } else if (target > SaturatingAdd(timeline_.last_event_ms(), budget_ms_)) {
+    } else if (target > Deadline()) {
       Fail("The scenario's script ran out while the program still waits for input");
     }
     clock_.Advance(target - now);

@@ -6,6 +6,7 @@
 // instead of hanging the test.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,12 +38,17 @@ class TestWaiter final : public Waiter {
   void set_budget_ms(std::int64_t ms) { budget_ms_ = ms; }
 
   void WaitForInput(std::int64_t max_ms) override;
+  // Fails when nothing more is scripted and time has run past the budget,
+  // however it got there (the test host calls it whenever the clock moves).
+  void CheckBudget() const;
   void WatchConnection(int handle) override { watched_handle_ = handle; }
   int watched_handle() const { return watched_handle_; }
 
  private:
   [[noreturn]] void Fail(const std::string& why) const;
   std::uint64_t Consumed() const;
+  std::optional<std::int64_t> NextEvent(std::int64_t now_ms) const;
+  std::int64_t Deadline() const;
 
   VirtualClock& clock_;
   const ScriptTimeline& timeline_;

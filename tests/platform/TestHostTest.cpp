@@ -64,6 +64,14 @@ TEST(TestWaiter, FailsInsteadOfHangingWhenTheScriptRunsOut) {
   }
 }
 
+TEST(TestWaiter, FailsAProgramThatOnlySleepsPastTheScript) {
+  TestHost t;
+  t.keyboard().Pause(1000).Key('x');
+  t.waiter().set_budget_ms(10'000);
+  t.clock().SleepMs(10'500);
+  EXPECT_THROW(t.clock().SleepMs(1000), ScriptExhausted);
+}
+
 TEST(TestWaiter, FailsWhenTheProgramSpinsWithoutLettingTimePass) {
   struct Case {
     std::string name;
