@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,6 +210,23 @@ TEST_F(FilesTest, ByteLocksExcludeOtherOpensOfTheSameFile) {
   }
   // Closing the holder gives its locks up.
   EXPECT_EQ(a.LockByte(0), 0);
+}
+
+TEST_F(FilesTest, ByteLocksHoldAgainstAnotherProcess) {
+  // The child of a death test is a forked process: the lock must stop another
+  // node's door, not only this process's other opens.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Touch("MSGINFO.BBS", "0123456789");
+  File holder = files_.Open("MSGINFO.BBS", OpenMode::kReadWrite);
+  ASSERT_EQ(holder.LockByte(4), 0);
+  auto try_lock = [this](std::uint64_t offset) {
+    File other = files_.Open("msginfo.bbs", OpenMode::kReadWrite);
+    std::_Exit(other.LockByte(offset));
+  };
+  EXPECT_EXIT(try_lock(4), ::testing::ExitedWithCode(doserr::kLockViolation), "");
+  EXPECT_EXIT(try_lock(5), ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(holder.UnlockByte(4), 0);
+  EXPECT_EXIT(try_lock(4), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FilesTest, TextLinesEndAsADosReaderSeesThem) {
