@@ -63,6 +63,8 @@ template <>
 struct FieldCodec<std::uint16_t> : IntegerCodec<std::uint16_t> {};
 template <>
 struct FieldCodec<std::int32_t> : IntegerCodec<std::int32_t> {};
+template <>
+struct FieldCodec<std::uint32_t> : IntegerCodec<std::uint32_t> {};
 
 template <std::size_t N>
 struct FieldCodec<PString<N>> {

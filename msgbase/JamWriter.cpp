@@ -1,0 +1,291 @@
+#include "msgbase/JamWriter.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/NameChecksum.h"
+#include "msgbase/BaseLock.h"
+#include "platform/Clock.h"
+#include "platform/RunTimeError.h"
+
+namespace vel::msgbase {
+namespace {
+
+constexpr std::uint64_t kLockOffset = 0;
+constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+constexpr int kInvalidHandle = 6;
+constexpr std::size_t kMaxName = 65;
+constexpr std::size_t kMaxSubject = 100;
+constexpr std::size_t kMaxPid = 40;
+constexpr char kCr = 13;
+
+struct KludgeKind {
+  std::string_view keyword;
+  std::uint16_t subfield;
+};
+// Other control lines are kept whole as FTS kludges.
+constexpr std::array<KludgeKind, 3> kKludgeKinds = {
+    {{"PID", jam::subfield::kPid}, {"MSGID", jam::subfield::kMsgId}, {"REPLY", jam::subfield::kReplyId}}};
+
+std::string Cut(std::string_view text, std::size_t max) { return std::string(text.substr(0, max)); }
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The value of a control line after its keyword: leading ":" and spaces and
+// trailing spaces removed.
+std::string_view KludgeValue(std::string_view rest) {
+  const auto first = rest.find_first_not_of(": ");
+  if (first == std::string_view::npos) return {};
+  rest.remove_prefix(first);
+  return rest.substr(0, rest.find_last_not_of(' ') + 1);
+}
+
+void AddSubfield(std::vector<std::uint8_t>& area, std::uint16_t id, std::string_view data) {
+  // A subfield that does not fit the area is left out.
+  if (area.size() + jam::SubfieldHeadLayout::kSize + data.size() >= JamWriter::kSubfieldAreaSize) return;
+  const auto bytes = jam::EncodeSubfield(id, data);
+  area.insert(area.end(), bytes.begin(), bytes.end());
+}
+
+std::string TwoDigit(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+std::uint32_t JamTimeOf(const platform::LocalTime& t) {
+  return jam::JamTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+}  // namespace
+
+JamWriter::JamWriter(platform::FileSystem& files, platform::Clock& clock) : files_(files), clock_(clock) {
+  StartMessage();
+}
+
+JamWriter::~JamWriter() { DiscardSpill(); }
+
+void JamWriter::SetBasePath(std::string_view path) { base_path_ = Cut(path, kMaxBasePath); }
+
+int JamWriter::OpenBase() {
+  CloseBase();
+  try {
+    auto jhr = OpenShared(files_, base_path_ + ".JHR");
+    if (jhr.dos_error != 0) return jhr.dos_error;
+    RecordBytes<jam::BaseHeaderLayout> bytes{};
+    if (jhr.file->Read(bytes) != bytes.size()) return status::kInconsistentBase;
+    base_header_ = DecodeAs<jam::BaseHeaderLayout, jam::BaseHeader>(bytes);
+    if (base_header_.signature != jam::kSignature) return status::kInconsistentBase;
+    auto jdt = OpenShared(files_, base_path_ + ".JDT");
+    if (jdt.dos_error != 0) return jdt.dos_error;
+    auto jdx = OpenShared(files_, base_path_ + ".JDX");
+    if (jdx.dos_error != 0) return jdx.dos_error;
+    jhr_ = std::move(jhr.file);
+    jdt_ = std::move(jdt.file);
+    jdx_ = std::move(jdx.file);
+  } catch (const platform::RunTimeError& error) {
+    return error.code();
+  }
+  return status::kOk;
+}
+
+int JamWriter::CloseBase() {
+  jhr_.reset();
+  jdt_.reset();
+  jdx_.reset();
+  return status::kOk;
+}
+
+void JamWriter::StartMessage() {
+  DiscardSpill();
+  text_buffer_.clear();
+  text_buffer_.reserve(kTextBufferSize);
+  text_length_ = 0;
+  spilled_length_ = 0;
+  text_error_ = 0;
+  line_open_ = false;
+  header_ = jam::MessageHeader{};
+  header_.msgid_crc = jam::kNoCrc;
+  header_.replycrc = jam::kNoCrc;
+  header_.password_crc = jam::kNoCrc;
+  subfields_.clear();
+  to_.clear();
+  from_.clear();
+  subject_.clear();
+  const platform::LocalTime now = clock_.Now();
+  date_ = TwoDigit(now.month) + "-" + TwoDigit(now.day) + "-" + TwoDigit(now.year % 100);
+  time_ = TwoDigit(now.hour) + ":" + TwoDigit(now.minute);
+}
+
+void JamWriter::SpillBuffer() {
+  try {
+    if (!spill_) {
+      auto [file, name] = files_.CreateUnique("");
+      spill_ = std::move(file);
+      spill_name_ = std::move(name);
+    }
+    spill_->SeekEnd();
+    spill_->Write(text_buffer_);
+    spilled_length_ = static_cast<std::uint32_t>(spill_->Size());
+    text_buffer_.clear();
+  } catch (const platform::RunTimeError& error) {
+    text_error_ = error.code();
+  }
+}
+
+void JamWriter::DiscardSpill() noexcept {
+  if (!spill_name_) return;
+  spill_.reset();
+  try {
+    files_.Delete(*spill_name_);
+  } catch (...) {
+    // A temporary file left behind harms nobody.
+  }
+  spill_name_.reset();
+}
+
+void JamWriter::AppendChar(std::uint8_t ch) {
+  if (ch == kCr) {
+    line_open_ = false;
+  } else if (ch != '\n') {
+    line_open_ = true;
+  }
+  if (text_error_ != 0) return;
+  if (text_buffer_.size() == kTextBufferSize) {
+    SpillBuffer();
+    if (text_error_ != 0) return;
+  }
+  text_buffer_.push_back(ch);
+  ++text_length_;
+}
+
+void JamWriter::AddLine(std::string_view line) {
+  for (char ch : line) AppendChar(static_cast<std::uint8_t>(ch));
+  AppendChar(kCr);
+}
+
+void JamWriter::AddKludge(std::string_view line) {
+  if (!line.empty() && line.front() == '\x01') line.remove_prefix(1);
+  for (const KludgeKind& kind : kKludgeKinds) {
+    if (line.starts_with(kind.keyword)) {
+      std::string_view value = KludgeValue(line.substr(kind.keyword.size()));
+      if (kind.subfield == jam::subfield::kPid) value = value.substr(0, kMaxPid);
+      AddSubfield(subfields_, kind.subfield, value);
+      return;
+    }
+  }
+  AddSubfield(subfields_, jam::subfield::kFtsKludge, line);
+}
+
+void JamWriter::SetFrom(std::string_view name) { from_ = Cut(name, kMaxName); }
+void JamWriter::SetTo(std::string_view name) { to_ = Cut(name, kMaxName); }
+void JamWriter::SetSubject(std::string_view text) { subject_ = Cut(text, kMaxSubject); }
+void JamWriter::SetDate(std::string_view mm_dd_yy) { date_ = Cut(mm_dd_yy, 8); }
+void JamWriter::SetTime(std::string_view hh_mm) { time_ = Cut(hh_mm, 5); }
+
+void JamWriter::SetPrivate(bool on) {
+  header_.attribute = on ? header_.attribute | jam::attr::kPrivate : header_.attribute & ~jam::attr::kPrivate;
+}
+
+void JamWriter::SetLocal(bool on) {
+  header_.attribute = on ? header_.attribute | jam::attr::kLocal : header_.attribute & ~jam::attr::kLocal;
+}
+
+int JamWriter::WriteMessage() {
+  if (!jhr_) return kInvalidHandle;
+  if (text_error_ != 0) {
+    DiscardSpill();
+    return text_error_;
+  }
+  // JAM text lines end with CR alone; readers take an LF as part of the text.
+  if (line_open_) AppendChar(kCr);
+  header_.signature = jam::kSignature;
+  header_.revision = 1;
+  header_.attribute |= jam::attr::kTypeLocal;
+  header_.date_processed = JamTimeOf(clock_.Now());
+  header_.date_written = jam::JamTimeOfTexts(date_, time_);
+
+  BaseLock lock(*jhr_, kLockOffset, clock_);
+  int result = lock.Acquire();
+  if (result == status::kOk) {
+    try {
+      RecordBytes<jam::BaseHeaderLayout> bytes{};
+      jhr_->Seek(0);
+      if (jhr_->Read(bytes) != bytes.size()) {
+        result = status::kInconsistentBase;
+      } else {
+        base_header_ = DecodeAs<jam::BaseHeaderLayout, jam::BaseHeader>(bytes);
+        if (base_header_.signature != jam::kSignature) result = status::kInconsistentBase;
+      }
+      if (result == status::kOk) {
+        result = AppendUnderLock();
+        // The header goes back also after a failed append, with the counters
+        // as they were.
+        jhr_->Seek(0);
+        jhr_->Write(EncodeAs<jam::BaseHeaderLayout>(base_header_));
+      }
+    } catch (const platform::RunTimeError& error) {
+      if (result == status::kOk) result = error.code();
+    }
+    const int released = lock.Release();
+    if (result == status::kOk) result = released;
+  }
+  DiscardSpill();
+  return result;
+}
+
+// Sizes are taken here, under the lock: another node may have appended since
+// the base was opened.
+int JamWriter::AppendUnderLock() {
+  const std::uint64_t text_offset = jdt_->Size();
+  const std::uint64_t index_records = jdx_->Size() / jam::IndexRecordLayout::kSize;
+  const std::uint64_t header_offset = jhr_->Size();
+  // Offsets and numbers are 32 bits wide.
+  if (text_offset + text_length_ > kMax32 || header_offset + jam::MessageHeaderLayout::kSize +
+                                                     kSubfieldAreaSize > kMax32 ||
+      index_records + base_header_.base_msg_num > kMax32) {
+    return status::kBaseFull;
+  }
+  header_.text_offset = static_cast<std::uint32_t>(text_offset);
+  header_.message_number = static_cast<std::uint32_t>(index_records + base_header_.base_msg_num);
+  header_.text_len = text_length_;
+
+  AppendText(*jdt_);
+
+  jdx_->Seek(index_records * jam::IndexRecordLayout::kSize);
+  jdx_->Write(EncodeAs<jam::IndexRecordLayout>(
+      jam::IndexRecord{NameChecksum(LowerAscii(to_)), static_cast<std::uint32_t>(header_offset)}));
+
+  std::vector<std::uint8_t> area = subfields_;
+  if (!to_.empty()) AddSubfield(area, jam::subfield::kReceiverName, to_);
+  if (!from_.empty()) AddSubfield(area, jam::subfield::kSenderName, from_);
+  if (!subject_.empty()) AddSubfield(area, jam::subfield::kSubject, subject_);
+  header_.subfield_len = static_cast<std::uint32_t>(area.size());
+  const auto fixed = EncodeAs<jam::MessageHeaderLayout>(header_);
+  area.insert(area.begin(), fixed.begin(), fixed.end());
+  jhr_->Seek(header_offset);
+  jhr_->Write(area);
+
+  ++base_header_.active_msgs;
+  ++base_header_.mod_counter;
+  return status::kOk;
+}
+
+void JamWriter::AppendText(platform::File& jdt) {
+  jdt.SeekEnd();
+  if (!spill_) {
+    jdt.Write(text_buffer_);
+    return;
+  }
+  spill_->SeekEnd();
+  spill_->Write(text_buffer_);
+  spill_->Seek(0);
+  std::vector<std::uint8_t> chunk(kSpillCopyChunk);
+  while (const std::size_t n = spill_->Read(chunk)) jdt.Write(std::span<const std::uint8_t>(chunk).first(n));
+}
+
+}  // namespace vel::msgbase

@@ -1,0 +1,182 @@
+#include "msgbase/MessagePosting.h"
+
+#include <optional>
+
+#include "common/ProductInfo.h"
+#include "msgbase/MessageTextReader.h"
+#include "msgbase/MessageWriter.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+namespace vel::msgbase {
+namespace {
+
+constexpr std::size_t kMaxName = 50;
+constexpr std::size_t kMaxSubject = 100;
+constexpr int kMaxThreeDigitBoard = 999;
+constexpr std::uint8_t kPublicAttribute = 64;
+
+bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+std::string TwoDigit(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string Cut(std::string_view text, std::size_t max) { return std::string(text.substr(0, max)); }
+
+// The header texts of the messages of one run; directives change them for
+// the file they are in and every later one.
+struct MessageState {
+  std::string base_path;
+  std::string from_name;
+  std::string to_name;
+  std::string subject;
+  bool is_private = true;
+  bool erase_text = true;
+};
+
+// Handles a directive line; false when the line is text.
+bool ApplyDirective(std::string_view line, MessageState& state) {
+  if (line.size() < 2 || line[0] != '%') return false;
+  const std::string_view rest = line.substr(2);
+  switch (UpperAscii(line[1])) {
+    case 'A':  // another base: not the caller's to choose
+    case 'F':  // another sender: not the caller's to choose
+    case 'D':  // network addresses: a local message has none
+    case 'O':
+      return true;
+    case 'E':
+      state.erase_text = true;
+      return true;
+    case 'P':
+      state.is_private = true;
+      return true;
+    case 'S':
+      state.subject = Cut(rest, kMaxSubject);
+      return true;
+    case 'T':
+      state.to_name = Cut(rest, kMaxName);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WriteBody(MessageTextReader& reader, MessageWriter& writer, MessageState& state, const ConfigRecord& config) {
+  const std::string program = std::string(kProgramName) + " v" + std::string(kVersion);
+  writer.AddKludge("\x01PID: " + program);
+  while (const std::optional<std::string> line = reader.NextLine()) {
+    if (!ApplyDirective(*line, state)) writer.AddLine(*line);
+  }
+  if (config.useTearline) {
+    writer.AddLine("--- " + program);
+    writer.AddLine(" * Origin: " + config.originLine.str());
+  }
+}
+
+void SetHeader(MessageWriter& writer, const MessageState& state, const platform::LocalTime& now) {
+  writer.SetFrom(NameCase(state.from_name));
+  writer.SetTo(NameCase(state.to_name));
+  writer.SetSubject(state.subject);
+  writer.SetPrivate(state.is_private);
+  writer.SetDate(TwoDigit(now.month) + "-" + TwoDigit(now.day) + "-" + TwoDigit(now.year % 100));
+  writer.SetTime(TwoDigit(now.hour) + ":" + TwoDigit(now.minute) + ":" + TwoDigit(now.second));
+  writer.SetLocal(true);
+}
+
+PostedFile PostOneFile(platform::FileSystem& files, platform::Clock& clock, const std::string& name,
+                       MessageState& state, const ConfigRecord& config,
+                       const std::function<void()>& on_message_written) {
+  PostedFile posted;
+  posted.text_file = name;
+  posted.base_path = state.base_path;
+  platform::OpenResult text = files.TryOpen(name, platform::OpenMode::kRead);
+  if (!text.file) {
+    posted.outcome = PostOutcome::kTextFileUnopened;
+    posted.status = text.dos_error;
+  } else {
+    std::unique_ptr<MessageWriter> writer = CreateMessageWriter(state.base_path, files, clock);
+    const int opened = writer ? writer->OpenBase() : platform::doserr::kPathNotFound;
+    if (opened != 0) {
+      posted.outcome = PostOutcome::kBaseUnopened;
+      posted.status = opened;
+    } else {
+      writer->StartMessage();
+      MessageTextReader reader(*text.file);
+      WriteBody(reader, *writer, state, config);
+      SetHeader(*writer, state, clock.Now());
+      posted.status = writer->WriteMessage();
+      if (on_message_written) on_message_written();
+      writer->CloseBase();
+    }
+    text.file.reset();
+  }
+  if (state.erase_text) posted.erased = files.Delete(name) == 0;
+  return posted;
+}
+
+}  // namespace
+
+std::string BuildBasePath(ConfigRecord& config) {
+  std::string path = config.msgBasePath.str();
+  if (config.useJamBase) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    config.msgBasePath = path;
+    return "J" + path;
+  }
+  if (path.empty() || path.back() != '\\') path += '\\';
+  const int board = config.boardNumber >= 0 && config.boardNumber <= kMaxThreeDigitBoard ? config.boardNumber : 0;
+  std::string digits = std::to_string(board);
+  digits.insert(0, 3 - digits.size(), '0');
+  return "H" + digits + path;
+}
+
+std::string NameCase(std::string_view name) {
+  std::string result(name);
+  bool after_letter = false;
+  for (char& ch : result) {
+    if (IsLetter(ch)) {
+      ch = after_letter ? LowerAscii(ch) : UpperAscii(ch);
+      after_letter = true;
+    } else {
+      after_letter = false;
+    }
+  }
+  return result;
+}
+
+std::string PostedFile::ConsoleMessage() const {
+  switch (outcome) {
+    case PostOutcome::kTextFileUnopened:
+      return "\xFA Unable to open msg text file: " + text_file;
+    case PostOutcome::kBaseUnopened:
+      return "\xFA Unable to open msg base: " + base_path;
+    case PostOutcome::kWritten:
+      break;
+  }
+  return {};
+}
+
+std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::Clock& clock, ConfigRecord& config,
+                                         const MessageAuthor& author,
+                                         const std::function<void()>& on_message_written) {
+  MessageState state;
+  state.base_path = BuildBasePath(config);
+  state.from_name = Cut(author.full_name, kMaxName);
+  state.to_name = Cut(config.aliasUsage ? config.sysopAlias.str() : config.sysopName.str(), kMaxName);
+  state.subject = Cut(author.page_reason, kMaxSubject);
+  // "Private/Public" (0) leaves the choice to the door: a message to the
+  // SysOp stays private unless the configuration says public.
+  state.is_private = config.messageAttribute != kPublicAttribute;
+
+  std::vector<PostedFile> results;
+  for (const std::string& name : files.Find("", "MSGTMP*")) {
+    results.push_back(PostOneFile(files, clock, name, state, config, on_message_written));
+  }
+  return results;
+}
+
+}  // namespace vel::msgbase
