@@ -30,8 +30,9 @@ constexpr std::int64_t kShutdownDrainMs = 500;
 constexpr std::int64_t kDtrDropMs = 600;
 constexpr std::int64_t kHayesWaitMs = 3000;
 constexpr int kHayesAttempts = 3;
-// While a local key waits that this wait may not take, the Waiter would
-// return at once; a short sleep keeps such a wait from spinning.
+// While input waits that this wait may not take (a local key with the
+// keyboard switched off, a caller's byte with remote input off), the Waiter
+// would return at once; a short sleep keeps such a wait from spinning.
 constexpr std::int64_t kKeyHeldBackPollMs = 50;
 
 constexpr std::uint8_t kEndingColour = 12;
@@ -49,6 +50,21 @@ std::string_view WithoutExtension(std::string_view name) {
   const std::size_t slash = name.find_last_of("\\/");
   const std::size_t dot = name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
   return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+// Display files are drawn for ANSI.SYS, where ESC[2J also homes the cursor;
+// a VT-style terminal needs the ESC[H said (harmless on the others).
+std::string HomeAfterClear(std::string_view text) {
+  constexpr std::string_view kClear = "\033[2J";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kClear); at != std::string_view::npos; at = text.find(kClear, from)) {
+    out.append(text.substr(from, at - from + kClear.size()));
+    out += "\033[H";
+    from = at + kClear.size();
+  }
+  out.append(text.substr(from));
+  return out;
 }
 
 }  // namespace
@@ -152,7 +168,7 @@ void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
     InterpretAnsi(host_.screen, text, state);
     WriteLocal(LineEnds(line_ends));
   }
-  WriteRemote(text, line_ends);
+  if (Remote()) WriteRemote(HomeAfterClear(text), line_ends);
 }
 
 void DoorIo::EraseBack(int n) {
@@ -207,7 +223,9 @@ std::uint8_t DoorIo::GetKey() {
       taken = true;
     }
     if (!taken && state.idleRelease) {
-      if (!state.localKeyboard && host_.keyboard.KeyPressed()) {
+      const bool held_back = (!state.localKeyboard && host_.keyboard.KeyPressed()) ||
+                             (!state.remoteInput && RemoteWaiting());
+      if (held_back) {
         WaitBriefly();
       } else {
         ReleaseTimeSlice();

@@ -1,0 +1,97 @@
+#pragma once
+// A caller's line over host descriptors: a socket handed over by the BBS,
+// standard input/output, or a serial device. Reading never blocks; sending
+// waits only while the peer makes progress, and a peer that takes nothing
+// for kStallLimitMs counts as gone. End of input, a reset or hung-up line, a
+// hang-up by the door and a termination request all read as a lost carrier.
+//
+// Descriptors shared with the BBS are given back as they were found: file
+// status flags and terminal modes are restored on Release and destruction.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/CommPort.h"
+#include "platform/comm/TelnetCodec.h"
+#include "platform/comm/Utf8Codec.h"
+
+namespace vel::platform::comm {
+
+enum class LineKind { kSocket, kStdio, kSerial };
+
+struct LineOptions {
+  LineKind kind = LineKind::kSocket;
+  int in_fd = -1;
+  int out_fd = -1;     // may equal in_fd
+  bool owns_fds = false;
+  bool telnet = false;
+  bool utf8 = false;
+  bool stdin_raw = true;  // standard input on a terminal goes to raw mode
+  std::int32_t speed = 0;  // serial line speed in bits per second
+};
+
+class StreamLine final : public CommPort {
+ public:
+  static constexpr std::int64_t kStallLimitMs = 10'000;
+  static constexpr std::int64_t kFlushLimitMs = 5'000;
+  // More unread input than this is dropped, as a full receive buffer would.
+  static constexpr std::size_t kInputLimit = 64 * 1024;
+
+  // Takes over the descriptors as the options say; throws nothing.
+  explicit StreamLine(const LineOptions& options);
+  ~StreamLine() override;
+  StreamLine(const StreamLine&) = delete;
+  StreamLine& operator=(const StreamLine&) = delete;
+
+  void Transmit(std::span<const std::uint8_t> bytes) override;
+  bool DataReady() override;
+  std::optional<std::uint8_t> Receive() override;
+  bool Carrier() override;
+  void SetDtr(bool on) override;
+  void FlushOutput() override;
+  void PurgeInput() override;
+  void Release() override;
+  int WaitHandle() const override { return options_.in_fd; }
+
+ private:
+  class SavedModes;
+
+  void Pump();
+  void TakeWire(std::span<const std::uint8_t> wire);
+  void SendWire(std::span<const std::uint8_t> wire);
+  bool Gone() const;
+  std::size_t OutputQueued() const;
+  void RestoreModes();
+  void SetSerialMode();
+
+  LineOptions options_;
+  bool in_is_socket_ = false;
+  bool out_is_socket_ = false;
+  std::unique_ptr<SavedModes> saved_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  std::unique_ptr<Utf8Codec> utf8_;
+  std::deque<std::uint8_t> input_;
+  bool ended_ = false;     // end of input, reset, or a hung-up device
+  bool stalled_ = false;   // the peer stopped taking output
+  bool hung_up_ = false;   // the door dropped DTR
+  bool released_ = false;
+};
+
+// No line at all: the local session's port.
+class LocalLine final : public CommPort {
+ public:
+  void Transmit(std::span<const std::uint8_t>) override {}
+  bool DataReady() override { return false; }
+  std::optional<std::uint8_t> Receive() override { return std::nullopt; }
+  bool Carrier() override { return true; }
+  void SetDtr(bool) override {}
+  void FlushOutput() override {}
+  void PurgeInput() override {}
+  void Release() override {}
+};
+
+}  // namespace vel::platform::comm

@@ -1,0 +1,288 @@
+// What DoorIo sends to the caller and shows locally, byte for byte.
+
+#include <string>
+#include <vector>
+
+#include "doorio/DoorIoFixture.h"
+
+namespace vel::doorio::testing {
+namespace {
+
+std::string Trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+TEST_F(DoorIoTest, ColourSequencesSendOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> before;  // colours set first, in order
+    std::uint8_t colour;
+    std::string sequence;  // sent for `colour`
+    std::uint8_t local_attr;
+  };
+  const Case cases[] = {
+      {"first colour with the initial foreground", {}, 112, "\033[47m", 112},
+      {"light red", {}, 12, "\033[1;31;40m", 12},
+      {"light red again", {12}, 12, "\033[40m", 12},
+      {"yellow after another foreground", {7}, 14, "\033[1;33;40m", 14},
+      {"white on blue", {}, 0x1F, "\033[1;37;44m", 0x1F},
+      {"only the background changes", {15}, 0x1F, "\033[44m", 0x1F},
+      {"light grey after a blinking colour", {0x8E}, 7, "\033[0;0;40m", 7},
+      {"blinking yellow", {}, 0x8E, "\033[1;33;40;5m", 0x8E},
+      {"128 is no blink and has no background", {7}, 128, "\033[0;30;m", 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    io.state = DoorIoState{};
+    OpenRemote();
+    for (std::uint8_t b : c.before) io.SetColour(b);
+    t.caller().ClearTransmitted();
+    io.SetColour(c.colour);
+    EXPECT_EQ(sent(), c.sequence);
+    EXPECT_EQ(t.screen().text_attr(), c.local_attr);
+  }
+}
+
+TEST_F(DoorIoTest, SetBackgroundKeepsTheLastForeground) {
+  OpenRemote();
+  io.SetColour(14);
+  t.caller().ClearTransmitted();
+  io.SetBackground(1);
+  EXPECT_EQ(sent(), "\033[44m");
+  EXPECT_EQ(t.screen().text_attr(), 0x1E);
+}
+
+TEST_F(DoorIoTest, CursorAndClearSequences) {
+  OpenRemote();
+  io.GotoXY(10, 5);
+  EXPECT_EQ(sent(), "\033[5;10H");
+  EXPECT_EQ(t.screen().cursor_x(), 10);
+  EXPECT_EQ(t.screen().cursor_y(), 5);
+  t.caller().ClearTransmitted();
+  io.ClearToEol();
+  EXPECT_EQ(sent(), "\033[K");
+  t.caller().ClearTransmitted();
+  io.Write("x");
+  io.ClearScreen();
+  // ESC[H after ESC[2J: VT-style terminals clear without homing the cursor.
+  EXPECT_EQ(sent(), "x\033[2J\033[H");
+  EXPECT_EQ(Trimmed(Row(5)), "");
+  EXPECT_EQ(t.screen().cursor_x(), 1);
+  EXPECT_EQ(t.screen().cursor_y(), 1);
+}
+
+TEST_F(DoorIoTest, TextOperationsOnBothSides) {
+  OpenRemote();
+  io.WriteLine("Hello", 2);
+  io.WriteRemote("only there", 1);
+  io.Write("ab");
+  io.EraseBack(2);
+  EXPECT_EQ(sent(), "Hello\r\n\r\nonly there\r\nab\b\b  \b\b");
+  EXPECT_EQ(Trimmed(Row(1)), "Hello");
+  EXPECT_EQ(Trimmed(Row(2)), "");
+  EXPECT_EQ(Trimmed(Row(3)), "");
+  EXPECT_EQ(t.screen().cursor_x(), 1);
+  EXPECT_EQ(t.screen().cursor_y(), 3);
+}
+
+TEST_F(DoorIoTest, OutputSwitches) {
+  OpenRemote();
+  io.state.remoteOutput = false;
+  io.WriteLine("local", 1);
+  io.SetColour(12);
+  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(Trimmed(Row(1)), "local");
+  io.state.remoteOutput = true;
+  io.state.localOutput = false;
+  io.WriteLine("remote", 0);
+  io.GotoXY(3, 4);  // screen control still acts locally
+  EXPECT_EQ(sent(), "remote\033[4;3H");
+  EXPECT_EQ(Trimmed(Row(2)), "");
+  EXPECT_EQ(t.screen().cursor_x(), 3);
+}
+
+TEST_F(DoorIoTest, NothingHappensBeforeOpen) {
+  io.WriteLine("x", 1);
+  io.SetColour(12);
+  io.GotoXY(5, 5);
+  t.keyboard().Type("a");
+  EXPECT_EQ(io.GetKey(), 0);
+  EXPECT_FALSE(io.KeyWaiting());
+  EXPECT_EQ(Trimmed(Row(1)), "");
+  EXPECT_EQ(t.screen().cursor_x(), 1);
+  EXPECT_TRUE(t.connections().requests().empty());
+}
+
+TEST_F(DoorIoTest, OpenClampsPortAndTimeAndSilencesTheLocalBell) {
+  struct Case {
+    int port;
+    std::int32_t time_left;
+    int port_opened;
+    std::int32_t time_kept;
+  };
+  const Case cases[] = {{0, 60001, 1, 59999}, {-3, 60000, 1, 60000}, {2, 5, 2, 5}, {1, -7, 1, -7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    DoorIo fresh(t.host(), ending);
+    const std::int64_t before = t.clock().MonotonicMs();
+    ASSERT_TRUE(fresh.Open(c.port, 2400, c.time_left));
+    EXPECT_EQ(fresh.state.port, c.port_opened);
+    EXPECT_EQ(t.connections().requests().back().port, c.port_opened);
+    EXPECT_EQ(fresh.state.timeLeft, c.time_kept);
+    EXPECT_FALSE(fresh.state.localBell);
+    EXPECT_TRUE(fresh.state.online);
+    EXPECT_EQ(t.clock().MonotonicMs() - before, 1000);
+  }
+  io.Open(1, 2400, 10);
+  io.Write("\a");
+  EXPECT_EQ(t.console().bells(), 0);
+  EXPECT_EQ(sent(), "\a");
+}
+
+TEST_F(DoorIoTest, OpenWithoutADriverFailsAfterItsWait) {
+  t.connections().set_open_fails(true);
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_FALSE(io.Open(1, 2400, 10));
+  EXPECT_EQ(io.state.lastError, 2);
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 1000);
+}
+
+TEST_F(DoorIoTest, LocalSessionNeverTouchesALine) {
+  OpenLocal();
+  io.Write("\a");
+  EXPECT_EQ(t.console().bells(), 1);
+  t.caller().Send("x");
+  EXPECT_FALSE(io.RemoteWaiting());
+  EXPECT_FALSE(io.KeyWaiting());
+  t.keyboard().Type("k");
+  EXPECT_TRUE(io.KeyWaiting());
+  EXPECT_EQ(io.GetKey(), 'k');
+  EXPECT_TRUE(t.connections().requests().empty());
+  EXPECT_TRUE(io.PortCarrier(0));
+  EXPECT_FALSE(io.PortCharWaiting(0));
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_TRUE(io.HangUpModem(0));
+  EXPECT_EQ(t.clock().MonotonicMs(), before);
+}
+
+TEST_F(DoorIoTest, RequestKindsDecideTheSpeed) {
+  using Kind = platform::ConnectionRequest::Kind;
+  struct Case {
+    Kind kind;
+    std::int32_t speed;
+    std::int32_t speed_used;
+  };
+  const Case cases[] = {{Kind::kLocal, 38400, 0},
+                        {Kind::kSocket, 0, DoorIo::kNominalSpeed},
+                        {Kind::kStdio, 0, DoorIo::kNominalSpeed},
+                        {Kind::kSerial, 0, 0},
+                        {Kind::kSocket, 115200, 115200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    DoorIo fresh(t.host(), ending);
+    platform::ConnectionRequest request;
+    request.kind = c.kind;
+    request.speed = c.speed;
+    request.socket_handle = 5;
+    ASSERT_TRUE(fresh.Open(request, 10));
+    EXPECT_EQ(fresh.state.speed, c.speed_used);
+  }
+}
+
+TEST_F(DoorIoTest, WriteAnsiActsLocallyAndSendsTheTextUnchanged) {
+  OpenRemote();
+  io.WriteAnsi("\033[2;5HX\033[1;34mY", 1);
+  EXPECT_EQ(sent(), "\033[2;5HX\033[1;34mY\r\n");
+  EXPECT_EQ(t.screen().At(5, 2).ch, 'X');
+  EXPECT_EQ(t.screen().At(6, 2).ch, 'Y');
+  EXPECT_EQ(t.screen().At(6, 2).attr, 9);
+  EXPECT_EQ(t.screen().cursor_y(), 3);
+  t.caller().ClearTransmitted();
+  io.WriteAnsi("\033[2Jtop", 0);
+  EXPECT_EQ(sent(), "\033[2J\033[Htop");
+}
+
+TEST_F(DoorIoTest, ShutdownFlushesWaitsAndReleasesOnce) {
+  OpenRemote();
+  t.screen().SetTextAttr(12);
+  const std::int64_t before = t.clock().MonotonicMs();
+  io.Shutdown();
+  io.Shutdown();
+  EXPECT_EQ(t.caller().flush_count(), 1);
+  EXPECT_EQ(t.caller().release_count(), 1);
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 500);
+  EXPECT_EQ(t.screen().text_attr(), 7);
+  io.WriteLine("after", 1);
+  EXPECT_EQ(sent(), "");
+}
+
+TEST_F(DoorIoTest, PortPrimitivesAndHangUp) {
+  OpenRemote();
+  io.PortSendLine(1, "AT");
+  io.PortSendChar(1, 'x');
+  EXPECT_EQ(sent(), "AT\r\nx");
+  t.caller().Send("q");
+  EXPECT_TRUE(io.PortCharWaiting(1));
+  EXPECT_EQ(io.PortGetChar(1), 'q');
+
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_TRUE(io.HangUpModem(1));
+  EXPECT_EQ(t.caller().dtr_changes(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 600);
+}
+
+TEST_F(DoorIoTest, HangUpSendsHayesCommandsWhileTheCarrierStays) {
+  OpenRemote();
+  t.caller().set_dtr_drops_carrier(false);
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_FALSE(io.HangUpModem(1));
+  EXPECT_EQ(sent(), "+++ATH0\r\n+++ATH0\r\n+++ATH0\r\n");
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 600 + 3 * 6000);
+}
+
+TEST_F(DoorIoTest, PortWaitCharPrefersTheLocalKey) {
+  OpenRemote();
+  t.caller().Send("r");
+  t.keyboard().Type("l");
+  EXPECT_EQ(io.PortWaitChar(1), 'l');
+  EXPECT_EQ(io.PortWaitChar(1), 'r');
+  t.Pause(5000);
+  t.caller().Send("late");
+  EXPECT_EQ(io.PortWaitChar(1), 'l');
+}
+
+TEST_F(DoorIoTest, PortWaitsGiveUpWhenTheCarrierGoes) {
+  OpenRemote();
+  t.Pause(1000);
+  t.caller().DropCarrier();
+  EXPECT_EQ(io.PortGetChar(1), 0);
+  EXPECT_EQ(io.PortWaitChar(1), 0);
+  EXPECT_FALSE(io.PortCarrier(1));
+}
+
+TEST_F(DoorIoTest, PurgeInputDropsBothSides) {
+  OpenRemote();
+  t.keyboard().Type("abc");
+  t.caller().Send("xyz");
+  io.PurgeInput();
+  EXPECT_FALSE(t.keyboard().KeyPressed());
+  EXPECT_EQ(t.caller().purge_count(), 1);
+}
+
+TEST(TimeLeftText, HoursMinutesSeconds) {
+  struct Case {
+    std::int32_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "00:00:00"},   {59, "00:00:59"},       {3661, "01:01:01"},
+                        {-3661, "-01:01:01"}, {359999, "99:59:59"}, {360000, "100:00:00"},
+                        {-2147483647 - 1, "-596523:14:08"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(TimeLeftText(c.seconds), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace vel::doorio::testing
