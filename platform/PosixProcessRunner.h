@@ -1,0 +1,32 @@
+#pragma once
+// Child programs on the host: started from an argument vector (found on PATH
+// when the name has no slash, never through a shell) in a working directory;
+// the door waits for the exit code. The SysOp's terminal goes to the child
+// as the shell had it and comes back drawn afresh.
+
+#include "platform/Process.h"
+
+namespace vel::platform {
+
+// Whatever holds the SysOp's terminal while the door runs.
+class TerminalHandover {
+ public:
+  virtual ~TerminalHandover() = default;
+  // The terminal as found at start, for the child.
+  virtual void Release() = 0;
+  // The door's modes and screen again.
+  virtual void Reclaim() = 0;
+};
+
+class PosixProcessRunner final : public ProcessRunner {
+ public:
+  // terminal may be null (headless: there is nothing to hand over).
+  explicit PosixProcessRunner(TerminalHandover* terminal) : terminal_(terminal) {}
+  // A child ended by a signal reports 128 + the signal number, as shells do.
+  ProcessResult Run(const std::vector<std::string>& argv, const std::string& working_dir) override;
+
+ private:
+  TerminalHandover* terminal_;
+};
+
+}  // namespace vel::platform

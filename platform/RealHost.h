@@ -1,0 +1,31 @@
+#pragma once
+// The machine the programs run on, assembled once by main: the real clock,
+// the SysOp's terminal (screen, keyboard, waiting), files from the current
+// directory, the process environment, child programs, and the speaker and
+// connections the caller chose.
+
+#include <memory>
+
+#include "platform/Host.h"
+
+namespace vel::platform {
+
+struct RealHostOptions {
+  // The caller's line is this process's stdin/stdout (a stdio door): the
+  // SysOp's terminal is then /dev/tty, unless that is the caller's terminal.
+  bool stdio_is_callers_line = false;
+};
+
+class RealHost {
+ public:
+  virtual ~RealHost() = default;
+  virtual Host& host() = 0;
+};
+
+// speaker: null gives a silent one. connections: null gives one that opens
+// no line (as a missing FOSSIL driver would answer). Installs the
+// termination signal handlers.
+std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+                                       const RealHostOptions& options = {});
+
+}  // namespace vel::platform

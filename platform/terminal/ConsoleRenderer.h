@@ -1,0 +1,41 @@
+#pragma once
+// The screen's teletype output as a console program writes it: characters in
+// order, colours as SGR sequences, line ends as line ends. What it leaves in
+// the terminal stays readable after the program ends (a refused start-up's
+// message, for one). Direct cell writes have no place in such a stream and
+// are not shown.
+
+#include <cstdint>
+#include <string>
+
+namespace vel::platform {
+class Screen;
+}
+
+namespace vel::platform::terminal {
+
+class TerminalDevice;
+
+class ConsoleRenderer {
+ public:
+  ConsoleRenderer(TerminalDevice& device, const Screen& screen) : device_(device), screen_(screen) {}
+  ConsoleRenderer(const ConsoleRenderer&) = delete;
+  ConsoleRenderer& operator=(const ConsoleRenderer&) = delete;
+  ~ConsoleRenderer() { Finish(); }
+
+  void Teletype(std::uint8_t ch, std::uint8_t attr);
+  void Flush();
+  // Back to the terminal's own colours, everything written.
+  void Finish();
+
+ private:
+  void ResetColours();
+
+  TerminalDevice& device_;
+  const Screen& screen_;
+  std::string pending_;
+  int shown_attr_ = -1;  // attribute the terminal shows now; -1 = its own colours
+  bool shown_blink_ = true;
+};
+
+}  // namespace vel::platform::terminal

@@ -1,0 +1,197 @@
+#include "platform/terminal/CursesRenderer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/Screen.h"
+#include "platform/terminal/Cp437.h"
+#include "platform/terminal/ExitRestore.h"
+#include "platform/terminal/PcPalette.h"
+#include "platform/terminal/TerminalDevice.h"
+
+// Last: curses defines macros that would rename words of the headers above.
+#include <curses.h>
+
+namespace vel::platform::terminal {
+
+struct CursesRenderer::State {
+  SCREEN* screen = nullptr;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  int colours = 0;  // 0: monochrome
+  int max_pairs = 0;
+  std::map<std::pair<int, int>, int> pairs;
+  TerminalDevice::Size size;
+  struct CursorShown {
+    int x = -1, y = -1;
+    bool visible = false;
+    bool operator==(const CursorShown&) const = default;
+  } cursor;
+
+  ~State() {
+    if (screen != nullptr) delscreen(screen);
+    if (out != nullptr) std::fclose(out);
+    if (in != nullptr) std::fclose(in);
+  }
+};
+
+namespace {
+
+FILE* OpenStream(int fd, const char* mode) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return nullptr;
+  FILE* stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+}  // namespace
+
+std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, const Screen& screen) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
+  auto state = std::make_unique<State>();
+  state->out = OpenStream(device.output_fd(), "w");
+  state->in = OpenStream(device.input_fd(), "r");
+  if (state->out == nullptr || state->in == nullptr) return nullptr;
+  state->screen = newterm(term, state->out, state->in);
+  if (state->screen == nullptr) return nullptr;
+  set_term(state->screen);
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  if (has_colors() && start_color() == OK) {
+    state->colours = COLORS;
+    state->max_pairs = COLOR_PAIRS;
+  }
+  state->size = device.WindowSize();
+  return std::unique_ptr<CursesRenderer>(new CursesRenderer(device, screen, std::move(state)));
+}
+
+CursesRenderer::CursesRenderer(TerminalDevice& device, const Screen& screen, std::unique_ptr<State> state)
+    : device_(device), screen_(screen), state_(std::move(state)), dirty_(kScreenHeight + 1, true) {
+  RegisterExitRestore(&CursesRenderer::EndAtExit, this);
+  clearok(curscr, TRUE);
+}
+
+CursesRenderer::~CursesRenderer() {
+  UnregisterExitRestore(this);
+  set_term(state_->screen);
+  if (!suspended_) endwin();
+}
+
+void CursesRenderer::EndAtExit(void* renderer) {
+  auto* self = static_cast<CursesRenderer*>(renderer);
+  if (!self->suspended_) {
+    set_term(self->state_->screen);
+    endwin();
+    self->suspended_ = true;
+  }
+}
+
+void CursesRenderer::RowsChanged(int top, int bottom) {
+  for (int y = std::max(top, 1); y <= std::min(bottom, kScreenHeight); ++y) dirty_[y] = true;
+}
+
+void CursesRenderer::RedrawAll() { RowsChanged(1, kScreenHeight); }
+
+void CursesRenderer::Bell() {
+  if (suspended_) return;
+  set_term(state_->screen);
+  beep();
+}
+
+int CursesRenderer::PairFor(int foreground, int background) {
+  const auto key = std::make_pair(foreground, background);
+  if (const auto it = state_->pairs.find(key); it != state_->pairs.end()) return it->second;
+  const int pair = static_cast<int>(state_->pairs.size()) + 1;
+  // A terminal with few pairs shows the rarest combinations in its own colours.
+  if (pair >= state_->max_pairs || init_extended_pair(pair, foreground, background) != OK) return 0;
+  state_->pairs.emplace(key, pair);
+  return pair;
+}
+
+void CursesRenderer::DrawRow(int y) {
+  if (y > LINES) return;
+  const int width = std::min(kScreenWidth, COLS);
+  const bool blink_mode = screen_.blink();
+  for (int x = 1; x <= width; ++x) {
+    const Cell cell = screen_.At(x, y);
+    const CellColours colours = ColoursOf(cell.attr, blink_mode);
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    if (state_->colours >= 16) {
+      pair = PairFor(TerminalColour(colours.foreground, state_->colours),
+                     TerminalColour(colours.background, state_->colours));
+    } else if (state_->colours >= 8) {
+      pair = PairFor(TerminalColour(colours.foreground, 8), TerminalColour(colours.background, 8));
+      if (colours.foreground >= 8) attrs |= A_BOLD;
+    } else {
+      if (colours.background != 0) attrs |= A_REVERSE;
+      if (colours.foreground >= 8) attrs |= A_BOLD;
+    }
+    if (colours.blink) attrs |= A_BLINK;
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.ch)), L'\0'};
+    cchar_t cc{};
+    setcchar(&cc, text, attrs, 0, &pair);
+    // The bottom right cell reports an error on terminals that would scroll; it is drawn all the same.
+    mvwadd_wch(stdscr, y - 1, x - 1, &cc);
+  }
+}
+
+void CursesRenderer::Flush() {
+  if (suspended_) return;
+  set_term(state_->screen);
+  const TerminalDevice::Size size = device_.WindowSize();
+  if (size.rows > 0 && size.columns > 0 && !(size == state_->size)) {
+    state_->size = size;
+    resizeterm(size.rows, size.columns);
+    clearok(curscr, TRUE);
+    RedrawAll();
+  }
+  bool drawn = false;
+  for (int y = 1; y <= kScreenHeight; ++y) {
+    if (!dirty_[y]) continue;
+    DrawRow(y);
+    dirty_[y] = false;
+    drawn = true;
+  }
+  const int cx = screen_.cursor_x() - 1, cy = screen_.cursor_y() - 1;
+  const bool show_cursor = screen_.cursor_visible() && cx < COLS && cy < LINES;
+  const State::CursorShown cursor{cx, cy, show_cursor};
+  // Flush is called at every key poll; an unchanged screen costs no output.
+  if (!drawn && cursor == state_->cursor) return;
+  state_->cursor = cursor;
+  curs_set(show_cursor ? 1 : 0);
+  if (show_cursor) wmove(stdscr, cy, cx);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesRenderer::Suspend() {
+  if (suspended_) return;
+  set_term(state_->screen);
+  endwin();
+  suspended_ = true;
+}
+
+void CursesRenderer::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  set_term(state_->screen);
+  clearok(curscr, TRUE);
+  state_->cursor = {};
+  RedrawAll();
+  Flush();
+}
+
+}  // namespace vel::platform::terminal

@@ -1,0 +1,126 @@
+#include "platform/terminal/TerminalDevice.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Environment.h"
+#include "platform/terminal/ExitRestore.h"
+
+namespace vel::platform::terminal {
+namespace {
+
+// How long one write may wait for a terminal that takes nothing.
+constexpr int kWriteStallMs = 2000;
+
+bool SameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+}  // namespace
+
+std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, bool stdio_is_callers_line) {
+  if (env.Get("VELMORA_CONSOLE").value_or("") == "headless") return nullptr;
+  int input_fd = STDIN_FILENO, output_fd = STDOUT_FILENO, owned_fd = -1;
+  if (stdio_is_callers_line) {
+    owned_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (owned_fd < 0) return nullptr;
+    if ((isatty(STDIN_FILENO) && SameTerminal(owned_fd, STDIN_FILENO)) ||
+        (isatty(STDOUT_FILENO) && SameTerminal(owned_fd, STDOUT_FILENO))) {
+      close(owned_fd);
+      return nullptr;
+    }
+    input_fd = output_fd = owned_fd;
+  } else if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return nullptr;
+  }
+  termios original{};
+  // A background job that touched the terminal's modes would be stopped by
+  // the shell's job control; it runs headless instead.
+  if (!InForeground(input_fd) || tcgetattr(input_fd, &original) != 0) {
+    if (owned_fd >= 0) close(owned_fd);
+    return nullptr;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  return std::unique_ptr<TerminalDevice>(new TerminalDevice(input_fd, output_fd, owned_fd, original, utf8));
+}
+
+TerminalDevice::TerminalDevice(int input_fd, int output_fd, int owned_fd, const termios& original, bool utf8)
+    : input_fd_(input_fd), output_fd_(output_fd), owned_fd_(owned_fd), original_(original), utf8_(utf8) {}
+
+TerminalDevice::~TerminalDevice() {
+  SetMode(Mode::kOriginal);
+  if (owned_fd_ >= 0) close(owned_fd_);
+}
+
+void TerminalDevice::RestoreAtExit(void* device) {
+  auto* self = static_cast<TerminalDevice*>(device);
+  tcsetattr(self->input_fd_, TCSADRAIN, &self->original_);
+  self->mode_ = Mode::kOriginal;
+}
+
+void TerminalDevice::SetMode(Mode mode) {
+  if (mode == mode_) return;
+  termios t = original_;
+  if (mode != Mode::kOriginal) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    // CR stays CR (Enter is 13), and Ctrl-S / Ctrl-Q are keys, not flow control.
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (mode == Mode::kFullScreen) {
+      t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    } else {
+      // Only Ctrl-C keeps its signal: Ctrl-\ would dump core and Ctrl-Z
+      // would stop the door with the terminal in this mode.
+      t.c_cc[VQUIT] = _POSIX_VDISABLE;
+      t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
+  }
+  tcsetattr(input_fd_, TCSADRAIN, &t);
+  mode_ = mode;
+  UnregisterExitRestore(this);
+  if (mode != Mode::kOriginal) RegisterExitRestore(&TerminalDevice::RestoreAtExit, this);
+}
+
+void TerminalDevice::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{output_fd_, POLLOUT, 0};
+      if (poll(&p, 1, kWriteStallMs) > 0) continue;
+    }
+    return;
+  }
+}
+
+std::optional<bool> TerminalDevice::ScrollLockLight() const {
+  char leds = 0;
+  if (ioctl(input_fd_, KDGETLED, &leds) != 0) return std::nullopt;
+  return (leds & LED_SCR) != 0;
+}
+
+TerminalDevice::Size TerminalDevice::WindowSize() const {
+  winsize ws{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0) return {};
+  return Size{ws.ws_row, ws.ws_col};
+}
+
+}  // namespace vel::platform::terminal

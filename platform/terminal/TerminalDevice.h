@@ -1,0 +1,70 @@
+#pragma once
+// The SysOp's terminal: which descriptors it is on, and its modes. The mode
+// found at start is put back by the destructor, at exit, and before a child
+// program gets the terminal.
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace vel::platform {
+class Environment;
+}
+
+namespace vel::platform::terminal {
+
+class TerminalDevice {
+ public:
+  enum class Mode {
+    kOriginal,     // as found: the shell's line editing
+    kConsoleKeys,  // keys one by one without echo; Ctrl-C still interrupts
+    kFullScreen,   // every key reaches the program, Ctrl-C, Ctrl-S and Ctrl-Z included
+  };
+
+  // The SysOp's terminal, or nullptr when the program runs headless: no
+  // terminal on stdin and stdout, VELMORA_CONSOLE=headless, or the process in
+  // the background. When stdin/stdout carry the caller's line, the SysOp's
+  // terminal is /dev/tty, unless that is the caller's terminal itself.
+  static std::unique_ptr<TerminalDevice> Find(const Environment& env, bool stdio_is_callers_line);
+
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+  ~TerminalDevice();
+
+  int input_fd() const { return input_fd_; }
+  int output_fd() const { return output_fd_; }
+  // The terminal speaks UTF-8 (taken from the locale).
+  bool utf8() const { return utf8_; }
+
+  void SetMode(Mode mode);
+  Mode mode() const { return mode_; }
+
+  // Writes everything; a terminal that stops taking output (gone, or held for
+  // a long time) loses the rest rather than stopping the door.
+  void Write(std::string_view bytes);
+
+  // The Scroll Lock light of a Linux virtual console; nothing elsewhere.
+  std::optional<bool> ScrollLockLight() const;
+
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+    bool operator==(const Size&) const = default;
+  };
+  Size WindowSize() const;
+
+ private:
+  TerminalDevice(int input_fd, int output_fd, int owned_fd, const termios& original, bool utf8);
+  static void RestoreAtExit(void* device);
+
+  int input_fd_;
+  int output_fd_;
+  int owned_fd_;  // /dev/tty when opened here, else -1
+  termios original_;
+  bool utf8_;
+  Mode mode_ = Mode::kOriginal;
+};
+
+}  // namespace vel::platform::terminal

@@ -1,0 +1,97 @@
+#include "platform/terminal/TerminalKeyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "platform/terminal/TerminalDevice.h"
+
+namespace vel::platform::terminal {
+namespace {
+
+constexpr std::uint8_t kF12 = 134;
+constexpr std::uint8_t kCtrlBackslash = 28;
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
+                                   std::function<void()> before_poll)
+    : device_(device),
+      clock_(clock),
+      before_poll_(std::move(before_poll)),
+      decoder_(device != nullptr && device->utf8()),
+      scroll_lock_(env.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"),
+      gone_(device == nullptr) {}
+
+int TerminalKeyboard::WaitHandle() const { return gone_ ? -1 : device_->input_fd(); }
+
+void TerminalKeyboard::Poll() {
+  if (before_poll_) before_poll_();
+  if (!gone_) {
+    std::array<std::uint8_t, 256> buffer;
+    pollfd p{device_->input_fd(), POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(device_->input_fd(), buffer.data(), buffer.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+      if (n <= 0) {
+        // The SysOp's terminal closed: no more keys, and nothing left to wait on.
+        gone_ = true;
+        break;
+      }
+      const std::int64_t now_ms = clock_.MonotonicMs();
+      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[static_cast<std::size_t>(i)], now_ms);
+      if (static_cast<std::size_t>(n) < buffer.size()) break;
+    }
+  }
+  decoder_.Advance(clock_.MonotonicMs());
+  TakeDecodedKeys();
+}
+
+void TerminalKeyboard::TakeDecodedKeys() {
+  // Only where the real light cannot be read do the toggle keys stand in for it.
+  const bool software_lock = device_ == nullptr || !device_->ScrollLockLight().has_value();
+  while (decoder_.HasKey()) {
+    const std::uint8_t key = decoder_.NextKey();
+    if (key == 0) {
+      const std::uint8_t scan_code = decoder_.NextKey();
+      if (software_lock && scan_code == kF12) {
+        scroll_lock_ = !scroll_lock_;
+        continue;
+      }
+      keys_.push_back(0);
+      keys_.push_back(scan_code);
+      continue;
+    }
+    if (software_lock && key == kCtrlBackslash) {
+      scroll_lock_ = !scroll_lock_;
+      continue;
+    }
+    keys_.push_back(key);
+  }
+}
+
+bool TerminalKeyboard::KeyPressed() {
+  if (keys_.empty()) Poll();
+  return !keys_.empty();
+}
+
+std::uint8_t TerminalKeyboard::ReadKey() {
+  if (keys_.empty()) Poll();
+  if (keys_.empty()) return 0;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool TerminalKeyboard::ScrollLock() {
+  if (device_ != nullptr) {
+    if (const auto light = device_->ScrollLockLight()) return *light;
+  }
+  return scroll_lock_;
+}
+
+}  // namespace vel::platform::terminal

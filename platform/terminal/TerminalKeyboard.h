@@ -1,0 +1,56 @@
+#pragma once
+// The SysOp's keyboard on a terminal: bytes decoded into DOS key codes, and a
+// Scroll Lock state. A Linux virtual console shows its Scroll Lock light,
+// which is read directly. Other terminals never tell (X terminals, SSH), so
+// Scroll Lock there is kept by the door: F12 or Ctrl-\ toggles it (the key
+// itself is not delivered), and VELMORA_SCROLL_LOCK=1 starts with it on.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "platform/RealWaiter.h"
+#include "platform/terminal/TerminalKeyDecoder.h"
+
+namespace vel::platform {
+class Clock;
+class Environment;
+}  // namespace vel::platform
+
+namespace vel::platform::terminal {
+
+class TerminalDevice;
+
+class TerminalKeyboard final : public WaitableKeyboard {
+ public:
+  // device may be null: a headless keyboard on which no key is ever pressed.
+  // before_poll runs before the terminal is asked for keys (the host shows
+  // the screen there, so that what a key answers is on view).
+  TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
+                   std::function<void()> before_poll = {});
+
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  bool ScrollLock() override;
+
+  // Takes whatever the terminal has sent, without waiting.
+  void Poll() override;
+  // Readable when the terminal sends; -1 when headless or the terminal is gone.
+  int WaitHandle() const override;
+  // When an ESC that may still begin a sequence is to be decided.
+  std::optional<std::int64_t> deadline_ms() const override { return decoder_.deadline_ms(); }
+
+ private:
+  void TakeDecodedKeys();
+
+  TerminalDevice* device_;
+  const Clock& clock_;
+  std::function<void()> before_poll_;
+  TerminalKeyDecoder decoder_;
+  std::deque<std::uint8_t> keys_;
+  bool scroll_lock_ = false;
+  bool gone_ = false;
+};
+
+}  // namespace vel::platform::terminal

@@ -1,0 +1,72 @@
+#include "platform/terminal/TerminalRenderer.h"
+
+#include "platform/terminal/CursesRenderer.h"
+#include "platform/terminal/TerminalDevice.h"
+
+namespace vel::platform::terminal {
+
+TerminalRenderer::TerminalRenderer(TerminalDevice& device, const Screen& screen)
+    : device_(device), screen_(screen), console_(device, screen) {
+  device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
+}
+
+TerminalRenderer::~TerminalRenderer() {
+  console_.Finish();
+  curses_.reset();
+  device_.SetMode(TerminalDevice::Mode::kOriginal);
+}
+
+void TerminalRenderer::OnTeletype(std::uint8_t ch, std::uint8_t attr) {
+  if (curses_ == nullptr) console_.Teletype(ch, attr);
+}
+
+void TerminalRenderer::OnRowsChanged(int top, int bottom) {
+  if (curses_ != nullptr) curses_->RowsChanged(top, bottom);
+}
+
+void TerminalRenderer::OnBlinkChanged(bool) {
+  if (curses_ != nullptr) curses_->RedrawAll();
+}
+
+void TerminalRenderer::OnBell() {
+  // On the console the BEL itself went out with the teletype text.
+  if (curses_ != nullptr) curses_->Bell();
+}
+
+void TerminalRenderer::Flush() {
+  if (curses_ != nullptr) {
+    curses_->Flush();
+  } else {
+    console_.Flush();
+  }
+}
+
+void TerminalRenderer::OnBeginFullScreen() {
+  if (curses_ != nullptr) return;
+  console_.Finish();
+  device_.SetMode(TerminalDevice::Mode::kFullScreen);
+  curses_ = CursesRenderer::Start(device_, screen_);
+  // Without a usable terminal description the output stays console style.
+  if (curses_ == nullptr) device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
+}
+
+void TerminalRenderer::Release() {
+  if (curses_ != nullptr) {
+    curses_->Flush();
+    curses_->Suspend();
+  } else {
+    console_.Finish();
+  }
+  device_.SetMode(TerminalDevice::Mode::kOriginal);
+}
+
+void TerminalRenderer::Reclaim() {
+  if (curses_ != nullptr) {
+    device_.SetMode(TerminalDevice::Mode::kFullScreen);
+    curses_->Resume();
+  } else {
+    device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
+  }
+}
+
+}  // namespace vel::platform::terminal

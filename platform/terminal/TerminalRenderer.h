@@ -1,0 +1,41 @@
+#pragma once
+// The renderer the screen model talks to on the SysOp's terminal: console
+// style output until the session screen begins, the full-screen grid after.
+// It also hands the terminal to a child program and takes it back.
+
+#include <memory>
+
+#include "platform/PosixProcessRunner.h"
+#include "platform/Screen.h"
+#include "platform/terminal/ConsoleRenderer.h"
+
+namespace vel::platform::terminal {
+
+class CursesRenderer;
+class TerminalDevice;
+
+class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
+ public:
+  TerminalRenderer(TerminalDevice& device, const Screen& screen);
+  ~TerminalRenderer() override;
+
+  void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
+  void OnRowsChanged(int top, int bottom) override;
+  void OnBlinkChanged(bool blink) override;
+  void OnBell() override;
+  void Flush() override;
+  void OnBeginFullScreen() override;
+
+  void Release() override;
+  void Reclaim() override;
+
+  bool full_screen() const { return curses_ != nullptr; }
+
+ private:
+  TerminalDevice& device_;
+  const Screen& screen_;
+  ConsoleRenderer console_;
+  std::unique_ptr<CursesRenderer> curses_;
+};
+
+}  // namespace vel::platform::terminal

@@ -1,0 +1,137 @@
+// The real host on a real terminal: terminal_demo runs in a detached tmux
+// pane, and the pane's contents (text and colours) are read back. Every wait
+// is on a tmux channel the program or the pane's shell signals, bounded by
+// timeout(1) so that a broken program fails the test instead of hanging it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TerminalUnderTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("VELMORA_BUILD_DIR");
+    if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    demo_ = std::string(build) + "/tests/platform/terminal_demo";
+    if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    socket_ = "velmora-terminal-" + std::to_string(std::random_device{}());
+    files_ = testing::TempDir() + socket_;
+  }
+
+  void TearDown() override {
+    if (!socket_.empty()) {
+      Shell(Tmux("kill-server") + " 2>/dev/null");
+      std::remove((files_ + ".before").c_str());
+      std::remove((files_ + ".after").c_str());
+    }
+  }
+
+  std::string Tmux(const std::string& args) const { return "tmux -L " + socket_ + " -f /dev/null " + args; }
+
+  // Starts the pane: it waits for "go" (so the options below apply), runs
+  // the demo between two readings of the terminal's modes, prints its exit
+  // code and signals "done".
+  void Start(const std::string& demo_args) {
+    const std::string script = "tmux wait-for go; stty -g > " + files_ + ".before; env LANG=C.UTF-8 " + demo_ + " " +
+                               demo_args + "; echo rc=\\$?; stty -g > " + files_ +
+                               ".after; tmux wait-for -S done; tmux wait-for never";
+    Shell(Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\""));
+    Shell(Tmux("set-option -g default-terminal screen-256color"));
+    // Without the alternate screen the pane keeps the full screen while the
+    // notifying child runs, so a snapshot taken then shows it.
+    Shell(Tmux("set-option -g alternate-screen off"));
+    Shell(Tmux("wait-for -S go"));
+  }
+
+  bool WaitFor(const std::string& channel) {
+    return std::system(("timeout 20 " + Tmux("wait-for " + channel)).c_str()) == 0;
+  }
+
+  std::string Pane() { return Shell(Tmux("capture-pane -p -e -t t")); }
+  std::string Snapshot() { return Shell(Tmux("show-buffer -b snap")); }
+  bool ModesRestored() { return ReadFile(files_ + ".before") == ReadFile(files_ + ".after"); }
+
+  static constexpr const char* kNotify = "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
+
+  std::string demo_;
+  std::string socket_;
+  std::string files_;
+};
+
+TEST_F(TerminalUnderTmux, ConsoleOutputStaysReadableAfterTheProgramEnds) {
+  Start("console");
+  ASSERT_TRUE(WaitFor("done"));
+  const std::string pane = Pane();
+  SCOPED_TRACE(pane);
+  EXPECT_NE(pane.find("\x1b[93m\x1b[40mYellow words\x1b[37m and grey ones"), std::string::npos);
+  EXPECT_NE(pane.find("\x1b[96m\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
+  EXPECT_NE(pane.find("rc=3"), std::string::npos);
+  EXPECT_TRUE(ModesRestored());
+}
+
+TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
+  Start(kNotify);
+  ASSERT_TRUE(WaitFor("snap"));
+  const std::string drawn = Snapshot();
+  {
+    SCOPED_TRACE(drawn);
+    // Yellow (14) and light green (10) in the VGA shades of the 256 colours.
+    EXPECT_NE(drawn.find("\x1b[38;5;227m\x1b[48;5;16m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 boxes"),
+              std::string::npos);
+    EXPECT_NE(drawn.find("\x1b[38;5;83m\xe2\x98\xba\xe2\x98\xbb\xe2\x96\xa0\xe2\x94\x82\xe2\x8c\x82 glyphs"),
+              std::string::npos);
+    // Blink off: attribute CFh is white on a bright red background.
+    EXPECT_NE(drawn.find("\x1b[38;5;231m\x1b[48;5;203mbright background"), std::string::npos);
+    EXPECT_EQ(drawn.find("console line before"), std::string::npos);
+  }
+
+  Shell(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 q"));
+  ASSERT_TRUE(WaitFor("snap"));
+  const std::string typed = Snapshot();
+  SCOPED_TRACE(typed);
+  EXPECT_NE(typed.find("keys: 0 59 0 35 0 72 97 13 8 0 68 0 71 0 105"), std::string::npos);
+  // F12 toggled the software Scroll Lock and was not delivered as a key.
+  EXPECT_NE(typed.find("scroll lock on"), std::string::npos);
+
+  ASSERT_TRUE(WaitFor("done"));
+  EXPECT_NE(Pane().find("rc=0"), std::string::npos);
+  EXPECT_TRUE(ModesRestored());
+}
+
+TEST_F(TerminalUnderTmux, TerminationSignalEndsTheProgramWithTheTerminalRestored) {
+  Start(kNotify);
+  ASSERT_TRUE(WaitFor("snap"));
+  const std::string shell_pid = Shell(Tmux("display-message -p -t t '#{pane_pid}'"));
+  const std::string demo_pid = Shell("ps -o pid= --ppid " + shell_pid);
+  ASSERT_FALSE(demo_pid.empty());
+  ASSERT_EQ(std::system(("kill -TERM " + demo_pid).c_str()), 0);
+  ASSERT_TRUE(WaitFor("done"));
+  EXPECT_NE(Pane().find("rc=7"), std::string::npos);
+  EXPECT_TRUE(ModesRestored());
+}
+
+}  // namespace
