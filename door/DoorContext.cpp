@@ -1,0 +1,47 @@
+#include "door/DoorContext.h"
+
+#include <string>
+
+#include "common/ConsoleHelpers.h"
+
+namespace vel::door {
+
+void Say(DoorContext& door, std::string_view text) {
+  WriteClassColoured(door.host.screen, text);
+  door.host.screen.Write("\r\n");
+}
+
+void EndStartUp(DoorContext& door, int code) {
+  SetBlink(door.host.screen, true);
+  throw SessionEnd(code);
+}
+
+void EndSession(DoorContext& door, int code) {
+  if (door.state.logOpen) {
+    LogStamped(door, " VEL- " + door.state.caller.fullName.str() + " exited " + door.state.programName.str());
+    door.log.Close();
+    door.state.logOpen = false;
+  }
+  if (door.shutdownIo) door.shutdownIo();
+  door.state.macros.clear();
+  SetBlink(door.host.screen, true);
+  throw SessionEnd(code);
+}
+
+void LogCallerEvent(DoorContext& door, std::string_view text) {
+  LogStamped(door, std::string(kLogTag) + door.state.caller.fullName.str() + std::string(text));
+}
+
+void LogStamped(DoorContext& door, std::string_view text) {
+  if (door.state.logOpen) door.log.LogStamped(text);
+}
+
+void LogLine(DoorContext& door, std::string_view text) {
+  if (door.state.logOpen) door.log.LogLine(text);
+}
+
+void WriteExitInfo(DoorContext& door) {
+  if (UsesExitInfo(door)) door.exitInfo.Write();
+}
+
+}  // namespace vel::door

@@ -1,0 +1,55 @@
+#pragma once
+// Everything one run of the door works on: the host, the configuration, the
+// session state, the open EXITINFO.BBS and the activity log. Every door module
+// takes it by reference; nothing of it is global.
+
+#include <functional>
+#include <string_view>
+
+#include "common/ConfigRecord.h"
+#include "door/ActivityLog.h"
+#include "door/ExitInfoRecord.h"
+#include "door/Session.h"
+#include "platform/Host.h"
+
+namespace vel::door {
+
+struct DoorContext {
+  explicit DoorContext(platform::Host& h) : host(h), log(h.files, h.clock) {}
+
+  platform::Host& host;
+  ConfigRecord config;
+  SessionState state;
+  ChatTimer chatTimer;
+  ExitInfoFile exitInfo;
+  ActivityLog log;
+  // Set by the door I/O layer once it is open: flushes and releases the line
+  // and returns the local colour to 7.
+  std::function<void()> shutdownIo;
+};
+
+// EXITINFO.BBS and UserOn.BBS are the BBS's only while a remote RemoteAccess
+// caller is served.
+inline bool UsesExitInfo(const DoorContext& door) { return door.state.raMode && !door.state.localMode; }
+
+// A start-up or error message on the local console, followed by a line end.
+void Say(DoorContext& door, std::string_view text);
+
+// A refusal during start-up: blink restored, the run ends with `code`; the log
+// is not touched.
+[[noreturn]] void EndStartUp(DoorContext& door, int code);
+
+// The common exit: the exit line (when the log is open), log closed, the door
+// I/O layer shut down, macro table released, blink restored, then the run ends
+// with `code`.
+[[noreturn]] void EndSession(DoorContext& door, int code);
+
+// "> " date " " time " Vel\376 " + the caller's name + text.
+void LogCallerEvent(DoorContext& door, std::string_view text);
+void LogStamped(DoorContext& door, std::string_view text);
+void LogLine(DoorContext& door, std::string_view text);
+
+// The EXITINFO.BBS record over the open file (a remote RemoteAccess caller only).
+void WriteExitInfo(DoorContext& door);
+
+}  // namespace vel::door

@@ -1,0 +1,22 @@
+#pragma once
+// The door's start-up, in its fixed order: configuration, command line, drop
+// files, control files, log, page tune, macros. Every refusal prints its
+// message on the local console and ends the run with its exit code.
+
+#include <string>
+#include <vector>
+
+namespace vel::door {
+
+struct DoorContext;
+
+void StartUp(DoorContext& door, const std::vector<std::string>& args);
+
+// A socket or standard input/output handed over by the BBS is a remote line
+// even when the drop file names port 0 or speed 0.
+void SettleHandedOverLine(DoorContext& door);
+
+// The colours and owners of the split-screen windows, from chatInTopWindow.
+void AssignChatColours(DoorContext& door);
+
+}  // namespace vel::door

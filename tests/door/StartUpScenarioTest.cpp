@@ -1,0 +1,529 @@
+// Whole start-ups that go through: the log they write, and what the command
+// line, the drop files and the control files leave in the session state.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DoorScenario.h"
+#include "common/MacroEntry.h"
+#include "common/NoPageRecord.h"
+#include "door/DoorContext.h"
+#include "door/DropFiles.h"
+#include "door/StartUp.h"
+
+namespace vel::door::testing {
+namespace {
+
+using Kind = platform::ConnectionRequest::Kind;
+
+const std::string kStamp = "> 05-Mar 09:07:03";
+
+// Runs the start-up alone and keeps its state for inspection.
+struct StartedDoor {
+  explicit StartedDoor(DoorScenario& s, const std::vector<std::string>& args) : door(s.host().host()) {
+    try {
+      StartUp(door, args);
+    } catch (const SessionEnd& end) {
+      exit_code = end.exit_code();
+    }
+  }
+  DoorContext door;
+  int exit_code = -1;  // -1: the start-up went through
+};
+
+TEST(StartUpScenario, FirstRunCreatesTheLogWithHeaderStartAndExitLines) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  EXPECT_EQ(s.Run({}), 0);
+  const std::vector<std::string> expected = {
+      "Velmora v3.80 Logfile created on 05-Mar at 09:07:03",
+      std::string(79, '\xDF'),
+      "",
+      kStamp + " Vel\xFE Velmora v3.80 Executed - Node 1",
+      kStamp + " VEL- John Smith exited Velmora",
+  };
+  EXPECT_EQ(LogLines(s.Log()), expected);
+  EXPECT_EQ(s.Messages(), std::vector<std::string>{});
+}
+
+TEST(StartUpScenario, AnExistingLogIsAppendedToWithoutHeader) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  s.host().WriteTextFile("VELMORA.LOG", "> 04-Mar 22:10:00 BBS line\r\n");
+  EXPECT_EQ(s.Run({"/N:3"}), 0);
+  const std::vector<std::string> expected = {
+      "> 04-Mar 22:10:00 BBS line",
+      kStamp + " Vel\xFE Velmora v3.80 Executed - Node 3",
+      kStamp + " VEL- John Smith exited Velmora",
+  };
+  EXPECT_EQ(LogLines(s.Log()), expected);
+}
+
+TEST(StartUpScenario, LocalModeNeedsNoDropFileAndPagesAtAnyHour) {
+  DoorScenario s;
+  s.config.remoteAccessMode = true;
+  s.config.bbsName = "The Board";
+  s.WriteConfig();
+  StartedDoor d(s, {"/L"});
+  ASSERT_EQ(d.exit_code, -1);
+  const auto& st = d.door.state;
+  EXPECT_TRUE(st.localMode);
+  EXPECT_TRUE(st.ignoreHours);
+  EXPECT_EQ(st.caller.fullName, "Remote User");
+  EXPECT_EQ(st.caller.firstName, "User");
+  EXPECT_EQ(st.caller.location, "The Board");
+  EXPECT_EQ(st.caller.portText, "COM0");
+  EXPECT_EQ(st.caller.speedText, "0");
+  EXPECT_EQ(st.caller.minutesLeft, 60);
+  EXPECT_FALSE(d.door.exitInfo.is_open());
+  EXPECT_EQ(s.Messages(), std::vector<std::string>{"\xFA Running in Local/Test Mode \xFA "});
+  EXPECT_EQ(LineRequest(st).kind, Kind::kLocal);
+}
+
+TEST(StartUpScenario, SwitchTable) {
+  struct Case {
+    std::vector<std::string> args;
+    bool forced, local, split, vertical, ra;
+    std::string dropPath;
+    int node;
+  };
+  const Case cases[] = {
+      {{}, false, false, true, false, true, "", 1},
+      {{"/F"}, true, false, true, false, true, "", 1},
+      {{"-f"}, true, false, true, false, true, "", 1},
+      {{"/S"}, false, false, false, false, true, "", 1},
+      {{"/V"}, false, false, true, true, true, "", 1},
+      {{"/X"}, false, false, true, false, false, "", 1},
+      {{"/d:node1"}, false, false, true, false, true, "NODE1\\", 1},
+      {{"/D:NODE1\\"}, false, false, true, false, true, "NODE1\\", 1},
+      {{"/N:7"}, false, false, true, false, true, "", 7},
+      {{"/N:seven"}, false, false, true, false, true, "", 1},
+      {{"D:NODE1", "N:7", "L"}, false, false, true, false, true, "", 1},
+      {{"/Q", "/", ""}, false, false, true, false, true, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    DoorScenario s;
+    s.config.remoteAccessMode = true;
+    s.WriteConfig();
+    s.WriteDorinfo();
+    s.WriteDorinfo("NODE1/");
+    s.WriteExitInfo("", kExitInfoSize);
+    s.WriteExitInfo("NODE1/", kExitInfoSize);
+    StartedDoor d(s, c.args);
+    ASSERT_EQ(d.exit_code, -1);
+    const auto& st = d.door.state;
+    EXPECT_EQ(st.forcedChat, c.forced);
+    EXPECT_EQ(st.localMode, c.local);
+    EXPECT_EQ(st.splitLayout, c.split);
+    EXPECT_EQ(st.verticalLayout, c.vertical);
+    EXPECT_EQ(st.raMode, c.ra);
+    EXPECT_EQ(st.dropPath, c.dropPath);
+    EXPECT_EQ(st.caller.nodeNumber, c.node);
+  }
+}
+
+TEST(StartUpScenario, CoSysopSwitches) {
+  struct Case {
+    std::vector<std::string> args;
+    bool aliasUsage;
+    std::string chatName;
+    bool selected;
+  };
+  const Case cases[] = {
+      {{}, false, "System Operator", false},
+      {{}, true, "Sparky", false},
+      {{"/A"}, false, "Alice", true},
+      {{"/b"}, true, "Bert", true},
+      {{"-C", "/L"}, false, "Carol", true},
+      {{"/L"}, true, "Sparky", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    DoorScenario s;
+    s.config.coSysopName1 = "Alice";
+    s.config.coSysopName2 = "Bert";
+    s.config.coSysopName3 = "Carol";
+    s.config.sysopAlias = "Sparky";
+    s.config.aliasUsage = c.aliasUsage;
+    s.WriteConfig();
+    s.WriteDorinfo();
+    StartedDoor d(s, c.args);
+    ASSERT_EQ(d.exit_code, -1);
+    EXPECT_EQ(d.door.state.sysopChatName, c.chatName);
+    EXPECT_EQ(d.door.state.coSysopSelected, c.selected);
+  }
+}
+
+TEST(StartUpScenario, VelWithOrWithoutTrailingBackslashFindsTheConfiguration) {
+  for (const std::string vel : {"DOOR", "DOOR\\", "door/"}) {
+    SCOPED_TRACE(vel);
+    DoorScenario s;
+    s.host().env().Set("VEL", vel);
+    s.WriteConfig("door/velmora.cfg");
+    s.WriteDorinfo();
+    StartedDoor d(s, {});
+    EXPECT_EQ(d.exit_code, -1);
+    EXPECT_EQ(d.door.state.configDir.size(), 5u);
+  }
+}
+
+TEST(StartUpScenario, RemoteAccessTakesLocationMinutesAndSpeedFromExitInfo) {
+  DoorScenario s;
+  s.config.remoteAccessMode = true;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  s.WriteExitInfo("", kExitInfoSize + 10, 14400, "Springfield", 42);
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  const auto& caller = d.door.state.caller;
+  EXPECT_EQ(caller.location, "Springfield");
+  EXPECT_EQ(caller.minutesLeft, 42);
+  EXPECT_EQ(caller.speedText, "14400");
+  EXPECT_EQ(caller.fullName, "John Smith");
+  EXPECT_TRUE(d.door.exitInfo.is_open());
+}
+
+TEST(StartUpScenario, WithoutRemoteAccessTheDorinfoValuesStand) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  s.WriteExitInfo("", kExitInfoSize);
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  EXPECT_EQ(d.door.state.caller.location, "Nowhere");
+  EXPECT_EQ(d.door.state.caller.minutesLeft, 99);
+  EXPECT_EQ(d.door.state.caller.speedText, "2400");
+  EXPECT_FALSE(d.door.exitInfo.is_open());
+}
+
+TEST(StartUpScenario, SlashXLeavesExitInfoAlone) {
+  DoorScenario s;
+  s.config.remoteAccessMode = true;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  EXPECT_EQ(s.Run({"/X"}), 0);
+  EXPECT_FALSE(s.host().FileExists("EXITINFO.BBS"));
+
+  s.WriteExitInfo("", kExitInfoSize);
+  const auto before = s.host().ReadFile("EXITINFO.BBS");
+  StartedDoor d(s, {"/X"});
+  ASSERT_EQ(d.exit_code, -1);
+  EXPECT_FALSE(d.door.exitInfo.is_open());
+  WriteExitInfo(d.door);
+  MarkWantsChat(d.door);
+  EXPECT_EQ(s.host().ReadFile("EXITINFO.BBS"), before);
+}
+
+TEST(StartUpScenario, DoorSysNodeOverridesTheSwitchAndPortZeroIsLocal) {
+  for (const bool ra : {false, true}) {
+    SCOPED_TRACE(ra ? "RemoteAccess" : "plain");
+    DoorScenario s;
+    s.config.dropFileType = 2;
+    s.config.remoteAccessMode = ra;
+    s.WriteConfig();
+    std::vector<std::string> lines(36);
+    lines[0] = "COM0:";
+    lines[1] = "0";
+    lines[3] = "4";
+    lines[9] = "Ann Lee";
+    s.WriteLines("door.sys", lines);
+    if (ra) s.WriteExitInfo("", kExitInfoSize, 0);
+    StartedDoor d(s, {"/N:3"});
+    ASSERT_EQ(d.exit_code, -1);
+    EXPECT_EQ(d.door.state.caller.nodeNumber, 4);
+    EXPECT_EQ(d.door.state.caller.commPort, 0);
+    EXPECT_EQ(d.door.state.caller.speedText, ra ? "0" : "0 BPS");
+  }
+}
+
+TEST(StartUpScenario, Door32SysAndTheHostSwitches) {
+  struct Case {
+    std::vector<std::string> args;
+    Kind kind;
+    int handle;
+    bool telnet, utf8;
+  };
+  const Case cases[] = {
+      {{}, Kind::kSocket, 5, true, false},
+      {{"/R", "/U"}, Kind::kSocket, 5, false, true},
+      {{"/H:9"}, Kind::kSocket, 9, true, false},
+      {{"/I"}, Kind::kStdio, -1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    DoorScenario s;
+    s.config.dropFileType = 3;
+    s.WriteConfig();
+    s.WriteLines("door32.sys", {"2", "5", "0", "Cool BBS", "7", "Ann Lee", "", "20", "30", "1", "2"});
+    StartedDoor d(s, c.args);
+    ASSERT_EQ(d.exit_code, -1);
+    const auto request = LineRequest(d.door.state);
+    EXPECT_EQ(request.kind, c.kind);
+    EXPECT_EQ(request.socket_handle, c.handle);
+    EXPECT_EQ(request.telnet, c.telnet);
+    EXPECT_EQ(request.utf8, c.utf8);
+    EXPECT_EQ(request.port, 1);
+    EXPECT_GT(request.speed, 0);
+    EXPECT_EQ(d.door.state.caller.fullName, "Ann Lee");
+    EXPECT_EQ(d.door.state.caller.nodeNumber, 2);
+  }
+}
+
+TEST(StartUpScenario, HandedOverSocketIsRemoteEvenOnPortZero) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM0", "0 BAUD", "0", "ANN", "LEE", "X", "1", "10", "30"});
+  StartedDoor d(s, {"/H:4"});
+  ASSERT_EQ(d.exit_code, -1);
+  const auto request = LineRequest(d.door.state);
+  EXPECT_EQ(request.kind, Kind::kSocket);
+  EXPECT_EQ(request.socket_handle, 4);
+  EXPECT_EQ(request.port, 1);
+  EXPECT_GT(request.speed, 0);
+}
+
+TEST(StartUpScenario, ControlFilesDecideSoundHoursAndVip) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorScenario&)> prepare;
+    bool soundOn, quiet, ignoreHours, vip;
+  };
+  const auto vip_lines = [](int caller_line) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 30; ++i) lines.push_back(i == caller_line ? "john SMITH" : "Someone " + std::to_string(i));
+    return lines;
+  };
+  const Case cases[] = {
+      {"no control files", [](DoorScenario&) {}, true, false, false, false},
+      {"quiet user",
+       [](DoorScenario& s) {
+         std::vector<std::uint8_t> bytes;
+         for (std::size_t i = 0; i < kNoPageRecordCount; ++i) {
+           const auto record = WriteNoPageRecord(NewNoPageRecord(i == 5 ? "john smith" : ""));
+           bytes.insert(bytes.end(), record.begin(), record.end());
+         }
+         s.host().WriteFile("NoPage.Cfg", bytes);
+       },
+       false, true, false, false},
+      {"page status 2", [](DoorScenario& s) { s.host().WriteTextFile("PAGESTAT.RA", "2\r\n"); }, false, false, false,
+       false},
+      {"page status 23 counts its first digit", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "23"); },
+       false, false, false, false},
+      {"page status 3", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "3\n"); }, true, false, true,
+       false},
+      {"empty page status", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", ""); }, true, false, false,
+       false},
+      {"scroll lock", [](DoorScenario& s) { s.host().keyboard().set_scroll_lock(true); }, false, false, false, false},
+      {"VIP on line 25", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(25)); }, true, false, false, true},
+      {"VIP on line 26 does not count", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(26)); }, true, false,
+       false, false},
+      {"garbage control files",
+       [](DoorScenario& s) {
+         std::string junk;
+         for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 37) & 0xFF);
+         s.host().WriteTextFile("PageStat.Ra", junk);
+         s.host().WriteTextFile("Vip.Ctl", junk);
+         s.host().WriteFile("NoPage.Cfg", std::vector<std::uint8_t>(kNoPageFileSize, 0xFF));
+       },
+       true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorScenario s;
+    s.WriteConfig();
+    s.WriteDorinfo();
+    c.prepare(s);
+    StartedDoor d(s, {});
+    ASSERT_EQ(d.exit_code, -1);
+    const auto& st = d.door.state;
+    EXPECT_EQ(st.soundOn, c.soundOn);
+    EXPECT_EQ(st.quietUser, c.quiet);
+    EXPECT_EQ(st.ignoreHours, c.ignoreHours);
+    EXPECT_EQ(st.vipUser, c.vip);
+  }
+}
+
+TEST(StartUpScenario, PageTuneChoice) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorScenario&)> prepare;
+    bool vip;
+    std::string tune;
+  };
+  const Case cases[] = {
+      {"regular tune", [](DoorScenario&) {}, false, "PAGE.VEL"},
+      {"VIP tune", [](DoorScenario& s) { s.host().WriteTextFile("VIP.VEL", "x"); }, true, "VIP.VEL"},
+      {"VIP without its tune gets the regular one", [](DoorScenario&) {}, true, "PAGE.VEL"},
+      {"random tune beats the VIP tune",
+       [](DoorScenario& s) {
+         s.host().WriteTextFile("VIP.VEL", "x");
+         s.host().WriteTextFile("cfg/random.cfg", "ALARM.VEL\r\n");
+         s.host().WriteTextFile("cfg/ALARM.VEL", "x");
+       },
+       true, "cfg\\ALARM.VEL"},
+      {"empty Random.Cfg falls back to the regular tune, not the VIP one",
+       [](DoorScenario& s) {
+         s.host().WriteTextFile("VIP.VEL", "x");
+         s.host().WriteTextFile("cfg/Random.Cfg", "");
+       },
+       true, "PAGE.VEL"},
+      {"missing random entry falls back",
+       [](DoorScenario& s) { s.host().WriteTextFile("cfg/Random.Cfg", "GONE.VEL\r\n"); }, false, "PAGE.VEL"},
+      {"regular tune in the configuration directory",
+       [](DoorScenario& s) {
+         std::filesystem::remove(s.host().HostPathOf("PAGE.VEL"));
+         s.host().WriteTextFile("cfg/page.vel", "x");
+       },
+       false, "cfg\\PAGE.VEL"},
+      {"regular tune in the drop directory",
+       [](DoorScenario& s) {
+         std::filesystem::remove(s.host().HostPathOf("PAGE.VEL"));
+         s.host().WriteTextFile("node/PAGE.VEL", "x");
+       },
+       false, "NODE\\PAGE.VEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorScenario s;
+    s.host().env().Set("VEL", "cfg");
+    s.WriteConfig("cfg/Velmora.Cfg");
+    s.WriteDorinfo("node/");
+    if (c.vip) s.WriteLines("node/Vip.Ctl", {"John Smith"});
+    c.prepare(s);
+    StartedDoor d(s, {"/D:node"});
+    ASSERT_EQ(d.exit_code, -1);
+    EXPECT_EQ(d.door.state.pageTunePath, c.tune);
+  }
+}
+
+TEST(StartUpScenario, RandomTuneIsLogged) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  s.WriteLines("Random.Cfg", {"alarm.vel"});
+  s.host().WriteTextFile("alarm.vel", "x");
+  EXPECT_EQ(s.Run({}), 0);
+  const auto lines = LogLines(s.Log());
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[4], kStamp + " Vel\xFE Random PageTune Selected : ALARM.VEL");
+}
+
+TEST(StartUpScenario, CodesInConfiguredTextsAndPathsAreExpandedOnce) {
+  DoorScenario s;
+  s.config.logFile = "NODE*N.LOG";
+  s.config.externalEditor = "EDIT.EXE *N *M   ";
+  s.WriteConfig();
+  s.WriteDorinfo();
+  StartedDoor d(s, {"/N:2"});
+  ASSERT_EQ(d.exit_code, -1);
+  EXPECT_EQ(d.door.config.logFile, "NODE2.LOG");
+  EXPECT_EQ(d.door.config.externalEditor, "EDIT.EXE 2");
+  EXPECT_EQ(d.door.config.greetingString, "Hey John, What's up?");
+  // 09:07 with the default hours 12:00 to 22:00.
+  EXPECT_EQ(d.door.config.pageTimeString, "The SysOp Will Next Be Available From 12:00 To 22:00.");
+  EXPECT_TRUE(s.host().FileExists("NODE2.LOG"));
+}
+
+TEST(StartUpScenario, ChatColoursFollowTheTopWindowSetting) {
+  for (const bool top : {true, false}) {
+    SCOPED_TRACE(top);
+    DoorScenario s;
+    s.config.chatInTopWindow = top;
+    s.config.colourSysPunctuation = 2;
+    s.config.colourUsrPunctuation = 3;
+    s.WriteConfig();
+    s.WriteDorinfo();
+    StartedDoor d(s, {});
+    ASSERT_EQ(d.exit_code, -1);
+    const auto& st = d.door.state;
+    EXPECT_EQ(st.topColours.colours[0], top ? 2 : 3);
+    EXPECT_EQ(st.bottomColours.colours[0], top ? 3 : 2);
+    EXPECT_EQ(st.topOwner, top ? WindowOwner::kSysop : WindowOwner::kCaller);
+  }
+}
+
+TEST(StartUpScenario, MacrosFillTheTableFromTheFirstEntry) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < kMacroRecordCount; ++i) {
+    MacroEntry entry = NewMacroEntry(7);
+    if (i == 3) entry.keyword = "HI";
+    if (i == 90) entry.keyword = "BYE";
+    const auto record = WriteMacroEntry(entry);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  s.host().WriteFile("MACRO.CFG", bytes);
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  const auto& st = d.door.state;
+  EXPECT_TRUE(st.macrosLoaded);
+  ASSERT_EQ(st.macros.size(), kMacroRecordCount);
+  EXPECT_EQ(st.macros[0].keyword, "HI");
+  EXPECT_EQ(st.macros[1].keyword, "BYE");
+  EXPECT_TRUE(st.macros[2].keyword.empty());
+}
+
+// A RemoteAccess caller with a drop file and a valid EXITINFO.BBS.
+void RemoteAccessCall(DoorScenario& s) {
+  s.config.remoteAccessMode = true;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  s.WriteExitInfo("", kExitInfoSize);
+}
+
+TEST(StartUpScenario, ExitInfoUpdatesAndUserOnGoToTheFiles) {
+  DoorScenario s;
+  RemoteAccessCall(s);
+  std::vector<std::uint8_t> user_on(3 * 214, 0x41);
+  s.host().WriteFile("USERON.BBS", user_on);
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  auto& record = d.door.exitInfo.record();
+  record.wantsChat = true;
+  record.numberOfPages = 2;
+  WriteExitInfo(d.door);
+  MarkWantsChat(d.door);
+  const auto exit_info = *s.host().ReadFile("EXITINFO.BBS");
+  EXPECT_EQ(exit_info[1317], 1);
+  EXPECT_EQ(exit_info[1303], 2);
+  user_on[102] = 0x43;
+  EXPECT_EQ(*s.host().ReadFile("USERON.BBS"), user_on);
+}
+
+TEST(StartUpScenario, ShortUserOnIsLeftAlone) {
+  DoorScenario s;
+  RemoteAccessCall(s);
+  const std::vector<std::uint8_t> user_on(50, 0);
+  s.host().WriteFile("UserOn.BBS", user_on);
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  MarkWantsChat(d.door);
+  EXPECT_EQ(*s.host().ReadFile("UserOn.BBS"), user_on);
+}
+
+TEST(StartUpScenario, RunTimeErrorEndsWithItsReport) {
+  DoorScenario s;
+  s.config.remoteAccessMode = true;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  // A running program is never opened for writing.
+  std::filesystem::create_symlink("/proc/self/exe", s.host().HostPathOf("EXITINFO.BBS"));
+  const int code = s.Run({});
+  EXPECT_NE(code, 0);
+  const auto messages = s.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("Runtime error " + std::to_string(code) + " (")) << messages[0];
+  EXPECT_FALSE(s.host().FileExists("VELMORA.LOG"));
+}
+
+}  // namespace
+}  // namespace vel::door::testing
