@@ -1,0 +1,235 @@
+#include "msgbase/JamWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "msgbase/BaseFixture.h"
+
+namespace vel::msgbase::testing {
+namespace {
+
+class JamWriterTest : public BaseFixture {
+ public:
+  JamWriterTest() { CreateJamBase(Dir(), "sysop", 1); }
+
+  std::unique_ptr<JamWriter> OpenWriter(const std::string& base = "SYSOP") {
+    auto writer = std::make_unique<JamWriter>(files_, clock_);
+    writer->SetBasePath(Dir() + "/" + base);
+    EXPECT_EQ(writer->OpenBase(), 0);
+    return writer;
+  }
+
+  void Fill(JamWriter& writer, const std::string& to, const std::vector<std::string>& lines) {
+    writer.StartMessage();
+    writer.AddKludge("\x01PID: Velmora v3.80");
+    for (const std::string& line : lines) writer.AddLine(line);
+    writer.SetTo(to);
+    writer.SetFrom("John Doe");
+    writer.SetSubject("Chat");
+    writer.SetDate("01-15-95");
+    writer.SetTime("13:07:45");
+    writer.SetLocal(true);
+  }
+
+  JamBase Read() {
+    auto base = ReadJamBase(Dir(), "sysop");
+    EXPECT_TRUE(base);
+    return base.value_or(JamBase{});
+  }
+};
+
+TEST_F(JamWriterTest, FirstMessageOfANewBase) {
+  auto writer = OpenWriter();
+  Fill(*writer, "Sysop", {"Hello", "", "Bye"});
+  writer->SetPrivate(true);
+  clock_.SetNow({1998, 6, 1, 1, 12, 0, 30});
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  ASSERT_EQ(writer->CloseBase(), 0);
+
+  const JamBase base = Read();
+  EXPECT_EQ(base.active, 1u);
+  EXPECT_EQ(base.mod_counter, 1u);
+  EXPECT_EQ(base.base_number, 1u);
+  EXPECT_EQ(base.date_created, 0x2EAD1234u);
+  ASSERT_EQ(base.messages.size(), 1u);
+  const JamMessage& m = base.messages[0];
+  EXPECT_EQ(m.header_offset, 1024u);
+  EXPECT_EQ(m.revision, 1);
+  EXPECT_EQ(m.number, 1u);
+  EXPECT_EQ(m.text_offset, 0u);
+  EXPECT_EQ(m.text, "Hello\r\rBye\r");
+  EXPECT_EQ(m.text_len, m.text.size());
+  EXPECT_EQ(m.attribute, 0x00800000u + 1 + 4);
+  EXPECT_EQ(m.msgid_crc, 0xFFFFFFFFu);
+  EXPECT_EQ(m.replycrc, 0xFFFFFFFFu);
+  EXPECT_EQ(m.password_crc, 0xFFFFFFFFu);
+  // 15 January 1995 13:07:00 and 1 June 1998 12:00:30 as seconds since 1970.
+  EXPECT_EQ(m.date_written, 790175220u);
+  EXPECT_EQ(m.date_processed, 896702430u);
+  ASSERT_EQ(m.subfields.size(), 4u);
+  const std::vector<std::pair<std::uint16_t, std::string>> expected = {
+      {7, "Velmora v3.80"}, {3, "Sysop"}, {2, "John Doe"}, {6, "Chat"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(m.subfields[i].id, expected[i].first);
+    EXPECT_EQ(m.subfields[i].data, expected[i].second);
+  }
+  ASSERT_EQ(base.index.size(), 1u);
+  EXPECT_EQ(base.index[0].to_crc, JamCrc("sysop"));
+  EXPECT_EQ(base.index[0].header_offset, 1024u);
+}
+
+TEST_F(JamWriterTest, MessagesFollowEachOtherAndAreNumberedFromTheBaseNumber) {
+  CreateJamBase(Dir(), "sysop", 500);
+  auto writer = OpenWriter();
+  for (const char* to : {"Sysop", "Co SysOp", "sysop"}) {
+    Fill(*writer, to, {std::string("to ") + to});
+    ASSERT_EQ(writer->WriteMessage(), 0);
+  }
+  const JamBase base = Read();
+  EXPECT_EQ(base.active, 3u);
+  EXPECT_EQ(base.mod_counter, 3u);
+  ASSERT_EQ(base.messages.size(), 3u);
+  std::uint32_t text_offset = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(base.messages[i].number, 500 + i);
+    EXPECT_EQ(base.messages[i].text_offset, text_offset);
+    EXPECT_EQ(base.index[i].header_offset, base.messages[i].header_offset);
+    text_offset += base.messages[i].text_len;
+  }
+  EXPECT_EQ(base.index[1].to_crc, JamCrc("co sysop"));
+  EXPECT_EQ(base.index[2].to_crc, base.index[0].to_crc);
+  EXPECT_EQ(base.messages[2].text, "to sysop\r");
+}
+
+TEST_F(JamWriterTest, EmptyTextsGiveNoSubfieldAndLongOnesAreCut) {
+  auto writer = OpenWriter();
+  writer->StartMessage();
+  writer->AddKludge("\x01PID:   " + std::string(50, 'p') + "  ");
+  writer->AddKludge("\x01MSGID: 1:2/3 12345678");
+  writer->AddKludge("\x01TZUTC: 0100");
+  writer->SetTo(std::string(70, 't'));
+  writer->SetSubject("");
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  const JamMessage m = Read().messages.at(0);
+  ASSERT_EQ(m.subfields.size(), 4u);
+  EXPECT_EQ(m.Subfield(7), std::string(40, 'p'));
+  EXPECT_EQ(m.Subfield(4), "1:2/3 12345678");
+  EXPECT_EQ(m.Subfield(2000), "TZUTC: 0100");
+  EXPECT_EQ(m.Subfield(3), std::string(65, 't'));
+  EXPECT_EQ(m.text, "");
+}
+
+TEST_F(JamWriterTest, SubfieldsThatDoNotFitTheAreaAreLeftOut) {
+  auto writer = OpenWriter();
+  writer->StartMessage();
+  for (int i = 0; i < 40; ++i) writer->AddKludge("\x01X-LONG: " + std::string(100, char('a' + i % 26)));
+  writer->SetTo("Sysop");
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  const JamMessage m = Read().messages.at(0);
+  std::size_t area = 0;
+  for (const JamSubfield& field : m.subfields) area += 8 + field.data.size();
+  EXPECT_LT(area, 4000u);
+  // 34 of 116 bytes fit; the receiver's 13 bytes still find room after them.
+  EXPECT_EQ(m.subfields.size(), 35u);
+  EXPECT_EQ(m.Subfield(3), "Sysop");
+}
+
+TEST_F(JamWriterTest, LongTextGoesThroughASpillFileInTheCurrentDirectory) {
+  auto writer = OpenWriter();
+  writer->StartMessage();
+  writer->AddLine(std::string(3999, 'a'));
+  EXPECT_FALSE(writer->spill_file_name());
+  writer->AddLine("b");
+  ASSERT_TRUE(writer->spill_file_name());
+  EXPECT_TRUE(std::filesystem::exists(PathOf(*writer->spill_file_name())));
+  std::string text = std::string(3999, 'a') + "\rb\r";
+  for (int i = 0; i < 300; ++i) {
+    const std::string line(100, char('A' + i % 26));
+    writer->AddLine(line);
+    text += line + "\r";
+  }
+  writer->SetTo("Sysop");
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  EXPECT_FALSE(writer->spill_file_name());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 3);
+  const JamMessage m = Read().messages.at(0);
+  EXPECT_EQ(m.text_len, text.size());
+  EXPECT_EQ(m.text, text);
+}
+
+TEST_F(JamWriterTest, LockHeldElsewhereGivesUpAfter150AttemptsWithoutWriting) {
+  auto writer = OpenWriter();
+  platform::File other = files_.Open(Dir() + "/sysop.jhr", platform::OpenMode::kReadWrite);
+  ASSERT_EQ(other.LockByte(0), 0);
+  Fill(*writer, "Sysop", {"Hello"});
+  const auto before = Snapshot();
+  const std::int64_t start_ms = clock_.MonotonicMs();
+  EXPECT_EQ(writer->WriteMessage(), status::kLockFailed);
+  EXPECT_EQ(clock_.MonotonicMs() - start_ms, 149 * 100);
+  EXPECT_EQ(Snapshot(), before);
+  ASSERT_EQ(other.UnlockByte(0), 0);
+  Fill(*writer, "Sysop", {"again"});
+  EXPECT_EQ(writer->WriteMessage(), 0);
+  EXPECT_EQ(other.LockByte(0), 0);
+}
+
+TEST_F(JamWriterTest, BrokenOrMissingBaseIsNotOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(JamWriterTest&)> prepare;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no .JDX", [](JamWriterTest& t) { std::filesystem::remove(t.PathOf("sysop.jdx")); },
+       platform::doserr::kFileNotFound},
+      {"no .JHR", [](JamWriterTest& t) { std::filesystem::remove(t.PathOf("sysop.jhr")); },
+       platform::doserr::kFileNotFound},
+      {"short base header", [](JamWriterTest& t) { std::filesystem::resize_file(t.PathOf("sysop.jhr"), 1000); },
+       status::kInconsistentBase},
+      {"no JAM signature", [](JamWriterTest& t) { t.WriteFile("sysop.jhr", std::vector<std::uint8_t>(1024, 'x')); },
+       status::kInconsistentBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateJamBase(Dir(), "sysop", 1);
+    c.prepare(*this);
+    const auto before = Snapshot();
+    JamWriter writer(files_, clock_);
+    writer.SetBasePath(Dir() + "/sysop");
+    EXPECT_EQ(writer.OpenBase(), c.status);
+    Fill(writer, "Sysop", {"Hello"});
+    EXPECT_NE(writer.WriteMessage(), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(JamWriterTest, HeaderBrokenAfterOpeningIsRefusedUnderTheLock) {
+  auto writer = OpenWriter();
+  Fill(*writer, "Sysop", {"Hello"});
+  WriteFile("sysop.jhr", std::vector<std::uint8_t>(1024, 0));
+  const auto before = Snapshot();
+  EXPECT_EQ(writer->WriteMessage(), status::kInconsistentBase);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST(JamTime, DatesAndTimesAsSecondsSince1970) {
+  struct Case {
+    std::string date, time;
+    std::uint32_t seconds;
+  };
+  const std::vector<Case> cases = {
+      {"01-15-95", "13:07", 790175220u},
+      {"01-01-80", "00:00", 315532800u},
+      {"12-31-79", "23:59", 3471292740u},  // 2079
+      {"02-29-00", "12:00", 951825600u},
+      {"xx-yy-zz", "ab:cd", 946684800u},  // 1 January 2000 00:00
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date + " " + c.time);
+    EXPECT_EQ(jam::JamTimeOfTexts(c.date, c.time), c.seconds);
+  }
+}
+
+}  // namespace
+}  // namespace vel::msgbase::testing
