@@ -160,6 +160,9 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
     Say(door, "\xFA Blank Co-SysOp name - Please Check Configuration \xFA ");
     EndStartUp(door, 4);
   }
+  // /S alone asks for no split screen; the vertical chat is the other
+  // full-screen layout, so a caller with ANSI is never left without one.
+  if (!state.splitLayout && !state.verticalLayout) state.verticalLayout = true;
 
   ReadDropFiles(door);
   if (UsesExitInfo(door)) ReadExitInfoFile(door);

@@ -1,0 +1,29 @@
+// Velmora: the SysOp-to-caller chat door. The BBS starts it with the drop file
+// written; it serves one caller and ends with the session's exit code.
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/CommandLine.h"
+#include "door/RunDoor.h"
+#include "platform/Environment.h"
+#include "platform/RealClock.h"
+#include "platform/RealHost.h"
+#include "platform/comm/RealConnections.h"
+#include "platform/sound/SpeakerSelection.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The speaker and the connections keep these for their whole lives, so they
+  // are made first and go last.
+  vel::platform::RealClock sound_clock;
+  vel::platform::ProcessEnvironment env;
+  auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
+  auto connections = std::make_unique<vel::platform::comm::RealConnections>(env);
+  vel::platform::RealHostOptions options;
+  options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args);
+  const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
+  return vel::door::RunDoor(real->host(), args);
+}
