@@ -1,0 +1,219 @@
+// The caller's line over real descriptors: a socket pair or a pipe plays the
+// BBS's connection.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Environment.h"
+#include "platform/comm/RealConnections.h"
+#include "platform/comm/StreamLine.h"
+
+namespace vel::platform::comm {
+namespace {
+
+class SocketPair {
+ public:
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  ~SocketPair() {
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  // The door's end; the line takes it over.
+  int TakeDoorEnd() { return std::exchange(fds_[0], -1); }
+  void CallerSends(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string CallerReads() {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  }
+  bool CallerSeesEnd() {
+    char b;
+    return recv(fds_[1], &b, 1, MSG_DONTWAIT) == 0;
+  }
+  void CallerHangsUp() { close(std::exchange(fds_[1], -1)); }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string ReceiveAll(CommPort& line) {
+  std::string got;
+  while (auto b = line.Receive()) got += static_cast<char>(*b);
+  return got;
+}
+
+LineOptions SocketOptions(int fd, bool telnet, bool utf8 = false) {
+  LineOptions options;
+  options.kind = LineKind::kSocket;
+  options.in_fd = options.out_fd = fd;
+  options.owns_fds = true;
+  options.telnet = telnet;
+  options.utf8 = utf8;
+  return options;
+}
+
+TEST(StreamLine, TelnetSocketRoundTripsIac) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  pair.CallerSends("\xff\xfd\x01" "a\xff\xff" "b\r\n");
+  EXPECT_TRUE(line.DataReady());
+  EXPECT_EQ(ReceiveAll(line), "a\xff" "b\r");
+  EXPECT_EQ(pair.CallerReads(), "\xff\xfb\x01");  // WILL ECHO, the answer to DO ECHO
+  line.Transmit(Bytes("\xff" "x"));
+  EXPECT_EQ(pair.CallerReads(), "\xff\xff" "x");
+  EXPECT_TRUE(line.Carrier());
+}
+
+TEST(StreamLine, RawSocketPassesEveryByte) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  pair.CallerSends("\xff\xfd\x01\r\n");
+  EXPECT_EQ(ReceiveAll(line), "\xff\xfd\x01\r\n");
+  line.Transmit(Bytes("\xff"));
+  EXPECT_EQ(pair.CallerReads(), "\xff");
+}
+
+TEST(StreamLine, Utf8CallerOverTelnet) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true, true));
+  line.Transmit(Bytes("\xc9\xcd\xbb"));
+  EXPECT_EQ(pair.CallerReads(), "\u2554\u2550\u2557");
+  pair.CallerSends("\u00e9\u20ac");
+  EXPECT_EQ(ReceiveAll(line), "\x82?");
+}
+
+TEST(StreamLine, HangUpIsALostCarrierAndNothingBlocks) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  pair.CallerSends("bye");
+  pair.CallerHangsUp();
+  EXPECT_FALSE(line.Carrier());
+  line.Transmit(Bytes(std::string(100000, 'x')));
+  line.FlushOutput();
+  EXPECT_FALSE(line.Carrier());
+}
+
+TEST(StreamLine, DroppingDtrHangsUpTheSocket) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  line.SetDtr(false);
+  EXPECT_FALSE(line.Carrier());
+  EXPECT_TRUE(pair.CallerSeesEnd());
+}
+
+TEST(StreamLine, PurgeDropsWhatWaits) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  pair.CallerSends("typed ahead");
+  line.PurgeInput();
+  EXPECT_FALSE(line.DataReady());
+  pair.CallerSends("x");
+  EXPECT_EQ(ReceiveAll(line), "x");
+}
+
+TEST(StreamLine, StandardInputAtItsEndIsALostCarrierAndFlagsComeBack) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const int flags_before = fcntl(out[1], F_GETFL);
+  {
+    LineOptions options;
+    options.kind = LineKind::kStdio;
+    options.in_fd = in[0];
+    options.out_fd = out[1];
+    StreamLine line(options);
+    EXPECT_NE(fcntl(out[1], F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_EQ(write(in[1], "k", 1), 1);
+    EXPECT_EQ(ReceiveAll(line), "k");
+    EXPECT_TRUE(line.Carrier());
+    line.Transmit(Bytes("out"));
+    char got[8] = {};
+    EXPECT_EQ(read(out[0], got, sizeof got), 3);
+    close(in[1]);
+    EXPECT_FALSE(line.Carrier());
+  }
+  EXPECT_EQ(fcntl(out[1], F_GETFL), flags_before);
+  close(in[0]);
+  close(out[0]);
+  close(out[1]);
+}
+
+TEST(StreamLine, InputBeyondTheLimitIsDropped) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  const std::string flood(StreamLine::kInputLimit + 1000, 'f');
+  for (std::size_t at = 0; at < flood.size(); at += 8192) pair.CallerSends(flood.substr(at, 8192));
+  EXPECT_EQ(ReceiveAll(line).size(), StreamLine::kInputLimit);
+}
+
+TEST(RealConnections, RefusesWhatIsNoLine) {
+  MapEnvironment env;
+  env.Set("VELMORA_COM2", "/dev/null");
+  RealConnections connections(env);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  struct Case {
+    const char* name;
+    ConnectionRequest::Kind kind;
+    int handle;
+    int port;
+  };
+  const Case cases[] = {
+      {"a pipe is no socket", ConnectionRequest::Kind::kSocket, p[0], 1},
+      {"a closed descriptor", ConnectionRequest::Kind::kSocket, 999, 1},
+      {"no handle", ConnectionRequest::Kind::kSocket, -1, 1},
+      {"a device that is no terminal", ConnectionRequest::Kind::kSerial, -1, 2},
+      {"auto without a handle is the serial port", ConnectionRequest::Kind::kAuto, -1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionRequest request;
+    request.kind = c.kind;
+    request.socket_handle = c.handle;
+    request.port = c.port;
+    request.speed = 9600;
+    EXPECT_EQ(connections.Open(request), nullptr);
+  }
+  close(p[0]);
+  close(p[1]);
+}
+
+TEST(RealConnections, SerialDevices) {
+  MapEnvironment env;
+  env.Set("VELMORA_COM3", "/dev/ttyUSB0");
+  RealConnections connections(env);
+  EXPECT_EQ(connections.SerialDevice(1), "/dev/ttyS0");
+  EXPECT_EQ(connections.SerialDevice(12), "/dev/ttyS11");
+  EXPECT_EQ(connections.SerialDevice(3), "/dev/ttyUSB0");
+}
+
+TEST(RealConnections, OpensAHandedOverSocket) {
+  MapEnvironment env;
+  RealConnections connections(env);
+  SocketPair pair;
+  ConnectionRequest request;
+  request.kind = ConnectionRequest::Kind::kAuto;
+  request.socket_handle = pair.TakeDoorEnd();
+  auto line = connections.Open(request);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->WaitHandle(), request.socket_handle);
+  pair.CallerSends("\xff\xff");
+  EXPECT_EQ(ReceiveAll(*line), "\xff");
+}
+
+}  // namespace
+}  // namespace vel::platform::comm
