@@ -11,12 +11,6 @@
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform::terminal {
-namespace {
-
-constexpr std::uint8_t kF12 = 134;
-constexpr std::uint8_t kCtrlBackslash = 28;
-
-}  // namespace
 
 TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
                                    std::function<void()> before_poll)
@@ -24,6 +18,8 @@ TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, c
       clock_(clock),
       before_poll_(std::move(before_poll)),
       decoder_(device != nullptr && device->utf8()),
+      // Only where the real light cannot be read do keys stand in for it.
+      bindings_(device == nullptr || !device->ScrollLockLight().has_value()),
       scroll_lock_(env.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"),
       gone_(device == nullptr) {}
 
@@ -52,25 +48,10 @@ void TerminalKeyboard::Poll() {
 }
 
 void TerminalKeyboard::TakeDecodedKeys() {
-  // Only where the real light cannot be read do the toggle keys stand in for it.
-  const bool software_lock = device_ == nullptr || !device_->ScrollLockLight().has_value();
   while (decoder_.HasKey()) {
     const std::uint8_t key = decoder_.NextKey();
-    if (key == 0) {
-      const std::uint8_t scan_code = decoder_.NextKey();
-      if (software_lock && scan_code == kF12) {
-        scroll_lock_ = !scroll_lock_;
-        continue;
-      }
-      keys_.push_back(0);
-      keys_.push_back(scan_code);
-      continue;
-    }
-    if (software_lock && key == kCtrlBackslash) {
-      scroll_lock_ = !scroll_lock_;
-      continue;
-    }
-    keys_.push_back(key);
+    const bool extended = key == 0;
+    if (bindings_.Translate(extended, extended ? decoder_.NextKey() : key, keys_)) scroll_lock_ = !scroll_lock_;
   }
 }
 

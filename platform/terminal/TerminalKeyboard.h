@@ -1,9 +1,10 @@
 #pragma once
-// The SysOp's keyboard on a terminal: bytes decoded into DOS key codes, and a
-// Scroll Lock state. A Linux virtual console shows its Scroll Lock light,
-// which is read directly. Other terminals never tell (X terminals, SSH), so
-// Scroll Lock there is kept by the door: F12 or Ctrl-\ toggles it (the key
-// itself is not delivered), and VELMORA_SCROLL_LOCK=1 starts with it on.
+// The SysOp's keyboard on a terminal: bytes decoded into DOS key codes, the
+// second bindings of swallowed keys (SysopKeyBindings.h), and a Scroll Lock
+// state. A Linux virtual console shows its Scroll Lock light, which is read
+// directly. Other terminals never tell (X terminals, SSH), so Scroll Lock
+// there is kept by the door: F12 or Ctrl-\ toggles it (the key itself is not
+// delivered), and VELMORA_SCROLL_LOCK=1 starts with it on.
 
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "platform/RealWaiter.h"
+#include "platform/terminal/SysopKeyBindings.h"
 #include "platform/terminal/TerminalKeyDecoder.h"
 
 namespace vel::platform {
@@ -48,6 +50,7 @@ class TerminalKeyboard final : public WaitableKeyboard {
   const Clock& clock_;
   std::function<void()> before_poll_;
   TerminalKeyDecoder decoder_;
+  SysopKeyBindings bindings_;
   std::deque<std::uint8_t> keys_;
   bool scroll_lock_ = false;
   bool gone_ = false;

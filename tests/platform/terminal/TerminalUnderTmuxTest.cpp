@@ -109,11 +109,11 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
     EXPECT_EQ(drawn.find("console line before"), std::string::npos);
   }
 
-  Shell(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 q"));
+  Shell(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 C-t C-a x q"));
   ASSERT_TRUE(WaitFor("snap"));
   const std::string typed = Snapshot();
   SCOPED_TRACE(typed);
-  EXPECT_NE(typed.find("keys: 0 59 0 35 0 72 97 13 8 0 68 0 71 0 105"), std::string::npos);
+  EXPECT_NE(typed.find("keys: 0 59 0 35 0 72 97 13 8 0 68 0 71 0 105 0 105 0 45"), std::string::npos);
   // F12 toggled the software Scroll Lock and was not delivered as a key.
   EXPECT_NE(typed.find("scroll lock on"), std::string::npos);
 
@@ -125,8 +125,10 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
 TEST_F(TerminalUnderTmux, TerminationSignalEndsTheProgramWithTheTerminalRestored) {
   Start(kNotify);
   ASSERT_TRUE(WaitFor("snap"));
-  const std::string shell_pid = Shell(Tmux("display-message -p -t t '#{pane_pid}'"));
-  const std::string demo_pid = Shell("ps -o pid= --ppid " + shell_pid);
+  std::string shell_pid = Shell(Tmux("display-message -p -t t '#{pane_pid}'"));
+  while (!shell_pid.empty() && shell_pid.back() == '\n') shell_pid.pop_back();
+  // The pane's shell has one child now: the demo.
+  const std::string demo_pid = Shell("cat /proc/" + shell_pid + "/task/" + shell_pid + "/children");
   ASSERT_FALSE(demo_pid.empty());
   ASSERT_EQ(std::system(("kill -TERM " + demo_pid).c_str()), 0);
   ASSERT_TRUE(WaitFor("done"));
