@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kMarkerColourBase = 10;  // LightGreen; the random part adds 0..4
 constexpr int kMarkerColourSpread = 5;
+constexpr std::uint8_t kBackspace = 8;
 // One PC clock tick: how long a pass over a tune without any sound or pause
 // gives the processor away, so that such a tune spins the marker without
 // spinning the processor.
@@ -93,6 +94,9 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
     screen.GotoXY(marker_x, marker_y);
     screen.TextColor(MarkerColour(host.clock));
     screen.Write(marker.Advance());
+    // Stepping back over the marker keeps it in place on a terminal that
+    // follows only the stream of characters, not the cursor moves.
+    screen.Write(kBackspace);
     screen.Flush();
     host.speaker.Off();
 

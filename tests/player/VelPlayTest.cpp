@@ -70,7 +70,7 @@ TEST(VelPlayTest, NowPlayingNamesTheFileInUpperCaseAndFurtherArgumentsAreIgnored
   std::vector<std::string> lines = t.console().TranscriptLines();
   ASSERT_EQ(lines.size(), 4u) << t.console().transcript();
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kHeader);
-  EXPECT_EQ(lines[3], "Now Playing PAGE.VEL .. \xC4");
+  EXPECT_EQ(lines[3], "Now Playing PAGE.VEL .. \xC4\b");
   // Class colours: upper case 7, lower case 15, punctuation 9.
   EXPECT_EQ(t.screen().At(1, 4).attr & 0x0f, 7);
   EXPECT_EQ(t.screen().At(2, 4).attr & 0x0f, 15);

@@ -1,0 +1,34 @@
+// VelPlay: plays the page tune named on the command line until a key is pressed.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/ConsoleHelpers.h"
+#include "common/RunTimeErrorReport.h"
+#include "platform/Environment.h"
+#include "platform/RealClock.h"
+#include "platform/RealHost.h"
+#include "platform/RunTimeError.h"
+#include "platform/sound/SpeakerSelection.h"
+#include "player/VelPlay.h"
+
+int main(int argc, char** argv) {
+  // The speaker keeps a clock of its own for its whole life, so it is made first and goes last.
+  vel::platform::RealClock sound_clock;
+  vel::platform::ProcessEnvironment env;
+  auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
+  const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
+  vel::platform::Host& host = real->host();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    return vel::RunVelPlay(host, args);
+  } catch (const vel::platform::RunTimeError& error) {
+    host.speaker.Off();
+    host.screen.SetCursorVisible(true);
+    if (host.screen.WhereX() != 1) host.screen.WriteLine();
+    vel::WriteClassColoured(host.screen, vel::RunTimeErrorReport(error));
+    host.screen.Write("\r\n");
+    return error.code();
+  }
+}
