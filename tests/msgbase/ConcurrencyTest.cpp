@@ -1,0 +1,145 @@
+// Eight BBS nodes, as eight processes, post to one Hudson base and one JAM
+// base at the same time; afterwards both bases must be exactly what the
+// messages make, as another program reads them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "msgbase/BaseReader.h"
+#include "msgbase/ConcurrentMessages.h"
+#include "msgbase/HudsonWriter.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/VirtualClock.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::msgbase::testing {
+namespace {
+
+constexpr int kTotal = kConcurrentWriters * kMessagesPerWriter;
+
+// (writer, message) from a subject "Message w/i"; nothing for any other text.
+std::optional<std::pair<int, int>> SenderOf(const std::string& subject) {
+  int writer = -1;
+  int message = -1;
+  if (std::sscanf(subject.c_str(), "Message %d/%d", &writer, &message) != 2) return std::nullopt;
+  if (writer < 0 || writer >= kConcurrentWriters || message < 0 || message >= kMessagesPerWriter) {
+    return std::nullopt;
+  }
+  return std::make_pair(writer, message);
+}
+
+// Every range [first, first + length) of the list, sorted, follows the one
+// before without gap or overlap and the last ends at `end`.
+void ExpectRangesTile(std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges, std::uint64_t end) {
+  std::sort(ranges.begin(), ranges.end());
+  std::uint64_t next = 0;
+  for (const auto& [first, length] : ranges) {
+    ASSERT_EQ(first, next) << "a gap or an overlap before " << first;
+    next = first + length;
+  }
+  EXPECT_EQ(next, end);
+}
+
+void CheckHudson(const HudsonBase& base) {
+  EXPECT_EQ(base.lowest, 1);
+  EXPECT_EQ(base.highest, kTotal);
+  EXPECT_EQ(base.total, kTotal);
+  for (int board = 0; board < 200; ++board) {
+    EXPECT_EQ(base.board_counts[board], board < kConcurrentWriters ? kMessagesPerWriter : 0) << board + 1;
+  }
+  ASSERT_EQ(base.header_records, std::size_t(kTotal));
+  ASSERT_EQ(base.index_records, std::size_t(kTotal));
+  ASSERT_EQ(base.to_index_records, std::size_t(kTotal));
+  std::set<std::pair<int, int>> seen;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+  for (std::size_t n = 0; n < base.messages.size(); ++n) {
+    const HudsonMessage& m = base.messages[n];
+    SCOPED_TRACE("Hudson record " + std::to_string(n));
+    EXPECT_EQ(m.number, n + 1);
+    EXPECT_EQ(m.index_number, m.number);
+    EXPECT_EQ(m.index_board, m.board);
+    EXPECT_EQ(m.to_index, m.to);
+    const auto sender = SenderOf(m.subject);
+    ASSERT_TRUE(sender) << m.subject;
+    EXPECT_TRUE(seen.insert(*sender).second) << m.subject << " twice";
+    EXPECT_EQ(m.board, sender->first + 1);
+    EXPECT_EQ(m.to, ConcurrentTo(sender->first));
+    EXPECT_EQ(m.text, ConcurrentText(sender->first, sender->second));
+    blocks.emplace_back(m.first_block, m.block_count);
+  }
+  EXPECT_EQ(seen.size(), std::size_t(kTotal));
+  ExpectRangesTile(blocks, base.text_blocks);
+}
+
+void CheckJam(const JamBase& base) {
+  EXPECT_EQ(base.active, std::uint32_t(kTotal));
+  EXPECT_EQ(base.mod_counter, std::uint32_t(kTotal));
+  ASSERT_EQ(base.index.size(), std::size_t(kTotal));
+  ASSERT_EQ(base.messages.size(), std::size_t(kTotal));
+  std::set<std::pair<int, int>> seen;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> texts;
+  for (std::size_t n = 0; n < base.messages.size(); ++n) {
+    const JamMessage& m = base.messages[n];
+    SCOPED_TRACE("JAM message " + std::to_string(n));
+    EXPECT_EQ(m.number, base.base_number + n);
+    EXPECT_EQ(base.index[n].header_offset, m.header_offset);
+    std::string to = m.Subfield(3);
+    std::transform(to.begin(), to.end(), to.begin(), [](char ch) { return std::tolower(ch); });
+    EXPECT_EQ(base.index[n].to_crc, JamCrc(to));
+    const auto sender = SenderOf(m.Subfield(6));
+    ASSERT_TRUE(sender) << m.Subfield(6);
+    EXPECT_TRUE(seen.insert(*sender).second) << m.Subfield(6) << " twice";
+    EXPECT_EQ(m.Subfield(3), ConcurrentTo(sender->first));
+    EXPECT_EQ(m.text, ConcurrentText(sender->first, sender->second));
+    texts.emplace_back(m.text_offset, m.text_len);
+  }
+  EXPECT_EQ(seen.size(), std::size_t(kTotal));
+  ExpectRangesTile(texts, base.text_size);
+}
+
+TEST(ConcurrentWriters, EightNodesPostToOneHudsonAndOneJamBaseAtOnce) {
+  platform::testing::TempDirectory dir;
+  const std::string hudson_dir = dir.path() + "/hudson";
+  const std::string jam_dir = dir.path() + "/jam";
+  std::filesystem::create_directory(hudson_dir);
+  std::filesystem::create_directory(jam_dir);
+  CreateJamBase(jam_dir, "sysop", 1);
+  {
+    // The base exists before the nodes start, as on a running BBS.
+    platform::MapEnvironment env;
+    platform::FileSystem files(dir.path(), env);
+    platform::VirtualClock clock;
+    HudsonWriter creator(files, clock);
+    creator.SetBasePath("001" + hudson_dir);
+    ASSERT_EQ(creator.OpenBase(), 0);
+  }
+
+  std::vector<int> exit_status(kConcurrentWriters, -1);
+  std::vector<std::thread> nodes;
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
+    const std::string command = std::string("'") + VELMORA_CONCURRENT_WRITER + "' '" + dir.path() + "' '" +
+                                hudson_dir + "/' '" + jam_dir + "/SYSOP' " + std::to_string(writer);
+    nodes.emplace_back([command, &status = exit_status[writer]] { status = std::system(command.c_str()); });
+  }
+  for (std::thread& node : nodes) node.join();
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) EXPECT_EQ(exit_status[writer], 0) << writer;
+
+  const auto hudson = ReadHudsonBase(hudson_dir);
+  ASSERT_TRUE(hudson);
+  CheckHudson(*hudson);
+  const auto jam = ReadJamBase(jam_dir, "sysop");
+  ASSERT_TRUE(jam);
+  CheckJam(*jam);
+  // No spill file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+}  // namespace
+}  // namespace vel::msgbase::testing
