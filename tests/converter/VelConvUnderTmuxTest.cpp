@@ -1,0 +1,66 @@
+// VelConv as a SysOp runs it: the built program in a directory that holds a
+// 3.60 Velmora.Cfg, on a terminal (a detached tmux pane, bounded by
+// timeout(1) so that a broken program fails instead of hanging the test).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/testing/TempDirectory.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+  if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+
+  vel::platform::testing::TempDirectory dir;
+  {
+    std::vector<char> old(1900, 0);
+    old[80] = 26;
+    old[145] = 7;
+    std::string("Old BBS").copy(&old[146], 7);
+    std::ofstream(dir.path() + "/Velmora.Cfg", std::ios::binary).write(old.data(), static_cast<long>(old.size()));
+  }
+
+  const std::string tmux = "tmux -L velconv-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
+  const std::string script = "cd '" + dir.path() + "' && " + build +
+                             "/converter/VelConv; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
+  Shell(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
+  const std::string pane = Shell(tmux + "capture-pane -p -t t");
+  Shell(tmux + "kill-server 2>/dev/null");
+
+  ASSERT_TRUE(finished) << pane;
+  SCOPED_TRACE(pane);
+  EXPECT_NE(pane.find("Velmora v3.60 To v3.80 Configuration Converter"), std::string::npos);
+  EXPECT_NE(pane.find("Velmora.Cfg (v3.80) Successfully Created .."), std::string::npos);
+  EXPECT_NE(pane.find("rc=0"), std::string::npos);
+  const std::vector<char> converted = ReadBytes(dir.path() + "/Velmora.Cfg");
+  ASSERT_EQ(converted.size(), 2625u);
+  EXPECT_EQ(std::string(&converted[146], 7), "Old BBS");
+}
+
+}  // namespace
