@@ -82,7 +82,7 @@ int HudsonWriter::CreateBase() const {
 }
 
 bool HudsonWriter::IsConsistent() const {
-  const auto size = [this](BaseFile file) { return files_.SizeOf(PathOf(file)).value_or(0); };
+  const auto size = [this](BaseFile file) { return base_[file]->Size(); };
   const std::uint64_t headers = size(kHeader) / hudson::MsgHeaderLayout::kSize;
   return size(kInfo) == hudson::MsgInfoLayout::kSize && size(kIndex) / hudson::MsgIndexLayout::kSize == headers &&
          size(kToIndex) / hudson::MsgToIndexLayout::kSize == headers;
@@ -97,7 +97,7 @@ int HudsonWriter::OpenBase() {
     for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) others += files_.Exists(PathOf(file)) ? 1 : 0;
     if (!has_info && others == 0) {
       if (const int created = CreateBase(); created != 0) return created;
-    } else if (!has_info || others != 4 || !IsConsistent()) {
+    } else if (!has_info || others != 4) {
       return status::kInconsistentBase;
     }
     for (BaseFile file : {kIndex, kToIndex, kText, kHeader, kInfo}) {
@@ -108,18 +108,29 @@ int HudsonWriter::OpenBase() {
       }
       base_[file] = std::move(opened.file);
     }
-    RecordBytes<hudson::MsgInfoLayout> bytes{};
-    if (base_[kInfo]->Read(bytes) != bytes.size()) {
+    if (const int checked = CheckUnderLock(); checked != status::kOk) {
       CloseBase();
-      return status::kReadFailed;
+      return checked;
     }
-    info_ = DecodeAs<hudson::MsgInfoLayout, hudson::MsgInfo>(bytes);
   } catch (const platform::RunTimeError& error) {
     CloseBase();
     return error.code();
   }
   is_open_ = true;
   return status::kOk;
+}
+
+// Another node may be appending at this moment: its files agree with each
+// other only while nobody holds the lock.
+int HudsonWriter::CheckUnderLock() {
+  BaseLock lock(*base_[kInfo], kLockOffset, clock_);
+  if (const int locked = lock.Acquire(); locked != status::kOk) return locked;
+  if (!IsConsistent()) return status::kInconsistentBase;
+  RecordBytes<hudson::MsgInfoLayout> bytes{};
+  base_[kInfo]->Seek(0);
+  if (base_[kInfo]->Read(bytes) != bytes.size()) return status::kReadFailed;
+  info_ = DecodeAs<hudson::MsgInfoLayout, hudson::MsgInfo>(bytes);
+  return lock.Release();
 }
 
 int HudsonWriter::CloseBase() {

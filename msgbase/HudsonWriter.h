@@ -50,6 +50,7 @@ class HudsonWriter final : public MessageWriter {
   std::string PathOf(BaseFile file) const;
   int CreateBase() const;
   bool IsConsistent() const;
+  int CheckUnderLock();
   void AppendChar(std::uint8_t ch);
   int AppendUnderLock();
   void CommitAll();
