@@ -28,6 +28,8 @@ void EndSession(DoorContext& door, int code) {
   throw SessionEnd(code);
 }
 
+void IoSessionEnding::EndSession(int exit_code) { vel::door::EndSession(door_, exit_code); }
+
 void LogCallerEvent(DoorContext& door, std::string_view text) {
   LogStamped(door, std::string(kLogTag) + door.state.caller.fullName.str() + std::string(text));
 }

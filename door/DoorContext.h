@@ -7,12 +7,27 @@
 #include <string_view>
 
 #include "common/ConfigRecord.h"
+#include "doorio/DoorIo.h"
 #include "door/ActivityLog.h"
 #include "door/ExitInfoRecord.h"
 #include "door/Session.h"
 #include "platform/Host.h"
+#include "platform/Signals.h"
 
 namespace vel::door {
+
+struct DoorContext;
+
+// The door I/O layer's watchdog (lost carrier, time used up) ends the call
+// through EndSession.
+class IoSessionEnding final : public doorio::SessionEnding {
+ public:
+  explicit IoSessionEnding(DoorContext& door) : door_(door) {}
+  [[noreturn]] void EndSession(int exit_code) override;
+
+ private:
+  DoorContext& door_;
+};
 
 struct DoorContext {
   explicit DoorContext(platform::Host& h) : host(h), log(h.files, h.clock) {}
@@ -26,6 +41,9 @@ struct DoorContext {
   // Set by the door I/O layer once it is open: flushes and releases the line
   // and returns the local colour to 7.
   std::function<void()> shutdownIo;
+  // The door's one path to the caller and the local screen.
+  IoSessionEnding ioEnding{*this};
+  doorio::DoorIo io{host, ioEnding, platform::TerminationRequested};
 };
 
 // EXITINFO.BBS and UserOn.BBS are the BBS's only while a remote RemoteAccess

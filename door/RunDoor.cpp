@@ -4,6 +4,7 @@
 #include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
 #include "door/DoorContext.h"
+#include "door/DropFiles.h"
 #include "door/StartUp.h"
 
 namespace vel::door {
@@ -17,17 +18,50 @@ void LogDoorStarted(DoorContext& door) {
   }
 }
 
+namespace {
+
+std::string MultitaskerLine(const doorio::DoorIoState& io) {
+  switch (io.multitasker) {
+    case doorio::Multitasker::kDesqview:
+      return "\xFA DESQview Detected (Window " + std::to_string(io.desqviewWindow) + " ) \xFA";
+    case doorio::Multitasker::kOs2:
+      return "\xFA OS/2 Detected \xFA";
+    case doorio::Multitasker::kWindows:
+      return "\xFA Windows Detected \xFA";
+    case doorio::Multitasker::kNone:
+      break;
+  }
+  return "\xFA No Multitasker Detected \xFA";
+}
+
+}  // namespace
+
 void RunSessionFlow(DoorContext& door) {
-  door.state.dayOfWeek = static_cast<std::uint16_t>(door.host.clock.Now().day_of_week);
-  // The door I/O layer opens the caller's line here (LineRequest) and shows
-  // the environment line; paging and chat follow it.
+  auto& state = door.state;
+  state.dayOfWeek = static_cast<std::uint16_t>(door.host.clock.Now().day_of_week);
+  if (!door.io.Open(LineRequest(state), state.caller.minutesLeft)) {
+    Say(door, "\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver.");
+    EndStartUp(door, 1);
+  }
+  door.shutdownIo = [&door] { door.io.Shutdown(); };
+  Say(door, MultitaskerLine(door.io.state));
+  if (door.io.state.shareLoaded) Say(door, "\xFA SHARE detected \xFA");
+  door.host.clock.SleepMs(60);
   LogDoorStarted(door);
+  // The layer speaks ANSI to every caller from here on; callers without ANSI
+  // are served by the paging and line-chat code that knows it.
+  door.host.screen.BeginFullScreen();
+  door.io.ClearScreen();
+  SetBlink(door.host.screen, false);
+  // Paging follows here; until it is in place the session ends at once.
+  SetBlink(door.host.screen, true);
   EndSession(door, 0);
 }
 
 int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
   DoorContext door(host);
   try {
+    door.io.DetectEnvironment();
     StartUp(door, args);
     RunSessionFlow(door);
   } catch (const SessionEnd& end) {

@@ -98,11 +98,13 @@ bool DoorIo::Open(int port, std::int32_t speed, std::int32_t time_left) {
 
 bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_left) {
   using Kind = platform::ConnectionRequest::Kind;
+  const bool handed_over = request.kind == Kind::kSocket || request.kind == Kind::kStdio ||
+                           (request.kind == Kind::kAuto && request.socket_handle >= 0);
   state.port = std::max(1, request.port);
   state.speed = request.speed;
-  if (request.kind == Kind::kLocal) {
+  if (request.kind == Kind::kLocal || (!handed_over && request.port < 1)) {
     state.speed = 0;
-  } else if (state.speed == 0 && (request.kind == Kind::kSocket || request.kind == Kind::kStdio)) {
+  } else if (state.speed == 0 && handed_over) {
     state.speed = kNominalSpeed;
   }
   state.opened = true;

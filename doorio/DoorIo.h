@@ -49,7 +49,8 @@ class DoorIo {
   void DetectEnvironment();
 
   // False when the line cannot be opened (lastError 2); the layer is open
-  // either way. A request of kind kLocal, or speed 0, is a local session.
+  // either way. A local session (no line at all) is a request of kind
+  // kLocal, speed 0, or port 0 without a handed-over line.
   bool Open(const platform::ConnectionRequest& request, std::int32_t time_left);
   bool Open(int port, std::int32_t speed, std::int32_t time_left);
 

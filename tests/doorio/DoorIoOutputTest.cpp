@@ -121,7 +121,7 @@ TEST_F(DoorIoTest, OpenClampsPortAndTimeAndSilencesTheLocalBell) {
     int port_opened;
     std::int32_t time_kept;
   };
-  const Case cases[] = {{0, 60001, 1, 59999}, {-3, 60000, 1, 60000}, {2, 5, 2, 5}, {1, -7, 1, -7}};
+  const Case cases[] = {{1, 60001, 1, 59999}, {3, 60000, 3, 60000}, {2, 5, 2, 5}, {1, -7, 1, -7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     DoorIo fresh(t.host(), ending);
@@ -166,27 +166,40 @@ TEST_F(DoorIoTest, LocalSessionNeverTouchesALine) {
   EXPECT_EQ(t.clock().MonotonicMs(), before);
 }
 
-TEST_F(DoorIoTest, RequestKindsDecideTheSpeed) {
+TEST_F(DoorIoTest, RequestsDecideBetweenALineAndALocalSession) {
   using Kind = platform::ConnectionRequest::Kind;
   struct Case {
+    const char* name;
     Kind kind;
+    int port;
+    int handle;
     std::int32_t speed;
     std::int32_t speed_used;
+    int port_used;
   };
-  const Case cases[] = {{Kind::kLocal, 38400, 0},
-                        {Kind::kSocket, 0, DoorIo::kNominalSpeed},
-                        {Kind::kStdio, 0, DoorIo::kNominalSpeed},
-                        {Kind::kSerial, 0, 0},
-                        {Kind::kSocket, 115200, 115200}};
+  const Case cases[] = {
+      {"local", Kind::kLocal, 1, -1, 38400, 0, 1},
+      {"socket without a speed", Kind::kSocket, 1, 5, 0, DoorIo::kNominalSpeed, 1},
+      {"stdio without a speed", Kind::kStdio, 1, -1, 0, DoorIo::kNominalSpeed, 1},
+      {"socket at port 0", Kind::kSocket, 0, 5, 19200, 19200, 1},
+      {"handle without a kind", Kind::kAuto, 0, 5, 0, DoorIo::kNominalSpeed, 1},
+      {"serial without a speed", Kind::kSerial, 1, -1, 0, 0, 1},
+      {"COM0 is local", Kind::kAuto, 0, -1, 2400, 0, 1},
+      {"serial", Kind::kSerial, 2, -1, 115200, 115200, 2},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.kind));
+    SCOPED_TRACE(c.name);
     DoorIo fresh(t.host(), ending);
     platform::ConnectionRequest request;
     request.kind = c.kind;
+    request.port = c.port;
     request.speed = c.speed;
-    request.socket_handle = 5;
+    request.socket_handle = c.handle;
+    const std::size_t opened_before = t.connections().requests().size();
     ASSERT_TRUE(fresh.Open(request, 10));
     EXPECT_EQ(fresh.state.speed, c.speed_used);
+    EXPECT_EQ(fresh.state.port, c.port_used);
+    EXPECT_EQ(t.connections().requests().size(), opened_before + (c.speed_used != 0 ? 1 : 0));
   }
 }
 
