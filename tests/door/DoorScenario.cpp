@@ -73,4 +73,13 @@ std::vector<std::string> LogLines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> UnstampedLogLines(const std::string& text) {
+  auto lines = LogLines(text);
+  for (auto& line : lines) {
+    const bool stamped = line.size() >= 17 && line.starts_with("> 05-Mar 09:") && line[14] == ':';
+    if (stamped) line = "> stamp" + line.substr(17);
+  }
+  return lines;
+}
+
 }  // namespace vel::door::testing

@@ -39,5 +39,9 @@ class DoorScenario {
 };
 
 std::vector<std::string> LogLines(const std::string& text);
+// The log's lines with each stamp "> 05-Mar 09:07:03" of the scenario's day
+// shown as "> stamp": the seconds depend on how long the caller's line took
+// to open.
+std::vector<std::string> UnstampedLogLines(const std::string& text);
 
 }  // namespace vel::door::testing
