@@ -1,0 +1,53 @@
+// velmora-door-host: a loopback BBS for trying the door with any telnet
+// client. See the README for the switches.
+//
+//   velmora-door-host [--port N] [--dir DIR] [--name "Caller Name"]
+//                     [--minutes N] [--node N] [--once] [-- DOOR [ARGS...]]
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "platform/comm/LoopbackDoorHost.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--once]"
+               " [-- DOOR [ARGS...]]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vel::platform::comm::DoorHostOptions options;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg == "--once") {
+      options.once = true;
+    } else if (arg == "--port" && has_value) {
+      options.tcp_port = std::atoi(argv[++i]);
+    } else if (arg == "--dir" && has_value) {
+      options.node_dir = argv[++i];
+    } else if (arg == "--name" && has_value) {
+      options.caller_name = argv[++i];
+    } else if (arg == "--minutes" && has_value) {
+      options.minutes_left = std::atoi(argv[++i]);
+    } else if (arg == "--node" && has_value) {
+      options.node = std::atoi(argv[++i]);
+    } else {
+      return Usage();
+    }
+  }
+  for (; i < argc; ++i) options.door_command.emplace_back(argv[i]);
+  if (options.door_command.empty()) options.door_command.emplace_back(VELMORA_DOOR_PROGRAM);
+  if (options.tcp_port <= 0 || options.tcp_port > 65535) return Usage();
+  return vel::platform::comm::RunLoopbackDoorHost(options, std::cout);
+}
