@@ -52,6 +52,13 @@ void ConsoleRenderer::Teletype(std::uint8_t ch, std::uint8_t attr) {
   if (pending_.size() >= kFlushAtBytes) Flush();
 }
 
+void ConsoleRenderer::CursorChanged() {
+  const bool hidden = !screen_.cursor_visible();
+  if (hidden == cursor_hidden_) return;
+  pending_ += hidden ? "\x1b[?25l" : "\x1b[?25h";
+  cursor_hidden_ = hidden;
+}
+
 void ConsoleRenderer::Flush() {
   if (pending_.empty()) return;
   device_.Write(pending_);
@@ -60,6 +67,10 @@ void ConsoleRenderer::Flush() {
 
 void ConsoleRenderer::Finish() {
   ResetColours();
+  if (cursor_hidden_) {
+    pending_ += "\x1b[?25h";
+    cursor_hidden_ = false;
+  }
   Flush();
 }
 

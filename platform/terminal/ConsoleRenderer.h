@@ -24,8 +24,10 @@ class ConsoleRenderer {
   ~ConsoleRenderer() { Finish(); }
 
   void Teletype(std::uint8_t ch, std::uint8_t attr);
+  // Follows the screen's cursor switch (a player hides it while it plays).
+  void CursorChanged();
   void Flush();
-  // Back to the terminal's own colours, everything written.
+  // Back to the terminal's own colours and a visible cursor, everything written.
   void Finish();
 
  private:
@@ -36,6 +38,7 @@ class ConsoleRenderer {
   std::string pending_;
   int shown_attr_ = -1;  // attribute the terminal shows now; -1 = its own colours
   bool shown_blink_ = true;
+  bool cursor_hidden_ = false;
 };
 
 }  // namespace vel::platform::terminal

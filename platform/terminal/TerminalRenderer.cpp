@@ -24,6 +24,11 @@ void TerminalRenderer::OnRowsChanged(int top, int bottom) {
   if (curses_ != nullptr) curses_->RowsChanged(top, bottom);
 }
 
+void TerminalRenderer::OnCursorChanged() {
+  // The full screen places and shows the cursor when it flushes.
+  if (curses_ == nullptr) console_.CursorChanged();
+}
+
 void TerminalRenderer::OnBlinkChanged(bool) {
   if (curses_ != nullptr) curses_->RedrawAll();
 }

@@ -21,6 +21,7 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
 
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
   void OnRowsChanged(int top, int bottom) override;
+  void OnCursorChanged() override;
   void OnBlinkChanged(bool blink) override;
   void OnBell() override;
   void Flush() override;

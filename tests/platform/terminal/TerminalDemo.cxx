@@ -1,5 +1,6 @@
 // A small program on the real host for the terminal tests run under tmux:
-//   terminal_demo console            writes coloured console lines and ends
+//   terminal_demo console            writes coloured console lines with the
+//                                    cursor hidden and ends with code 3
 //   terminal_demo full -- NOTIFY...  draws a full screen, runs NOTIFY (as a
 //                                    child, with the terminal handed over)
 //                                    whenever the screen is ready to be
@@ -19,6 +20,8 @@ using vel::platform::Host;
 
 int Console(Host& host) {
   auto& screen = host.screen;
+  // Left hidden on purpose: the end of the run shows it again.
+  screen.SetCursorVisible(false);
   screen.TextColor(14);
   screen.Write("Yellow words");
   screen.TextColor(7);

@@ -91,6 +91,7 @@ TEST_F(TerminalUnderTmux, ConsoleOutputStaysReadableAfterTheProgramEnds) {
   EXPECT_NE(pane.find("\x1b[96m\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
   EXPECT_NE(pane.find("rc=3"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(Shell(Tmux("display-message -p -t t '#{cursor_flag}'")), "1\n");
 }
 
 TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
