@@ -36,6 +36,19 @@ int MarkerColour(const platform::Clock& clock) {
   return kMarkerColourBase + static_cast<int>(random() % kMarkerColourSpread);
 }
 
+// The spinning marker: "/", 196, "\\", 179 and round again, starting after "/".
+class SpinningMarker {
+ public:
+  std::uint8_t Advance() {
+    static constexpr std::array<std::uint8_t, 4> kCycle = {'/', 196, '\\', 179};
+    index_ = (index_ + 1) % kCycle.size();
+    return kCycle[index_];
+  }
+
+ private:
+  std::size_t index_ = 0;
+};
+
 void WriteTextLine(platform::Screen& screen, std::string_view text) {
   WriteClassColoured(screen, text);
   screen.WriteLine();
@@ -56,12 +69,6 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
     case TuneCommand::kNone:
       break;
   }
-}
-
-std::uint8_t SpinningMarker::Advance() {
-  static constexpr std::array<std::uint8_t, 4> kCycle = {'/', 196, '\\', 179};
-  index_ = (index_ + 1) % kCycle.size();
-  return kCycle[index_];
 }
 
 int RunVelPlay(platform::Host& host, std::span<const std::string> args) {

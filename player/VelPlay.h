@@ -14,16 +14,6 @@ namespace vel {
 // as long a silence, other lines take no time. A frequency of 0 is a rest.
 void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock);
 
-// The spinning marker: "/", 196, "\", 179 and round again.
-class SpinningMarker {
- public:
-  // Advances to the next marker and returns it.
-  std::uint8_t Advance();
-
- private:
-  std::size_t index_ = 0;
-};
-
 // The whole program; args are the command-line arguments after the program
 // name. Returns the exit code.
 int RunVelPlay(platform::Host& host, std::span<const std::string> args);
