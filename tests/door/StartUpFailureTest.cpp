@@ -157,6 +157,14 @@ std::vector<FailureCase> FailureCases() {
        {"\xF9 Error : MACRO.CFG is in previous format \xF9",
         "\xFA Please run the VelConf.EXE Macro Editor to correct this \xFA", ""},
        4},
+      {"caller's line cannot be opened",
+       [](DoorScenario& s) {
+         Standard(s);
+         s.host().connections().set_open_fails(true);
+       },
+       {},
+       {"\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver."},
+       1},
   };
 }
 
@@ -191,7 +199,10 @@ TEST(StartUpFailure, LeavesAnExistingLogAsItWas) {
 TEST(StartUpFailure, BeforeTheLogStepNoLogIsCreated) {
   for (const auto& c : FailureCases()) {
     const std::string_view name = c.name;
-    if (name.starts_with("log ") || name == "no page tune" || name.starts_with("Macro.Cfg")) continue;
+    if (name.starts_with("log ") || name == "no page tune" || name.starts_with("Macro.Cfg") ||
+        name.starts_with("caller's line")) {
+      continue;
+    }
     SCOPED_TRACE(c.name);
     DoorScenario s;
     c.prepare(s);
