@@ -1,0 +1,160 @@
+// The built door as a BBS runs it: a node directory with Velmora.Cfg and a
+// DOOR32.SYS naming an inherited socket, and this test at the other end of
+// the socket playing the caller.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/ConfigRecord.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::doorio::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A door that neither ends nor talks for this long is stuck; the test then
+// ends it rather than hang.
+constexpr int kStuckDoorMs = 30'000;
+
+std::string DoorProgram() {
+  if (const char* build = std::getenv("VELMORA_BUILD_DIR")) return std::string(build) + "/door/Velmora";
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "door" / "Velmora")
+      .string();
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct DoorRun {
+  int exit_code = -1;
+  std::string received;  // everything the caller got
+};
+
+class DoorProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigRecord config = DefaultConfigRecord();
+    config.dropFileType = 3;
+    const auto bytes = WriteConfigRecord(config);
+    WriteBytes(Dir() / "Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteBytes(Dir() / "PAGE.VEL", "TONE 440 100\r\n");
+  }
+
+  fs::path Dir() const { return fs::path(dir_.path()); }
+
+  void WriteDoor32(const std::string& handle) {
+    WriteBytes(Dir() / "door32.sys",
+               "2\r\n" + handle + "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
+  }
+
+  // Starts the door with `door_end` inherited, sends `script` as the caller
+  // (or hangs up at once when it is empty), and reads until the door ends.
+  DoorRun Run(int door_end, int caller_end, std::optional<std::string> script) {
+    const std::string program = DoorProgram();
+    const std::string dir = dir_.path();
+    const pid_t child = fork();
+    if (child == 0) {
+      if (caller_end >= 0) close(caller_end);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      const int console = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(console, STDOUT_FILENO);
+      dup2(console, STDERR_FILENO);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("VEL", dir.c_str(), 1);
+      setenv("VELMORA_CONSOLE", "headless", 1);
+      setenv("VELMORA_SOUND", "none", 1);
+      const std::string drop = "/D:" + dir;
+      execl(program.c_str(), program.c_str(), drop.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    DoorRun run;
+    if (door_end >= 0) close(door_end);
+    if (caller_end >= 0) {
+      if (script) {
+        send(caller_end, script->data(), script->size(), MSG_NOSIGNAL);
+        ReadUntilEnd(caller_end, run.received);
+      }
+      close(caller_end);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+  }
+
+  static void ReadUntilEnd(int fd, std::string& into) {
+    std::array<char, 4096> buffer{};
+    while (true) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, kStuckDoorMs) <= 0) {
+        ADD_FAILURE() << "the door went quiet without ending";
+        return;
+      }
+      const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+      if (n <= 0) return;
+      into.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+
+  std::string Log() const { return ReadText(Dir() / "VELMORA.LOG"); }
+
+  platform::testing::TempDirectory dir_;
+};
+
+TEST_F(DoorProcessTest, ASocketDoorOpensTheLineAndEndsCleanly) {
+  ASSERT_TRUE(fs::exists(DoorProgram())) << DoorProgram();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  WriteDoor32(std::to_string(pair[0]));
+  // What a telnet client sends first, then a key the door has no use for yet.
+  const DoorRun run = Run(pair[0], pair[1], std::string("\xff\xfd\x03\xff\xfb\x1f" "x"));
+  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
+  EXPECT_NE(run.received.find("\033[2J\033[H"), std::string::npos);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Velmora v3.80 Executed - Node 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("VEL- Ann Lee exited Velmora"), std::string::npos) << log;
+}
+
+TEST_F(DoorProcessTest, ACallerGoneBeforeTheDoorStartsNeitherKillsNorBlocksIt) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  WriteDoor32(std::to_string(pair[0]));
+  close(pair[1]);
+  const DoorRun run = Run(pair[0], -1, std::nullopt);
+  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
+}
+
+TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
+  WriteDoor32("0");
+  const DoorRun run = Run(-1, -1, std::nullopt);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Log().find("Executed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vel::doorio::testing
