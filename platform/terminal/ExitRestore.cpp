@@ -47,8 +47,11 @@ void RunAll() {
 }
 
 void InstallHandlers() {
+  // The registry must exist before RunAll is registered, so that it is
+  // destroyed only after RunAll has run at exit.
+  Registry& registry = TheRegistry();
   std::atexit(RunAll);
-  TheRegistry().previous_terminate = std::set_terminate(OnTerminate);
+  registry.previous_terminate = std::set_terminate(OnTerminate);
 }
 
 }  // namespace

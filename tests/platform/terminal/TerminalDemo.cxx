@@ -1,6 +1,8 @@
 // A small program on the real host for the terminal tests run under tmux:
 //   terminal_demo console            writes coloured console lines with the
 //                                    cursor hidden and ends with code 3
+//   terminal_demo exit | throw       starts the full screen and leaves by
+//                                    exit(5) or an uncaught exception
 //   terminal_demo full -- NOTIFY...  draws a full screen, runs NOTIFY (as a
 //                                    child, with the terminal handed over)
 //                                    whenever the screen is ready to be
@@ -8,6 +10,8 @@
 //                                    until "q", ends with 7 on SIGTERM.
 // (The .cxx name keeps it out of the test program, which takes every .cpp.)
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,13 @@ int main(int argc, char** argv) {
   auto real = vel::platform::MakeRealHost(nullptr, nullptr);
   Host& host = real->host();
   if (!args.empty() && args[0] == "console") return Console(host);
+  if (!args.empty() && (args[0] == "exit" || args[0] == "throw")) {
+    host.screen.BeginFullScreen();
+    host.screen.PutText(1, 1, "leaving", 0x1F);
+    host.screen.Flush();
+    if (args[0] == "exit") std::exit(5);
+    throw std::runtime_error("not caught");
+  }
   std::vector<std::string> notify;
   if (args.size() > 2 && args[0] == "full" && args[1] == "--") notify.assign(args.begin() + 2, args.end());
   return FullScreen(host, notify);

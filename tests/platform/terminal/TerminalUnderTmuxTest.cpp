@@ -137,4 +137,19 @@ TEST_F(TerminalUnderTmux, TerminationSignalEndsTheProgramWithTheTerminalRestored
   EXPECT_TRUE(ModesRestored());
 }
 
+TEST_F(TerminalUnderTmux, ModesComeBackWhenTheProgramEndsWithoutUnwinding) {
+  struct Case {
+    const char* args;
+    const char* exit_text;
+  };
+  for (const Case& c : {Case{"exit", "rc=5"}, Case{"throw", "rc=134"}}) {
+    SCOPED_TRACE(c.args);
+    Start(c.args);
+    ASSERT_TRUE(WaitFor("done"));
+    EXPECT_NE(Pane().find(c.exit_text), std::string::npos);
+    EXPECT_TRUE(ModesRestored());
+    Shell(Tmux("kill-server"));
+  }
+}
+
 }  // namespace
