@@ -40,9 +40,11 @@ void LoadQuietUsers(DoorContext& door) {
   for (std::size_t i = 0; i < records.size() && i < state.quietUsers.size(); ++i) {
     state.quietUsers[i] = UpperCaseAscii(records[i].name.str());
   }
+  // A free slot is empty and never names a caller, not even one whose name
+  // is not known yet (the local test caller is filled in later).
   const auto caller = UpperCaseAscii(state.caller.fullName.str());
   for (const auto& name : state.quietUsers) {
-    if (name == caller) {
+    if (!name.empty() && name == caller) {
       state.soundOn = false;
       state.quietUser = true;
     }
@@ -70,7 +72,7 @@ void LoadVipUsers(DoorContext& door) {
   }
   const auto caller = UpperCaseAscii(state.caller.fullName.str());
   for (const auto& name : state.vipUsers) {
-    if (UpperCaseAscii(name.str()) == caller) state.vipUser = true;
+    if (!name.empty() && UpperCaseAscii(name.str()) == caller) state.vipUser = true;
   }
 }
 

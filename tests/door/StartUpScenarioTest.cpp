@@ -350,6 +350,51 @@ TEST(StartUpScenario, ControlFilesDecideSoundHoursAndVip) {
   }
 }
 
+TEST(StartUpScenario, FreeQuietAndVipSlotsNeverMatchACallerWithoutAName) {
+  DoorScenario s;
+  s.WriteConfig();
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < kNoPageRecordCount; ++i) {
+    const auto record = WriteNoPageRecord(NewNoPageRecord(i == 0 ? "Someone" : ""));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  s.host().WriteFile("NoPage.Cfg", bytes);
+  s.WriteLines("Vip.Ctl", {"Someone"});
+  StartedDoor local(s, {"/L"});
+  ASSERT_EQ(local.exit_code, -1);
+  EXPECT_FALSE(local.door.state.quietUser);
+  EXPECT_TRUE(local.door.state.soundOn);
+  EXPECT_FALSE(local.door.state.vipUser);
+
+  s.WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM1", "2400"});
+  StartedDoor nameless(s, {});
+  ASSERT_EQ(nameless.exit_code, -1);
+  EXPECT_FALSE(nameless.door.state.quietUser);
+  EXPECT_FALSE(nameless.door.state.vipUser);
+}
+
+TEST(StartUpScenario, CallerEventsCarryTheStampTagAndName) {
+  DoorScenario s;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  {
+    StartedDoor d(s, {});
+    ASSERT_EQ(d.exit_code, -1);
+    LogCallerEvent(d.door, " entered this reason for chat:");
+    LogLine(d.door, ": I need help");
+    LogCallerEvent(d.door, "'s page was not answered");
+  }
+  const std::vector<std::string> expected = {
+      "Velmora v3.80 Logfile created on 05-Mar at 09:07:03",
+      std::string(79, '\xDF'),
+      "",
+      "> 05-Mar 09:07:03 Vel\xFE John Smith entered this reason for chat:",
+      ": I need help",
+      "> 05-Mar 09:07:03 Vel\xFE John Smith's page was not answered",
+  };
+  EXPECT_EQ(LogLines(s.Log()), expected);
+}
+
 TEST(StartUpScenario, PageTuneChoice) {
   struct Case {
     const char* name;
