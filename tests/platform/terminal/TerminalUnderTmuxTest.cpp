@@ -148,7 +148,9 @@ TEST_F(TerminalUnderTmux, ModesComeBackWhenTheProgramEndsWithoutUnwinding) {
     ASSERT_TRUE(WaitFor("done"));
     EXPECT_NE(Pane().find(c.exit_text), std::string::npos);
     EXPECT_TRUE(ModesRestored());
+    // The next case gets a server of its own rather than one still shutting down.
     Shell(Tmux("kill-server"));
+    socket_ += "x";
   }
 }
 
