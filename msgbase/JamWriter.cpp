@@ -53,10 +53,6 @@ void AddSubfield(std::vector<std::uint8_t>& area, std::uint16_t id, std::string_
   area.insert(area.end(), bytes.begin(), bytes.end());
 }
 
-std::string TwoDigit(int value) {
-  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
 std::uint32_t JamTimeOf(const platform::LocalTime& t) {
   return jam::JamTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
@@ -117,8 +113,8 @@ void JamWriter::StartMessage() {
   from_.clear();
   subject_.clear();
   const platform::LocalTime now = clock_.Now();
-  date_ = TwoDigit(now.month) + "-" + TwoDigit(now.day) + "-" + TwoDigit(now.year % 100);
-  time_ = TwoDigit(now.hour) + ":" + TwoDigit(now.minute);
+  date_ = MessageDateText(now);
+  time_ = Cut(MessageTimeText(now), 5);
 }
 
 void JamWriter::SpillBuffer() {

@@ -21,10 +21,6 @@ bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 
 char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
-std::string TwoDigit(int value) {
-  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
 std::string Cut(std::string_view text, std::size_t max) { return std::string(text.substr(0, max)); }
 
 // The header texts of the messages of one run; directives change them for
@@ -82,8 +78,8 @@ void SetHeader(MessageWriter& writer, const MessageState& state, const platform:
   writer.SetTo(NameCase(state.to_name));
   writer.SetSubject(state.subject);
   writer.SetPrivate(state.is_private);
-  writer.SetDate(TwoDigit(now.month) + "-" + TwoDigit(now.day) + "-" + TwoDigit(now.year % 100));
-  writer.SetTime(TwoDigit(now.hour) + ":" + TwoDigit(now.minute) + ":" + TwoDigit(now.second));
+  writer.SetDate(MessageDateText(now));
+  writer.SetTime(MessageTimeText(now));
   writer.SetLocal(true);
 }
 

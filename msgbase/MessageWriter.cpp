@@ -4,11 +4,16 @@
 
 #include "msgbase/HudsonWriter.h"
 #include "msgbase/JamWriter.h"
+#include "platform/Clock.h"
 
 namespace vel::msgbase {
 namespace {
 
 constexpr std::size_t kMaxPathAfterLetter = 128;
+
+std::string TwoDigits(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
 
 }  // namespace
 
@@ -30,6 +35,14 @@ std::unique_ptr<MessageWriter> CreateMessageWriter(std::string_view base_path, p
   }
   writer->SetBasePath(base_path.substr(1, std::min(kMaxPathAfterLetter, base_path.size() - 1)));
   return writer;
+}
+
+std::string MessageDateText(const platform::LocalTime& time) {
+  return TwoDigits(time.month) + "-" + TwoDigits(time.day) + "-" + TwoDigits(time.year % 100);
+}
+
+std::string MessageTimeText(const platform::LocalTime& time) {
+  return TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
 }
 
 }  // namespace vel::msgbase

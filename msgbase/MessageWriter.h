@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vel::platform {
 class Clock;
 class FileSystem;
+struct LocalTime;
 }  // namespace vel::platform
 
 namespace vel::msgbase {
@@ -58,5 +60,9 @@ class MessageWriter {
 // messages.
 std::unique_ptr<MessageWriter> CreateMessageWriter(std::string_view base_path, platform::FileSystem& files,
                                                    platform::Clock& clock);
+
+// A local time as messages carry it: "MM-DD-YY" and "HH:MM:SS".
+std::string MessageDateText(const platform::LocalTime& time);
+std::string MessageTimeText(const platform::LocalTime& time);
 
 }  // namespace vel::msgbase

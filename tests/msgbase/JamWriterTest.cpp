@@ -211,6 +211,22 @@ TEST_F(JamWriterTest, HeaderBrokenAfterOpeningIsRefusedUnderTheLock) {
   const auto before = Snapshot();
   EXPECT_EQ(writer->WriteMessage(), status::kInconsistentBase);
   EXPECT_EQ(Snapshot(), before);
+  platform::File other = files_.Open(Dir() + "/sysop.jhr", platform::OpenMode::kReadWrite);
+  EXPECT_EQ(other.LockByte(0), 0);
+}
+
+TEST_F(JamWriterTest, SpillFileThatCannotBeMadeRefusesTheMessage) {
+  platform::FileSystem elsewhere(Dir() + "/no/such/dir", env_);
+  JamWriter writer(elsewhere, clock_);
+  writer.SetBasePath(Dir() + "/sysop");
+  ASSERT_EQ(writer.OpenBase(), 0);
+  Fill(writer, "Sysop", {std::string(5000, 'x')});
+  const auto before = Snapshot();
+  EXPECT_NE(writer.WriteMessage(), 0);
+  EXPECT_EQ(Snapshot(), before);
+  Fill(writer, "Sysop", {"short"});
+  EXPECT_EQ(writer.WriteMessage(), 0);
+  EXPECT_EQ(Read().messages.at(0).text, "short\r");
 }
 
 TEST(JamTime, DatesAndTimesAsSecondsSince1970) {
