@@ -26,7 +26,12 @@ bool SameTerminal(int a, int b) {
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
-bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// Job control stops only a background job of the terminal's own session; a
+// terminal that is not the controlling one has no foreground to ask about.
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 ? errno == ENOTTY : group == getpgrp();
+}
 
 }  // namespace
 
