@@ -32,9 +32,9 @@ class CursesRenderer {
   void Suspend();
   void Resume();
 
+ private:
   struct State;  // ncurses objects, kept out of this header
 
- private:
   CursesRenderer(TerminalDevice& device, const Screen& screen, std::unique_ptr<State> state);
   void DrawRow(int y);
   int PairFor(int foreground, int background);

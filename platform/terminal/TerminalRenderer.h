@@ -30,8 +30,6 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
   void Release() override;
   void Reclaim() override;
 
-  bool full_screen() const { return curses_ != nullptr; }
-
  private:
   TerminalDevice& device_;
   const Screen& screen_;
