@@ -22,7 +22,7 @@ void EndSession(DoorContext& door, int code) {
     door.log.Close();
     door.state.logOpen = false;
   }
-  if (door.shutdownIo) door.shutdownIo();
+  door.io.Shutdown();
   door.state.macros.clear();
   SetBlink(door.host.screen, true);
   throw SessionEnd(code);

@@ -3,7 +3,6 @@
 // session state, the open EXITINFO.BBS and the activity log. Every door module
 // takes it by reference; nothing of it is global.
 
-#include <functional>
 #include <string_view>
 
 #include "common/ConfigRecord.h"
@@ -38,9 +37,6 @@ struct DoorContext {
   ChatTimer chatTimer;
   ExitInfoFile exitInfo;
   ActivityLog log;
-  // Set by the door I/O layer once it is open: flushes and releases the line
-  // and returns the local colour to 7.
-  std::function<void()> shutdownIo;
   // The door's one path to the caller and the local screen.
   IoSessionEnding ioEnding{*this};
   doorio::DoorIo io{host, ioEnding, platform::TerminationRequested};

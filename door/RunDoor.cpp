@@ -43,7 +43,6 @@ void RunSessionFlow(DoorContext& door) {
     Say(door, "\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver.");
     EndStartUp(door, 1);
   }
-  door.shutdownIo = [&door] { door.io.Shutdown(); };
   Say(door, MultitaskerLine(door.io.state));
   if (door.io.state.shareLoaded) Say(door, "\xFA SHARE detected \xFA");
   door.host.clock.SleepMs(60);

@@ -78,22 +78,6 @@ void ExpandConfiguredTexts(DoorContext& door) {
   }
 }
 
-void OpenLog(DoorContext& door) {
-  const std::string path = door.config.logFile.str();
-  switch (door.log.Open(path, door.state.programName.str(), door.state.version.str())) {
-    case ActivityLog::OpenResult::kOpen:
-      door.state.logOpen = true;
-      return;
-    case ActivityLog::OpenResult::kCannotCreate:
-      Say(door, "\xFA Error opening LogFile [" + path + "] \xFA ");
-      break;
-    case ActivityLog::OpenResult::kCannotOpen:
-      Say(door, "\xFA Error opening LogFile, Please Check Log Path And FileName \xFA ");
-      break;
-  }
-  EndStartUp(door, 4);
-}
-
 void LoadMacros(DoorContext& door) {
   auto& state = door.state;
   const auto path = state.configDir + std::string(kMacroFileName);
@@ -131,6 +115,22 @@ void AssignChatColours(DoorContext& door) {
   state.bottomColours = sysop_on_top ? caller : sysop;
   state.topOwner = sysop_on_top ? WindowOwner::kSysop : WindowOwner::kCaller;
   state.bottomOwner = sysop_on_top ? WindowOwner::kCaller : WindowOwner::kSysop;
+}
+
+void OpenLog(DoorContext& door) {
+  const std::string path = door.config.logFile.str();
+  switch (door.log.Open(path, door.state.programName.str(), door.state.version.str())) {
+    case ActivityLog::OpenResult::kOpen:
+      door.state.logOpen = true;
+      return;
+    case ActivityLog::OpenResult::kCannotCreate:
+      Say(door, "\xFA Error opening LogFile [" + path + "] \xFA ");
+      break;
+    case ActivityLog::OpenResult::kCannotOpen:
+      Say(door, "\xFA Error opening LogFile, Please Check Log Path And FileName \xFA ");
+      break;
+  }
+  EndStartUp(door, 4);
 }
 
 void SettleHandedOverLine(DoorContext& door) {

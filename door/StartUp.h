@@ -16,6 +16,10 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args);
 // even when the drop file names port 0 or speed 0.
 void SettleHandedOverLine(DoorContext& door);
 
+// Creates the log (with its header) when it does not exist and opens it for
+// appending; a failure ends the run with code 4.
+void OpenLog(DoorContext& door);
+
 // The colours and owners of the split-screen windows, from chatInTopWindow.
 void AssignChatColours(DoorContext& door);
 
