@@ -69,6 +69,8 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  // Keys are read by the keyboard, not by curses; waiting keys must not cut a refresh short.
+  typeahead(-1);
   if (has_colors() && start_color() == OK) {
     state->colours = COLORS;
     state->max_pairs = COLOR_PAIRS;
