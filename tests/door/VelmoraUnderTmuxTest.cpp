@@ -1,0 +1,85 @@
+// Velmora as a SysOp tries it: the built program on a terminal (a detached
+// tmux pane, bounded by timeout(1) so that a broken program fails instead of
+// hanging the test), in a directory with a new configuration and a tune.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "common/ConfigRecord.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+struct PaneRun {
+  bool finished = false;
+  std::string pane;
+};
+
+// Runs the door with `args` in `dir` and returns the pane as the SysOp sees it afterwards.
+PaneRun RunInPane(const std::string& build, const std::string& dir, const std::string& args) {
+  const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
+  const std::string script = "cd '" + dir + "' && " + build + "/door/Velmora " + args +
+                             "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
+  Shell(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  PaneRun run;
+  run.finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
+  run.pane = Shell(tmux + "capture-pane -p -t t");
+  Shell(tmux + "kill-server 2>/dev/null");
+  return run;
+}
+
+class VelmoraUnderTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("VELMORA_BUILD_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    build_ = dir;
+  }
+  std::string build_;
+  vel::platform::testing::TempDirectory dir_;
+};
+
+TEST_F(VelmoraUnderTmux, LocalRunShowsTheStartUpAndWritesTheLog) {
+  const auto config = vel::WriteConfigRecord(vel::DefaultConfigRecord());
+  std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
+  std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
+
+  const PaneRun run = RunInPane(build_, dir_.path(), "/L");
+  ASSERT_TRUE(run.finished) << run.pane;
+  SCOPED_TRACE(run.pane);
+  EXPECT_NE(run.pane.find("Velmora v3.80 - SplitScreen SysOp <\u2500> User Chat Program"), std::string::npos);
+  EXPECT_NE(run.pane.find("Running in Local/Test Mode"), std::string::npos);
+  EXPECT_NE(run.pane.find("rc=0"), std::string::npos);
+  std::ifstream log(dir_.path() + "/VELMORA.LOG", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(" Velmora v3.80 Executed - Node 1\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" VEL- Remote User exited Velmora\r\n"), std::string::npos);
+}
+
+TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
+  const PaneRun run = RunInPane(build_, dir_.path(), "/L");
+  ASSERT_TRUE(run.finished) << run.pane;
+  SCOPED_TRACE(run.pane);
+  EXPECT_NE(run.pane.find("VELMORA.CFG Can't Be Found"), std::string::npos);
+  EXPECT_NE(run.pane.find("rc=2"), std::string::npos);
+}
+
+}  // namespace
