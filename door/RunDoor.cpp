@@ -66,6 +66,7 @@ int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
   } catch (const SessionEnd& end) {
     return end.exit_code();
   } catch (const platform::RunTimeError& error) {
+    if (host.screen.WhereX() != 1) host.screen.Write("\r\n");
     Say(door, RunTimeErrorReport(error));
     SetBlink(host.screen, true);
     return error.code();
