@@ -8,6 +8,7 @@
 #include "platform/RealWaiter.h"
 #include "platform/Signals.h"
 #include "platform/terminal/TerminalDevice.h"
+#include "platform/terminal/PlainTextRenderer.h"
 #include "platform/terminal/TerminalKeyboard.h"
 #include "platform/terminal/TerminalRenderer.h"
 
@@ -49,6 +50,10 @@ class TerminalHost final : public RealHost {
       : clock_(real_clock_, screen_),
         device_(terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line)),
         renderer_(device_ != nullptr ? std::make_unique<terminal::TerminalRenderer>(*device_, screen_) : nullptr),
+        // Without a terminal a console program's output still goes to standard output.
+        plain_(device_ == nullptr
+                   ? terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line)
+                   : nullptr),
         keyboard_(device_.get(), real_clock_, env_, [this] { screen_.Flush(); }),
         waiter_(real_clock_, keyboard_),
         files_(CurrentDirectory(), env_),
@@ -56,7 +61,11 @@ class TerminalHost final : public RealHost {
         connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
         processes_(renderer_.get()),
         host_{clock_, waiter_, screen_, keyboard_, *speaker_, files_, env_, *connections_, processes_} {
-    screen_.set_renderer(renderer_.get());
+    if (renderer_ != nullptr) {
+      screen_.set_renderer(renderer_.get());
+    } else {
+      screen_.set_renderer(plain_.get());
+    }
   }
 
   ~TerminalHost() override {
@@ -64,6 +73,7 @@ class TerminalHost final : public RealHost {
     screen_.Flush();
     screen_.set_renderer(nullptr);
     renderer_.reset();
+    plain_.reset();
   }
 
   Host& host() override { return host_; }
@@ -75,6 +85,7 @@ class TerminalHost final : public RealHost {
   ScreenShowingClock clock_;
   std::unique_ptr<terminal::TerminalDevice> device_;
   std::unique_ptr<terminal::TerminalRenderer> renderer_;
+  std::unique_ptr<terminal::PlainTextRenderer> plain_;
   terminal::TerminalKeyboard keyboard_;
   RealWaiter waiter_;
   FileSystem files_;

@@ -100,21 +100,24 @@ void TerminalDevice::SetMode(Mode mode) {
   if (mode != Mode::kOriginal) RegisterExitRestore(&TerminalDevice::RestoreAtExit, this);
 }
 
-void TerminalDevice::Write(std::string_view bytes) {
+bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      pollfd p{output_fd_, POLLOUT, 0};
+      pollfd p{fd, POLLOUT, 0};
       if (poll(&p, 1, kWriteStallMs) > 0) continue;
     }
-    return;
+    return false;
   }
+  return true;
 }
+
+void TerminalDevice::Write(std::string_view bytes) { WriteAllOrGiveUp(output_fd_, bytes); }
 
 std::optional<bool> TerminalDevice::ScrollLockLight() const {
   char leds = 0;

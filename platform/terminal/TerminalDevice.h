@@ -15,6 +15,10 @@ class Environment;
 
 namespace vel::platform::terminal {
 
+// Writes all bytes to a descriptor. A reader that takes nothing for a long
+// time, or has gone, loses the rest (false) rather than stopping the program.
+bool WriteAllOrGiveUp(int fd, std::string_view bytes);
+
 class TerminalDevice {
  public:
   enum class Mode {

@@ -1,8 +1,11 @@
 // A small program on the real host for the terminal tests run under tmux:
 //   terminal_demo console            writes coloured console lines with the
 //                                    cursor hidden and ends with code 3
-//   terminal_demo exit | throw       starts the full screen and leaves by
-//                                    exit(5) or an uncaught exception
+//   terminal_demo console-stdio      the same, with stdin/stdout taken as
+//                                    the caller's line (a stdio door)
+//   terminal_demo exit | throw       writes a console line, starts the full
+//                                    screen and leaves by exit(5) or an
+//                                    uncaught exception
 //   terminal_demo full -- NOTIFY...  draws a full screen, runs NOTIFY (as a
 //                                    child, with the terminal handed over)
 //                                    whenever the screen is ready to be
@@ -73,12 +76,16 @@ int FullScreen(Host& host, const std::vector<std::string>& notify) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto real = vel::platform::MakeRealHost(nullptr, nullptr);
+  vel::platform::RealHostOptions options;
+  options.stdio_is_callers_line = !args.empty() && args[0] == "console-stdio";
+  auto real = vel::platform::MakeRealHost(nullptr, nullptr, options);
   Host& host = real->host();
-  if (!args.empty() && args[0] == "console") return Console(host);
+  if (!args.empty() && (args[0] == "console" || args[0] == "console-stdio")) return Console(host);
   if (!args.empty() && (args[0] == "exit" || args[0] == "throw")) {
+    host.screen.WriteLine("console line before the session screen");
     host.screen.BeginFullScreen();
     host.screen.PutText(1, 1, "leaving", 0x1F);
+    host.screen.Write("teletype on the session screen");
     host.screen.Flush();
     if (args[0] == "exit") std::exit(5);
     throw std::runtime_error("not caught");
