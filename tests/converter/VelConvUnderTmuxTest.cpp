@@ -1,6 +1,7 @@
 // VelConv as a SysOp runs it: the built program in a directory that holds a
 // 3.60 Velmora.Cfg, on a terminal (a detached tmux pane, bounded by
-// timeout(1) so that a broken program fails instead of hanging the test).
+// timeout(1) so that a broken program fails instead of hanging the test), and
+// with its output going into a pipe.
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,21 @@ std::vector<char> ReadBytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void Write360File(const std::string& dir) {
+  std::vector<char> old(1900, 0);
+  old[80] = 26;
+  old[145] = 7;
+  std::string("Old BBS").copy(&old[146], 7);
+  std::ofstream(dir + "/Velmora.Cfg", std::ios::binary).write(old.data(), static_cast<long>(old.size()));
+}
+
 TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   const char* build = std::getenv("VELMORA_BUILD_DIR");
   if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
 
   vel::platform::testing::TempDirectory dir;
-  {
-    std::vector<char> old(1900, 0);
-    old[80] = 26;
-    old[145] = 7;
-    std::string("Old BBS").copy(&old[146], 7);
-    std::ofstream(dir.path() + "/Velmora.Cfg", std::ios::binary).write(old.data(), static_cast<long>(old.size()));
-  }
+  Write360File(dir.path());
 
   const std::string tmux = "tmux -L velconv-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
   const std::string script = "cd '" + dir.path() + "' && " + build +
@@ -61,6 +64,38 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   const std::vector<char> converted = ReadBytes(dir.path() + "/Velmora.Cfg");
   ASSERT_EQ(converted.size(), 2625u);
   EXPECT_EQ(std::string(&converted[146], 7), "Old BBS");
+}
+
+// Piped into a log or a pager, the run reports as plain lines on standard output.
+TEST(VelConvWithoutTerminal, ReportsEveryStepOnStandardOutput) {
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+
+  vel::platform::testing::TempDirectory dir;
+  Write360File(dir.path());
+  const std::string run = "cd '" + dir.path() + "' && timeout 20 " + build + "/converter/VelConv </dev/null";
+  const std::string first = Shell(run + "; echo rc=$?");
+  EXPECT_EQ(first,
+            "\n"
+            "Velmora v3.60 To v3.80 Configuration Converter\n"
+            "\n"
+            "Beginning Conversion .. \n"
+            "Opening Velmora.Cfg (v3.60) ..\n"
+            "Internal Data Converted ..\n"
+            "Creating Velmora.Cfg (v3.80) ..\n"
+            "Writing Velmora.Cfg (v3.80) ..\n"
+            "Velmora.Cfg (v3.80) Successfully Created ..\n"
+            "Process Complete - Thank you for choosing Velmora!\n"
+            "\n"
+            "Be sure to look over the configuration to be sure everything has been\n"
+            "correctly converted. Also,  you may wish to run Velmora in a local test\n"
+            "mode.\n"
+            "\n"
+            "rc=0\n");
+  EXPECT_EQ(ReadBytes(dir.path() + "/Velmora.Cfg").size(), 2625u);
+  const std::string second = Shell(run);
+  EXPECT_NE(second.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format\n"), std::string::npos)
+      << second;
 }
 
 }  // namespace
