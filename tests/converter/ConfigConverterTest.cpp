@@ -130,6 +130,11 @@ TEST(ConfigConverter, ConvertsA360File) {
   t.WriteFile("Velmora.Cfg", old);
   EXPECT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
   EXPECT_EQ(t.console().TranscriptLines(), kConversionLines);
+  // The title in its class colours: upper case 7, lower case 15, digits 11, punctuation 9.
+  const std::pair<int, int> title_colours[] = {{1, 7}, {2, 15}, {10, 11}, {11, 9}};
+  for (const auto& [x, colour] : title_colours) {
+    EXPECT_EQ(t.screen().At(x, 2).attr & 0x0f, colour) << "column " << x;
+  }
   EXPECT_FALSE(t.FileExists("Velmora.$$$"));
 
   const Bytes n = t.ReadFile("Velmora.Cfg").value();

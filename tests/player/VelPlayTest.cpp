@@ -63,18 +63,24 @@ TEST(VelPlayTest, UsageWithoutAPlayableFile) {
 
 TEST(VelPlayTest, NowPlayingNamesTheFileInUpperCaseAndFurtherArgumentsAreIgnored) {
   TestHost t;
-  t.WriteTextFile("page.vel", "TONE 440 10\r\n");
+  // The name as typed finds the file whatever its case, and is shown upper-cased.
+  t.WriteTextFile("Page.Vel", "TONE 440 10\r\n");
   t.keyboard().Pause(50).Type("x");
-  EXPECT_EQ(PlayWith(t, {"page.vel", "ignored.vel"}), 0);
+  EXPECT_EQ(PlayWith(t, {"page.VEL", "ignored.vel"}), 0);
 
   std::vector<std::string> lines = t.console().TranscriptLines();
   ASSERT_EQ(lines.size(), 4u) << t.console().transcript();
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kHeader);
   EXPECT_EQ(lines[3], "Now Playing PAGE.VEL .. \xC4\b");
-  // Class colours: upper case 7, lower case 15, punctuation 9.
-  EXPECT_EQ(t.screen().At(1, 4).attr & 0x0f, 7);
-  EXPECT_EQ(t.screen().At(2, 4).attr & 0x0f, 15);
-  EXPECT_EQ(t.screen().At(17, 4).attr & 0x0f, 9);
+  // Class colours: upper case 7, lower case 15, digits 11, punctuation 9.
+  struct Cell {
+    int x, y, colour;
+  };
+  for (const Cell& c : {Cell{1, 2, 7}, Cell{2, 2, 15}, Cell{22, 3, 15}, Cell{23, 3, 11}, Cell{24, 3, 9},
+                        Cell{1, 4, 7}, Cell{2, 4, 15}, Cell{17, 4, 9}}) {
+    SCOPED_TRACE("column " + std::to_string(c.x) + ", row " + std::to_string(c.y));
+    EXPECT_EQ(t.screen().At(c.x, c.y).attr & 0x0f, c.colour);
+  }
   EXPECT_EQ(t.keyboard().pending(), 0u);
 }
 
