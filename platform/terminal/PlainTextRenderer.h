@@ -38,7 +38,8 @@ class PlainTextRenderer final : public ScreenRenderer {
   // The renderer on standard output, or nullptr when it has no place there:
   // standard output is a terminal (the terminal renderer's), is the caller's
   // line (a stdio door), is closed, or VELMORA_CONSOLE=headless.
-  static std::unique_ptr<PlainTextRenderer> ForStandardOutput(const Environment& env, bool stdout_is_callers_line);
+  static std::unique_ptr<PlainTextRenderer> ForStandardOutput(const Environment& env,
+                                                              bool stdout_is_callers_line);
 
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
   void OnBeginFullScreen() override { EndConsole(); }

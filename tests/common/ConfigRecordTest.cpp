@@ -1,11 +1,10 @@
-#include "common/ConfigRecord.h"
-
 #include <gtest/gtest.h>
-
-#include "common/ByteFixture.h"
 
 #include <string>
 #include <vector>
+
+#include "common/ByteFixture.h"
+#include "common/ConfigRecord.h"
 
 namespace vel {
 namespace {
@@ -68,6 +67,128 @@ TEST(ConfigRecord, DefaultsSitAtTheirOffsets) {
   const auto written = WriteConfigRecord(DefaultConfigRecord());
   EXPECT_EQ(AsBytes(written), fixture);
   EXPECT_EQ(ReadConfigRecord(fixture), DefaultConfigRecord());
+}
+
+// Every field holds a value of its own, so a field read or written at another
+// field's place shows; the offsets are the file's, listed here afresh.
+TEST(ConfigRecord, EveryFieldAtItsOffset) {
+  using R = ConfigRecord;
+  struct Int16Field {
+    std::size_t offset;
+    std::int16_t R::*member;
+  };
+  const Int16Field int16_fields[] = {
+      {83, &R::pageDuration},
+      {85, &R::boardNumber},
+      {87, &R::maxPages},
+      {89, &R::pageReasonLength},
+      {91, &R::clockX},
+      {93, &R::clockY},
+      {95, &R::timerX},
+      {97, &R::timerY},
+      {109, &R::colourSysPunctuation},
+      {111, &R::colourSysNumbers},
+      {113, &R::colourSysUpperCase},
+      {115, &R::colourSysLowerCase},
+      {117, &R::colourSysHighBit},
+      {119, &R::colourUsrPunctuation},
+      {121, &R::colourUsrNumbers},
+      {123, &R::colourUsrUpperCase},
+      {125, &R::colourUsrLowerCase},
+      {127, &R::colourUsrHighBit},
+      {129, &R::colourReasonBar},
+      {131, &R::colourSysopName},
+      {133, &R::colourUserName},
+      {135, &R::colourTimeClock},
+      {137, &R::colourChatTimer},
+      {139, &R::colourClockBackground},
+      {141, &R::colourTimerBackground},
+      {143, &R::spareWord},
+  };
+  struct Text60 {
+    std::size_t offset;
+    PString<60> R::*member;
+  };
+  const Text60 text60_fields[] = {
+      {145, &R::bbsName},           {826, &R::msgAreaName},     {887, &R::logFile},
+      {948, &R::emergencyPassword}, {1009, &R::sysopName},      {1070, &R::regularPageTune},
+      {1131, &R::vipPageTune},      {1192, &R::screenGrabFile}, {1253, &R::coSysopName1},
+      {1314, &R::coSysopName2},     {1375, &R::coSysopName3},   {1436, &R::sysopAlias},
+  };
+  struct Text70 {
+    std::size_t offset;
+    PString<70> R::*member;
+  };
+  const Text70 text70_fields[] = {
+      {542, &R::externalDosUtil}, {613, &R::externalEditor}, {684, &R::msgBasePath}, {755, &R::originLine}};
+  struct Text100 {
+    std::size_t offset;
+    PString<100> R::*member;
+  };
+  const Text100 text100_fields[] = {
+      {1497, &R::greetingString},   {1598, &R::pageReasonHeader},   {1699, &R::pageSysopString},
+      {1800, &R::userEditorString}, {1901, &R::dropToDosString},    {2002, &R::asciiDumpString},
+      {2103, &R::sysopHelpString},  {2204, &R::leaveMessageString}, {2305, &R::notHereString},
+      {2406, &R::pageTimeString},   {2507, &R::tomorrowString},
+  };
+  bool R::*const flags[] = {
+      &R::disableBleep,    &R::forceGreeting,   &R::beepRemotely,       &R::suspendTime,
+      &R::allowRemoteExit, &R::aliasUsage,      &R::remoteAccessMode,   &R::viewMacros,
+      &R::createMacros,    &R::chatInTopWindow, &R::pageExceededHangup, &R::useJamBase,
+      &R::useTearline,     &R::useCountdownBar, &R::displayClockTimer,  &R::fakePage,
+      &R::allowCtrlGBeep,
+  };
+  auto name_of = [](std::size_t offset) { return "field at " + std::to_string(offset); };
+
+  ConfigRecord c;
+  Bytes b(2625, 0);
+  c.headerText = ConfigHeaderText(80);
+  PutText(b, 0, PaddedTo80("Velmora v3.80 \355 Configuration File"));
+  c.eofMarker = 26;
+  b[80] = 26;
+  c.leftNameBracket = '<';
+  b[81] = '<';
+  c.rightNameBracket = '>';
+  b[82] = '>';
+  c.emergencySecurity = 65535;
+  PutInt16(b, 99, 0xFFFF);
+  c.dropFileType = 2;
+  b[101] = 2;
+  c.chatBorder = ChatBorderSet(1);
+  PutText(b, 102, "\311\273\310\274\315\272");
+  c.messageAttribute = 72;
+  b[108] = 72;
+  c.pageHours.Set(3, 7, true);
+  b[PageHourOffset(3, 7)] = 1;
+  for (const auto& f : int16_fields) {
+    c.*f.member = static_cast<std::int16_t>(f.offset);
+    PutInt16(b, f.offset, static_cast<int>(f.offset));
+  }
+  for (const auto& f : text60_fields) {
+    c.*f.member = name_of(f.offset);
+    PutString(b, f.offset, name_of(f.offset));
+  }
+  for (const auto& f : text70_fields) {
+    c.*f.member = name_of(f.offset);
+    PutString(b, f.offset, name_of(f.offset));
+  }
+  for (const auto& f : text100_fields) {
+    c.*f.member = name_of(f.offset);
+    PutString(b, f.offset, name_of(f.offset));
+  }
+  EXPECT_EQ(AsBytes(WriteConfigRecord(c)), b);
+  EXPECT_EQ(ReadConfigRecord(b), c);
+
+  // The flags one at a time: a flag has no value of its own to tell it by.
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    SCOPED_TRACE(name_of(2608 + i));
+    ConfigRecord one = c;
+    one.*flags[i] = true;
+    Bytes expected = b;
+    expected[2608 + i] = 1;
+    EXPECT_EQ(AsBytes(WriteConfigRecord(one)), expected);
+    EXPECT_EQ(ReadConfigRecord(expected), one);
+  }
 }
 
 TEST(ConfigRecord, DefaultPageHoursAreNoonToTenEveryDay) {
@@ -139,7 +260,7 @@ TEST(PageHours, TimeToSlotRule) {
     int last;
   };
   const Case cases[] = {
-      {"12:00", "22:00", 25, 44}, {"00:00", "00:00", 0, 0}, {"09:00", "17:30", 19, 35},
+      {"12:00", "22:00", 25, 44}, {"00:00", "00:00", 0, 0},  {"09:00", "17:30", 19, 35},
       {"08:30", "17:00", 18, 34}, {"9:00", "9:45", 19, 19},  {"00:00", "24:00", 1, 48},
       {"23:30", "24:00", 48, 48}, {"22:00", "12:00", 0, 0},  {"", "", 0, 0},
       {"ab:cd", "01:00", 1, 2},   {"00:00", "99:99", 1, 48},

@@ -40,8 +40,9 @@ class PlainOutput : public ::testing::Test {
     std::string rc;
   };
   Run RunDemo(const std::string& env, const std::string& args) {
-    const std::string command = "timeout 20 setsid -w env -u VELMORA_CONSOLE LANG=C LC_ALL=C " + env + " " + demo_ +
-                                " " + args + " </dev/null >" + files_ + ".out 2>/dev/null; echo $? >" + files_ + ".rc";
+    const std::string command = "timeout 20 setsid -w env -u VELMORA_CONSOLE LANG=C LC_ALL=C " + env + " " +
+                                demo_ + " " + args + " </dev/null >" + files_ +
+                                ".out 2>/dev/null; echo $? >" + files_ + ".rc";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return Run{ReadFile(files_ + ".out"), ReadFile(files_ + ".rc")};
   }

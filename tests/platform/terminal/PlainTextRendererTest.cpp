@@ -46,7 +46,9 @@ TEST(PlainTextRenderer, ConsoleOutputAsPlainText) {
   };
   const Case cases[] = {
       {"colours leave no codes", {{14, "Yellow"}, {7, " grey\r\n"}, {11, "cyan\r\n"}}, "Yellow grey\ncyan\n"},
-      {"code page 437 as UTF-8", {{7, "\372 Error \333\304\r\n"}}, "\xc2\xb7 Error \xe2\x96\x88\xe2\x94\x80\n"},
+      {"code page 437 as UTF-8",
+       {{7, "\372 Error \333\304\r\n"}},
+       "\xc2\xb7 Error \xe2\x96\x88\xe2\x94\x80\n"},
       {"CR overwrites the line's start", {{7, "abc\rX\r\n"}}, "Xbc\n"},
       {"backspace overwrites", {{7, "ab\b\bZ\r\n"}}, "Zb\n"},
       {"a spinning marker leaves its last state", {{7, "Playing |\b/\b-\b\\\b \r\n"}}, "Playing  \n"},
