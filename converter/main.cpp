@@ -1,21 +1,23 @@
 // VelConv: converts the version 3.60 Velmora.Cfg in the current directory.
 
 #include <iostream>
+#include <string_view>
 
 #include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
 #include "converter/ConfigConverter.h"
-#include "converter/PlainTextConsole.h"
 #include "platform/RealHost.h"
 #include "platform/RunTimeError.h"
+#include "platform/terminal/PlainTextRenderer.h"
 
 int main() {
   // Declared first: the host flushes the screen through it when it goes.
-  vel::converter::PlainTextConsole plain_output(std::cout);
+  vel::platform::terminal::PlainTextRenderer plain_output([](std::string_view text) { std::cout << text << std::flush; });
   const auto real = vel::platform::MakeRealHost(nullptr, nullptr);
   vel::platform::Host& host = real->host();
-  // Without a terminal the screen would show nothing, and the SysOp would not
-  // learn whether the file was converted.
+  // A terminal that is not all ours (input redirected, a background job)
+  // leaves the screen without output; the SysOp must still learn what became
+  // of the file.
   if (host.screen.renderer() == nullptr) host.screen.set_renderer(&plain_output);
   try {
     return vel::converter::RunConfigConverter(host.screen, host.files);

@@ -50,7 +50,8 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
 
   const std::string tmux = "tmux -L velconv-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
   const std::string script = "cd '" + dir.path() + "' && " + build +
-                             "/converter/VelConv; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
+                             "/converter/VelConv; echo rc=\\$?; " + build +
+                             "/converter/VelConv </dev/null; tmux wait-for -S done; tmux wait-for never";
   Shell(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
   const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
   const std::string pane = Shell(tmux + "capture-pane -p -t t");
@@ -61,6 +62,8 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   EXPECT_NE(pane.find("Velmora v3.60 To v3.80 Configuration Converter"), std::string::npos);
   EXPECT_NE(pane.find("Velmora.Cfg (v3.80) Successfully Created .."), std::string::npos);
   EXPECT_NE(pane.find("rc=0"), std::string::npos);
+  // Run again with its input redirected, it still reports on the terminal.
+  EXPECT_NE(pane.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"), std::string::npos);
   const std::vector<char> converted = ReadBytes(dir.path() + "/Velmora.Cfg");
   ASSERT_EQ(converted.size(), 2625u);
   EXPECT_EQ(std::string(&converted[146], 7), "Old BBS");
