@@ -346,6 +346,10 @@ OpenResult FileSystem::TryCreate(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_TRUNC);
 }
 
+OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
+  return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_EXCL);
+}
+
 File FileSystem::Open(std::string_view dos_path, OpenMode mode) const {
   OpenResult r = TryOpen(dos_path, mode);
   if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));

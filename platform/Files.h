@@ -89,6 +89,9 @@ class FileSystem {
   OpenResult TryOpen(std::string_view dos_path, OpenMode mode) const;
   // Creates or truncates.
   OpenResult TryCreate(std::string_view dos_path) const;
+  // Creates a file only when none of that name exists (DOS function 5Bh), so
+  // that a file another program has just made is never truncated.
+  OpenResult TryCreateNew(std::string_view dos_path) const;
   // The same, throwing RunTimeError on failure.
   File Open(std::string_view dos_path, OpenMode mode) const;
   File Create(std::string_view dos_path) const;

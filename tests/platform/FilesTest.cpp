@@ -90,6 +90,15 @@ TEST_F(FilesTest, OpenFailuresGiveDosErrorNumbers) {
   }
 }
 
+TEST_F(FilesTest, CreateNewLeavesAnExistingFileAsItIs) {
+  Touch("ra/MSGINFO.BBS", "kept");
+  EXPECT_NE(files_.TryCreateNew("RA\\msginfo.bbs").dos_error, 0);
+  EXPECT_EQ(files_.SizeOf("RA\\MSGINFO.BBS"), 4u);
+  OpenResult created = files_.TryCreateNew("RA\\new.dat");
+  ASSERT_TRUE(created.file);
+  EXPECT_EQ(files_.HostPath("RA\\NEW.DAT"), Host("ra/new.dat"));
+}
+
 TEST_F(FilesTest, ReadWriteSizeTruncateAndCommit) {
   File f = files_.Create("DATA.BIN");
   const std::vector<std::uint8_t> bytes{1, 2, 3, 4, 5};
