@@ -45,8 +45,12 @@ std::string FixedWidth(std::string_view text, std::size_t width) {
 
 // Records are appended after the last whole record, as a reader counting
 // records sees the file; a torn partial record at the end is written over.
-void AppendRecord(platform::File& file, std::size_t record_size, std::span<const std::uint8_t> bytes) {
-  file.Seek(file.Size() / record_size * record_size);
+std::uint64_t AppendPosition(const platform::File& file, std::size_t record_size) {
+  return file.Size() / record_size * record_size;
+}
+
+void WriteAt(platform::File& file, std::uint64_t position, std::span<const std::uint8_t> bytes) {
+  file.Seek(position);
   file.Write(bytes);
 }
 
@@ -67,9 +71,12 @@ std::string HudsonWriter::PathOf(BaseFile file) const { return directory_ + kUpp
 int HudsonWriter::CreateBase() const {
   int result = status::kOk;
   for (BaseFile file : {kIndex, kToIndex, kHeader, kText, kInfo}) {
-    auto created = files_.TryCreate(directory_ + kLowerNames[file]);
+    // Another node may be creating the same base at this moment: a file it
+    // has made already, perhaps with its first message, is left as it is.
+    const std::string path = directory_ + kLowerNames[file];
+    auto created = files_.TryCreateNew(path);
     if (created.dos_error != 0) {
-      if (result == status::kOk) result = created.dos_error;
+      if (result == status::kOk && !files_.Exists(path)) result = created.dos_error;
       continue;
     }
     if (file == kInfo) {
@@ -251,12 +258,34 @@ int HudsonWriter::AppendUnderLock() {
   ++info_.total;
   ++board_count;
 
-  AppendRecord(*base_[kHeader], hudson::MsgHeaderLayout::kSize, EncodeAs<hudson::MsgHeaderLayout>(header_));
-  AppendRecord(*base_[kToIndex], hudson::MsgToIndexLayout::kSize, EncodeAs<hudson::MsgToIndexLayout>(hudson::MsgToIndex{header_.who_to}));
-  AppendRecord(*base_[kIndex], hudson::MsgIndexLayout::kSize,
-               EncodeAs<hudson::MsgIndexLayout>(hudson::MsgIndex{header_.number, header_.board}));
-  AppendRecord(*base_[kText], hudson::kBlockSize,
-               std::span<const std::uint8_t>(text_).first(block_ * hudson::kBlockSize));
+  const std::array<std::pair<BaseFile, std::uint64_t>, 4> appends = {{
+      {kHeader, AppendPosition(*base_[kHeader], hudson::MsgHeaderLayout::kSize)},
+      {kToIndex, AppendPosition(*base_[kToIndex], hudson::MsgToIndexLayout::kSize)},
+      {kIndex, AppendPosition(*base_[kIndex], hudson::MsgIndexLayout::kSize)},
+      {kText, text_blocks * hudson::kBlockSize},
+  }};
+  try {
+    WriteAt(*base_[kHeader], appends[0].second, EncodeAs<hudson::MsgHeaderLayout>(header_));
+    WriteAt(*base_[kToIndex], appends[1].second,
+            EncodeAs<hudson::MsgToIndexLayout>(hudson::MsgToIndex{header_.who_to}));
+    WriteAt(*base_[kIndex], appends[2].second,
+            EncodeAs<hudson::MsgIndexLayout>(hudson::MsgIndex{header_.number, header_.board}));
+    WriteAt(*base_[kText], appends[3].second,
+            std::span<const std::uint8_t>(text_).first(block_ * hudson::kBlockSize));
+  } catch (const platform::RunTimeError&) {
+    // The counters stay as they were, so the next message gets this number
+    // again: records left behind would give two headers one number and text
+    // blocks that two messages claim. The lock is still held, so no other
+    // node has appended after them.
+    for (const auto& [file, position] : appends) {
+      try {
+        base_[file]->Truncate(position);
+      } catch (const platform::RunTimeError&) {
+        // The first failure is the one reported.
+      }
+    }
+    throw;
+  }
 
   info_file.Seek(0);
   info_file.Write(EncodeAs<hudson::MsgInfoLayout>(info_));

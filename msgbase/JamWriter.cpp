@@ -250,12 +250,6 @@ int JamWriter::AppendUnderLock() {
   header_.message_number = static_cast<std::uint32_t>(index_records + base_header_.base_msg_num);
   header_.text_len = text_length_;
 
-  AppendText(*jdt_);
-
-  jdx_->Seek(index_records * jam::IndexRecordLayout::kSize);
-  jdx_->Write(EncodeAs<jam::IndexRecordLayout>(
-      jam::IndexRecord{NameChecksum(LowerAscii(to_)), static_cast<std::uint32_t>(header_offset)}));
-
   std::vector<std::uint8_t> area = subfields_;
   if (!to_.empty()) AddSubfield(area, jam::subfield::kReceiverName, to_);
   if (!from_.empty()) AddSubfield(area, jam::subfield::kSenderName, from_);
@@ -263,8 +257,29 @@ int JamWriter::AppendUnderLock() {
   header_.subfield_len = static_cast<std::uint32_t>(area.size());
   const auto fixed = EncodeAs<jam::MessageHeaderLayout>(header_);
   area.insert(area.begin(), fixed.begin(), fixed.end());
-  jhr_->Seek(header_offset);
-  jhr_->Write(area);
+
+  try {
+    AppendText(*jdt_);
+    jdx_->Seek(index_records * jam::IndexRecordLayout::kSize);
+    jdx_->Write(EncodeAs<jam::IndexRecordLayout>(
+        jam::IndexRecord{NameChecksum(LowerAscii(to_)), static_cast<std::uint32_t>(header_offset)}));
+    jhr_->Seek(header_offset);
+    jhr_->Write(area);
+  } catch (const platform::RunTimeError&) {
+    // An index record left behind would point at the place where the next
+    // message's header goes, and number that message one too high. The lock
+    // is still held, so no other node has appended after them.
+    const std::array<std::pair<platform::File*, std::uint64_t>, 3> ends = {
+        {{&*jdt_, text_offset}, {&*jdx_, index_records * jam::IndexRecordLayout::kSize}, {&*jhr_, header_offset}}};
+    for (const auto& [file, size] : ends) {
+      try {
+        file->Truncate(size);
+      } catch (const platform::RunTimeError&) {
+        // The first failure is the one reported.
+      }
+    }
+    throw;
+  }
 
   ++base_header_.active_msgs;
   ++base_header_.mod_counter;

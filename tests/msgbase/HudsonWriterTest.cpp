@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "msgbase/BaseFixture.h"
+#include "platform/RunTimeError.h"
+#include "platform/testing/FileSizeLimit.h"
 
 namespace vel::msgbase::testing {
 namespace {
@@ -368,6 +370,35 @@ TEST_F(HudsonWriterTest, FailureUnderTheLockReleasesItAndKeepsTheCounters) {
   EXPECT_EQ(Snapshot(), before);
   platform::File other = files_.Open(Dir() + "/msginfo.bbs", platform::OpenMode::kReadWrite);
   EXPECT_EQ(other.LockByte(406), 0);
+}
+
+TEST_F(HudsonWriterTest, WriteFailingHalfWayLeavesTheBaseAsItWasAndTheLockFree) {
+  auto writer = Writer();
+  ASSERT_EQ(writer->OpenBase(), 0);
+  ASSERT_EQ(Post(*writer, "Sysop", {"one"}), 0);
+  // The text, appended last, cannot grow: the header and both index records
+  // are already written when it fails.
+  constexpr std::uint64_t kLimit = 256 * 256;
+  std::filesystem::resize_file(PathOf("msgtxt.bbs"), kLimit);
+  const auto before = Snapshot();
+  {
+    platform::testing::FileSizeLimit limit(kLimit);
+    EXPECT_EQ(Post(*writer, "Sysop", {"two"}), platform::rte::kDiskWriteError);
+  }
+  EXPECT_EQ(Snapshot(), before);
+  platform::File other = files_.Open(Dir() + "/msginfo.bbs", platform::OpenMode::kReadWrite);
+  ASSERT_EQ(other.LockByte(406), 0);
+  ASSERT_EQ(other.UnlockByte(406), 0);
+
+  ASSERT_EQ(Post(*writer, "Sysop", {"three"}), 0);
+  const auto base = ReadHudsonBase(Dir());
+  EXPECT_EQ(base->highest, 2);
+  ASSERT_EQ(base->messages.size(), 2u);
+  EXPECT_EQ(base->index_records, 2u);
+  EXPECT_EQ(base->to_index_records, 2u);
+  EXPECT_EQ(base->messages[1].number, 2);
+  EXPECT_EQ(base->messages[1].first_block, 256);
+  EXPECT_EQ(base->messages[1].text, "three\r");
 }
 
 }  // namespace

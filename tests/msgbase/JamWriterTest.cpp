@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "msgbase/BaseFixture.h"
+#include "platform/RunTimeError.h"
+#include "platform/testing/FileSizeLimit.h"
 
 namespace vel::msgbase::testing {
 namespace {
@@ -227,6 +229,35 @@ TEST_F(JamWriterTest, SpillFileThatCannotBeMadeRefusesTheMessage) {
   Fill(writer, "Sysop", {"short"});
   EXPECT_EQ(writer.WriteMessage(), 0);
   EXPECT_EQ(Read().messages.at(0).text, "short\r");
+}
+
+TEST_F(JamWriterTest, WriteFailingHalfWayLeavesTheBaseAsItWasAndTheLockFree) {
+  auto writer = OpenWriter();
+  Fill(*writer, "Sysop", {"one"});
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  // The header file, appended last, cannot grow: the text and the index
+  // record are already written when it fails.
+  const std::uint64_t limit_bytes = *files_.SizeOf("sysop.jhr");
+  const auto before = Snapshot();
+  Fill(*writer, "Sysop", {"two"});
+  {
+    platform::testing::FileSizeLimit limit(limit_bytes);
+    EXPECT_EQ(writer->WriteMessage(), platform::rte::kDiskWriteError);
+  }
+  EXPECT_EQ(Snapshot(), before);
+  platform::File other = files_.Open(Dir() + "/sysop.jhr", platform::OpenMode::kReadWrite);
+  ASSERT_EQ(other.LockByte(0), 0);
+  ASSERT_EQ(other.UnlockByte(0), 0);
+
+  Fill(*writer, "Sysop", {"three"});
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  const JamBase base = Read();
+  EXPECT_EQ(base.active, 2u);
+  ASSERT_EQ(base.messages.size(), 2u);
+  ASSERT_EQ(base.index.size(), 2u);
+  EXPECT_EQ(base.messages[1].number, 2u);
+  EXPECT_EQ(base.index[1].header_offset, base.messages[1].header_offset);
+  EXPECT_EQ(base.messages[1].text, "three\r");
 }
 
 TEST(JamTime, DatesAndTimesAsSecondsSince1970) {
