@@ -33,14 +33,17 @@ std::string LogTime(const platform::LocalTime& t) {
 
 ActivityLog::OpenResult ActivityLog::Open(std::string_view path, std::string_view program_name,
                                           std::string_view version) {
-  if (!files_.Exists(path)) {
-    auto created = files_.TryCreate(path);
-    if (!created.file) return OpenResult::kCannotCreate;
+  // The log is made only where no file of its name exists, so that a log
+  // another node creates at the same moment is never truncated; an existing
+  // log (the BBS's own, usually) is appended to without a header.
+  if (auto created = files_.TryCreateNew(path); created.file) {
     const auto now = clock_.Now();
     WriteLineTo(*created.file, std::string(program_name) + " v" + std::string(version) + " Logfile created on " +
                                    LogDate(now) + " at " + LogTime(now));
     WriteLineTo(*created.file, std::string(79, '\xDF'));
     WriteLineTo(*created.file, "");
+  } else if (!files_.Exists(path)) {
+    return OpenResult::kCannotCreate;
   }
   auto opened = files_.TryOpen(path, platform::OpenMode::kWrite);
   if (!opened.file) return OpenResult::kCannotOpen;
