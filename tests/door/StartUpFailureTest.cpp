@@ -211,6 +211,82 @@ TEST(StartUpFailure, BeforeTheLogStepNoLogIsCreated) {
   }
 }
 
+// The refusals in the order of their start-up steps. A run with the faults
+// of one step and of every later step shows only the first step's refusal.
+struct StepFault {
+  const char* name;
+  std::function<void(DoorScenario&, std::vector<std::string>&)> apply;
+  std::vector<std::string> messages;
+  int exit_code;
+};
+
+std::vector<StepFault> FaultsInStepOrder() {
+  return {
+      {"blank co-SysOp", [](DoorScenario&, std::vector<std::string>& args) { args.push_back("/C"); },
+       {"\xFA Blank Co-SysOp name - Please Check Configuration \xFA "}, 4},
+      {"DORINFO1.DEF missing",
+       [](DoorScenario& s, std::vector<std::string>&) {
+         std::filesystem::remove(s.host().HostPathOf("DORINFO1.DEF"));
+       },
+       {"\xFA Error : DORINFO1.DEF Not Found on Path : \"\" \xFA ", "\xFA Node# : 1 \xFA "}, 5},
+      {"EXITINFO.BBS too short",
+       [](DoorScenario& s, std::vector<std::string>&) {
+         s.config.remoteAccessMode = true;
+         s.WriteExitInfo("", 100);
+       },
+       {"\xFA Invalid RemoteAccess v2.0x ExitInfo.BBS \xFA "}, 8},
+      {"NoPage.Cfg of the wrong size",
+       [](DoorScenario& s, std::vector<std::string>&) {
+         s.host().WriteFile("NoPage.Cfg", std::vector<std::uint8_t>(kNoPageFileSize + 1, 0));
+       },
+       {"\xFA The file NOPAGE.CFG has an invalid file size.", "\xFA It is either corrupt, or in an invalid format.", ""},
+       8},
+      {"log cannot be created", [](DoorScenario& s, std::vector<std::string>&) { s.config.logFile = "NODIR\\V.LOG"; },
+       {"\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}, 4},
+      {"no page tune", [](DoorScenario& s, std::vector<std::string>&) { s.config.regularPageTune = "NOTUNE.VEL"; },
+       {"\xFA Error : Valid Page Tune Can Not Be Found \xFA "}, 4},
+      {"Macro.Cfg in the previous format",
+       [](DoorScenario& s, std::vector<std::string>&) {
+         s.host().WriteFile("Macro.Cfg", std::vector<std::uint8_t>(kPreviousMacroFileSize, 0));
+       },
+       {"\xF9 Error : MACRO.CFG is in previous format \xF9",
+        "\xFA Please run the VelConf.EXE Macro Editor to correct this \xFA", ""},
+       4},
+      {"caller's line cannot be opened",
+       [](DoorScenario& s, std::vector<std::string>&) { s.host().connections().set_open_fails(true); },
+       {"\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver."}, 1},
+  };
+}
+
+TEST(StartUpFailure, TheEarliestStepRefusesFirst) {
+  const auto faults = FaultsInStepOrder();
+  for (std::size_t first = 0; first < faults.size(); ++first) {
+    SCOPED_TRACE(faults[first].name);
+    DoorScenario s;
+    s.WriteDorinfo();
+    std::vector<std::string> args;
+    for (std::size_t i = first; i < faults.size(); ++i) faults[i].apply(s, args);
+    s.WriteConfig();
+    EXPECT_EQ(s.Run(args), faults[first].exit_code);
+    EXPECT_EQ(s.Messages(), faults[first].messages);
+  }
+}
+
+TEST(StartUpFailure, TheLocalModeLineComesAfterTheQuietUsersAndBeforeTheLog) {
+  const std::string local = "\xFA Running in Local/Test Mode \xFA ";
+  DoorScenario quiet;
+  quiet.WriteConfig();
+  quiet.host().WriteFile("NoPage.Cfg", std::vector<std::uint8_t>(10, 0));
+  EXPECT_EQ(quiet.Run({"/L"}), 8);
+  EXPECT_EQ(quiet.Messages().front(), "\xFA The file NOPAGE.CFG has an invalid file size.");
+
+  DoorScenario log;
+  log.config.logFile = "NODIR\\V.LOG";
+  log.WriteConfig();
+  EXPECT_EQ(log.Run({"/L"}), 4);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{local, "\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}));
+}
+
 TEST(StartUpFailure, AfterTheLogStepTheNewLogHoldsOnlyItsHeader) {
   DoorScenario s;
   s.config.regularPageTune = "NOTUNE.VEL";

@@ -88,6 +88,8 @@ TEST(StartUpScenario, LocalModeNeedsNoDropFileAndPagesAtAnyHour) {
   EXPECT_FALSE(d.door.exitInfo.is_open());
   EXPECT_EQ(s.Messages(), std::vector<std::string>{"\xFA Running in Local/Test Mode \xFA "});
   EXPECT_EQ(LineRequest(st).kind, Kind::kLocal);
+  // The texts are expanded after the local caller is filled in.
+  EXPECT_EQ(d.door.config.greetingString, "Hey User, What's up?");
 }
 
 TEST(StartUpScenario, SwitchTable) {
@@ -167,15 +169,19 @@ TEST(StartUpScenario, CoSysopSwitches) {
 }
 
 TEST(StartUpScenario, VelWithOrWithoutTrailingBackslashFindsTheConfiguration) {
-  for (const std::string vel : {"DOOR", "DOOR\\", "door/"}) {
-    SCOPED_TRACE(vel);
+  struct Case {
+    std::string vel, configDir;
+  };
+  const Case cases[] = {{"DOOR", "DOOR\\"}, {"DOOR\\", "DOOR\\"}, {"door/", "door/"}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vel);
     DoorScenario s;
-    s.host().env().Set("VEL", vel);
-    s.WriteConfig("door/velmora.cfg");
+    s.host().env().Set("VEL", c.vel);
+    s.WriteConfig(c.vel.empty() ? "velmora.cfg" : "door/velmora.cfg");
     s.WriteDorinfo();
     StartedDoor d(s, {});
     EXPECT_EQ(d.exit_code, -1);
-    EXPECT_EQ(d.door.state.configDir.size(), 5u);
+    EXPECT_EQ(d.door.state.configDir, c.configDir);
   }
 }
 
