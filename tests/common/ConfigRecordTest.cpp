@@ -1,10 +1,11 @@
+#include "common/ConfigRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/ByteFixture.h"
-#include "common/ConfigRecord.h"
 
 namespace vel {
 namespace {
