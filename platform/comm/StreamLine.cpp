@@ -180,12 +180,12 @@ void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
       return;
     }
     const std::int64_t waited = NowMs() - last_progress;
-    if (waited >= kStallLimitMs || TerminationRequested()) {
+    if (waited >= options_.stall_limit_ms || TerminationRequested()) {
       stalled_ = true;
       return;
     }
     std::array<pollfd, 2> fds{pollfd{options_.out_fd, POLLOUT, 0}, pollfd{TerminationWaitHandle(), POLLIN, 0}};
-    poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, static_cast<int>(kStallLimitMs - waited));
+    poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, static_cast<int>(options_.stall_limit_ms - waited));
   }
 }
 

@@ -2,7 +2,7 @@
 // A caller's line over host descriptors: a socket handed over by the BBS,
 // standard input/output, or a serial device. Reading never blocks; sending
 // waits only while the peer makes progress, and a peer that takes nothing
-// for kStallLimitMs counts as gone. End of input, a reset or hung-up line, a
+// for the stall limit counts as gone. End of input, a reset or hung-up line, a
 // hang-up by the door and a termination request all read as a lost carrier.
 //
 // Descriptors shared with the BBS are given back as they were found: file
@@ -32,11 +32,12 @@ struct LineOptions {
   bool utf8 = false;
   bool stdin_raw = true;  // standard input on a terminal goes to raw mode
   std::int32_t speed = 0;  // serial line speed in bits per second
+  // A peer that takes no output for this long counts as gone.
+  std::int64_t stall_limit_ms = 10'000;
 };
 
 class StreamLine final : public CommPort {
  public:
-  static constexpr std::int64_t kStallLimitMs = 10'000;
   static constexpr std::int64_t kFlushLimitMs = 5'000;
   // More unread input than this is dropped, as a full receive buffer would.
   static constexpr std::size_t kInputLimit = 64 * 1024;

@@ -107,6 +107,18 @@ TEST(StreamLine, HangUpIsALostCarrierAndNothingBlocks) {
   EXPECT_FALSE(line.Carrier());
 }
 
+TEST(StreamLine, ACallerWhoTakesNothingCountsAsGone) {
+  SocketPair pair;
+  LineOptions options = SocketOptions(pair.TakeDoorEnd(), false);
+  options.stall_limit_ms = 0;
+  StreamLine line(options);
+  // Far more than the socket buffers hold, and nobody reads.
+  line.Transmit(Bytes(std::string(16 << 20, 'x')));
+  EXPECT_FALSE(line.Carrier());
+  line.Transmit(Bytes("more"));
+  line.FlushOutput();
+}
+
 TEST(StreamLine, DroppingDtrHangsUpTheSocket) {
   SocketPair pair;
   StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
