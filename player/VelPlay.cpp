@@ -1,5 +1,6 @@
 #include "player/VelPlay.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -16,8 +17,9 @@ constexpr int kMarkerColourSpread = 5;
 constexpr std::uint8_t kBackspace = 8;
 // One PC clock tick: how long a pass over a tune without any sound or pause
 // gives the processor away, so that such a tune spins the marker without
-// spinning the processor.
-constexpr std::int64_t kIdlePassMs = 55;
+// spinning the processor; also the longest stretch of a note between two
+// looks at a termination request.
+constexpr std::int64_t kClockTickMs = 55;
 
 std::string UpperCased(std::string_view text) {
   std::string upper(text);
@@ -54,17 +56,28 @@ void WriteTextLine(platform::Screen& screen, std::string_view text) {
   screen.WriteLine();
 }
 
+// A note or rest of `ms` on the clock. Keys wait for its end, but Ctrl-C or the
+// end of the session does not: a note of several minutes would otherwise keep
+// sounding after the SysOp asked the player to stop.
+void WaitUnlessTerminated(platform::Clock& clock, std::int64_t ms) {
+  const std::int64_t end_ms = clock.MonotonicMs() + ms;
+  for (std::int64_t left_ms = ms; left_ms > 0 && !platform::TerminationRequested();
+       left_ms = end_ms - clock.MonotonicMs()) {
+    clock.SleepMs(std::min(left_ms, kClockTickMs));
+  }
+}
+
 }  // namespace
 
 void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock) {
   switch (step.command) {
     case TuneCommand::kTone:
       speaker.Tone(step.frequency_hz);
-      clock.SleepMs(10 * static_cast<std::int64_t>(step.duration_cs));
+      WaitUnlessTerminated(clock, 10 * static_cast<std::int64_t>(step.duration_cs));
       speaker.Off();
       break;
     case TuneCommand::kWait:
-      clock.SleepMs(10 * static_cast<std::int64_t>(step.duration_cs));
+      WaitUnlessTerminated(clock, 10 * static_cast<std::int64_t>(step.duration_cs));
       break;
     case TuneCommand::kNone:
       break;
@@ -108,7 +121,7 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
     host.speaker.Off();
 
     if (tune.at_end()) {
-      if (!pass_took_time) host.waiter.WaitForInput(kIdlePassMs);
+      if (!pass_took_time) host.waiter.WaitForInput(kClockTickMs);
       pass_took_time = false;
     }
   } while (!host.keyboard.KeyPressed() && !platform::TerminationRequested());

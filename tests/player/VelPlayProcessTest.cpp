@@ -1,0 +1,64 @@
+// The built VelPlay as a process: Ctrl-C (SIGINT) in the middle of a note of
+// five minutes ends it at once, with the note cut short and the WAV output
+// complete. Bounded by timeout(1), so a player that plays on fails the test.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sound/WavFormat.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(VelPlayProcess, CtrlCCutsALongNoteShort) {
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+
+  vel::platform::testing::TempDirectory dir;
+  std::ofstream(dir.path() + "/LONG.VEL", std::ios::binary) << "TONE 440 30000\r\n";
+  // The signal goes once the player has written its title, so its handlers are in place.
+  std::ofstream(dir.path() + "/run.sh") << "cd '" << dir.path() << "' || exit 1\n"
+                                        << "VELMORA_SOUND=wav:out.wav '" << build
+                                        << "/player/VelPlay' LONG.VEL </dev/null >out.txt 2>&1 &\n"
+                                        << "pid=$!\n"
+                                        << "until grep -q 'For Use' out.txt 2>/dev/null; do sleep 0.02; done\n"
+                                        << "kill -INT $pid\n"
+                                        << "wait $pid\n"
+                                        << "echo rc=$?\n";
+  const std::string result = Shell("timeout 20 sh '" + dir.path() + "/run.sh'");
+  EXPECT_EQ(result, "rc=0\n");
+
+  std::ifstream text(dir.path() + "/out.txt");
+  const std::string shown((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("Now Playing LONG.VEL .. "), std::string::npos) << shown;
+
+  const std::vector<std::uint8_t> wav = ReadBytes(dir.path() + "/out.wav");
+  const auto header = vel::platform::sound::DecodeWavHeader(wav);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_EQ(header->data_bytes, wav.size() - vel::platform::sound::kWavHeaderSize);
+  const double seconds = header->data_bytes / 2.0 / header->sample_rate_hz;
+  EXPECT_LT(seconds, 10.0) << "the note of 300 seconds played on";
+}
+
+}  // namespace
