@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using vel::platform::testing::ShellOutput;
 
 std::vector<char> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +35,7 @@ void Write360File(const std::string& dir) {
 TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   const char* build = std::getenv("VELMORA_BUILD_DIR");
   if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-  if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+  if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
 
   vel::platform::testing::TempDirectory dir;
   Write360File(dir.path());
@@ -52,10 +44,10 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   const std::string script = "cd '" + dir.path() + "' && " + build +
                              "/converter/VelConv; echo rc=\\$?; " + build +
                              "/converter/VelConv </dev/null; tmux wait-for -S done; tmux wait-for never";
-  Shell(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
   const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
-  const std::string pane = Shell(tmux + "capture-pane -p -t t");
-  Shell(tmux + "kill-server 2>/dev/null");
+  const std::string pane = ShellOutput(tmux + "capture-pane -p -t t");
+  ShellOutput(tmux + "kill-server 2>/dev/null");
 
   ASSERT_TRUE(finished) << pane;
   SCOPED_TRACE(pane);
@@ -77,7 +69,7 @@ TEST(VelConvWithoutTerminal, ReportsEveryStepOnStandardOutput) {
   vel::platform::testing::TempDirectory dir;
   Write360File(dir.path());
   const std::string run = "cd '" + dir.path() + "' && timeout 20 " + build + "/converter/VelConv </dev/null";
-  const std::string first = Shell(run + "; echo rc=$?");
+  const std::string first = ShellOutput(run + "; echo rc=$?");
   EXPECT_EQ(first,
             "\n"
             "Velmora v3.60 To v3.80 Configuration Converter\n"
@@ -96,7 +88,7 @@ TEST(VelConvWithoutTerminal, ReportsEveryStepOnStandardOutput) {
             "\n"
             "rc=0\n");
   EXPECT_EQ(ReadBytes(dir.path() + "/Velmora.Cfg").size(), 2625u);
-  const std::string second = Shell(run);
+  const std::string second = ShellOutput(run);
   EXPECT_NE(second.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format\n"), std::string::npos)
       << second;
 }

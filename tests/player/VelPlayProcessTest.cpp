@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,19 +11,12 @@
 #include <vector>
 
 #include "platform/sound/WavFormat.h"
+#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using vel::platform::testing::ShellOutput;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,7 +38,7 @@ TEST(VelPlayProcess, CtrlCCutsALongNoteShort) {
                                         << "kill -INT $pid\n"
                                         << "wait $pid\n"
                                         << "echo rc=$?\n";
-  const std::string result = Shell("timeout 20 sh '" + dir.path() + "/run.sh'");
+  const std::string result = ShellOutput("timeout 20 sh '" + dir.path() + "/run.sh'");
   EXPECT_EQ(result, "rc=0\n");
 
   std::ifstream text(dir.path() + "/out.txt");

@@ -1,0 +1,17 @@
+#include "platform/testing/ShellOutput.h"
+
+#include <cstdio>
+
+namespace vel::platform::testing {
+
+std::string ShellOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace vel::platform::testing
