@@ -45,7 +45,7 @@ ActivityLog::OpenResult ActivityLog::Open(std::string_view path, std::string_vie
   } else if (!files_.Exists(path)) {
     return OpenResult::kCannotCreate;
   }
-  auto opened = files_.TryOpen(path, platform::OpenMode::kWrite);
+  auto opened = files_.TryOpenForAppend(path);
   if (!opened.file) return OpenResult::kCannotOpen;
   file_.emplace(std::move(*opened.file));
   return OpenResult::kOpen;
@@ -56,12 +56,10 @@ void ActivityLog::LogStamped(std::string_view text) {
   LogLine("> " + LogDate(now) + " " + LogTime(now) + std::string(text));
 }
 
-// Other nodes append to the same log between our lines, so each line goes to
-// the end as it is at that moment.
+// Other nodes and the BBS append to the same log between our lines; the file
+// is open for appending, so a line never lands on one of theirs.
 void ActivityLog::LogLine(std::string_view text) {
-  if (!file_) return;
-  file_->SeekEnd();
-  WriteLineTo(*file_, text);
+  if (file_) WriteLineTo(*file_, text);
 }
 
 }  // namespace vel::door

@@ -350,6 +350,10 @@ OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_EXCL);
 }
 
+OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
+  return OpenHost(HostPath(dos_path), O_WRONLY | O_APPEND);
+}
+
 File FileSystem::Open(std::string_view dos_path, OpenMode mode) const {
   OpenResult r = TryOpen(dos_path, mode);
   if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));

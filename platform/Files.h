@@ -95,6 +95,9 @@ class FileSystem {
   // The same, throwing RunTimeError on failure.
   File Open(std::string_view dos_path, OpenMode mode) const;
   File Create(std::string_view dos_path) const;
+  // Opens for writing at the end: each write lands at the end of the file as
+  // it is at that moment, in one step, also while other programs append.
+  OpenResult TryOpenForAppend(std::string_view dos_path) const;
 
   int Delete(std::string_view dos_path) const;                       // 0 or DOS error
   int Rename(std::string_view from, std::string_view to) const;      // 0 or DOS error

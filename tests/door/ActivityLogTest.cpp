@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "door/ActivityLog.h"
+#include "platform/testing/TestHost.h"
 
 namespace vel::door {
 namespace {
@@ -29,6 +32,18 @@ TEST(ActivityLog, StampTable) {
     EXPECT_EQ(LogDate(t), c.date);
     EXPECT_EQ(LogTime(t), c.time);
   }
+}
+
+// The log is usually the BBS's own, and other nodes write to it as well.
+TEST(ActivityLog, LinesOtherProgramsAppendBetweenOursAreKept) {
+  platform::testing::TestHost host;
+  host.WriteTextFile("BBS.LOG", "bbs 1\r\n");
+  ActivityLog log(host.host().files, host.host().clock);
+  ASSERT_EQ(log.Open("bbs.log", "Velmora", "3.80"), ActivityLog::OpenResult::kOpen);
+  log.LogLine("door 1");
+  std::ofstream(host.HostPathOf("BBS.LOG"), std::ios::binary | std::ios::app) << "node 2 line\r\n";
+  log.LogLine("door 2");
+  EXPECT_EQ(host.ReadTextFile("BBS.LOG"), "bbs 1\r\ndoor 1\r\nnode 2 line\r\ndoor 2\r\n");
 }
 
 }  // namespace
