@@ -149,7 +149,6 @@ void ReadDropFiles(DoorContext& door) {
                       state.connectionKindFromSwitch);
       break;
   }
-  if (caller.commPort == 0) caller.speedText = state.raMode ? "0" : "0 BPS";
 }
 
 void ReadExitInfoFile(DoorContext& door) {
@@ -164,6 +163,11 @@ void ReadExitInfoFile(DoorContext& door) {
   state.caller.minutesLeft = static_cast<std::int16_t>(std::min<int>(record.timeLimit, INT16_MAX));
   state.caller.speedText = std::to_string(record.connectionSpeed);
   state.caller.location = record.location.str();
+}
+
+void SetLocalPortSpeed(DoorContext& door) {
+  auto& state = door.state;
+  if (!state.localMode && state.caller.commPort == 0) state.caller.speedText = state.raMode ? "0" : "0 BPS";
 }
 
 void FillLocalCaller(DoorContext& door) {

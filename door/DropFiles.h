@@ -37,6 +37,10 @@ void ReadDropFiles(DoorContext& door);
 // a file shorter than a record ends the session with code 8.
 void ReadExitInfoFile(DoorContext& door);
 
+// After the drop files: a caller on port 0 is at the BBS's own keyboard, and
+// the speed text says so ("0 BPS", or "0" for RemoteAccess, whatever
+// EXITINFO.BBS holds).
+void SetLocalPortSpeed(DoorContext& door);
 // The caller of a local test run.
 void FillLocalCaller(DoorContext& door);
 // Sets the wants-chat bit of UserOn.BBS's first record (RemoteAccess, not local).

@@ -166,6 +166,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
 
   ReadDropFiles(door);
   if (UsesExitInfo(door)) ReadExitInfoFile(door);
+  SetLocalPortSpeed(door);
   SettleHandedOverLine(door);
   AssignChatColours(door);
   ExpandConfiguredPaths(door);

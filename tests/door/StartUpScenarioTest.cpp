@@ -245,7 +245,7 @@ TEST(StartUpScenario, DoorSysNodeOverridesTheSwitchAndPortZeroIsLocal) {
     lines[3] = "4";
     lines[9] = "Ann Lee";
     s.WriteLines("door.sys", lines);
-    if (ra) s.WriteExitInfo("", kExitInfoSize, 0);
+    if (ra) s.WriteExitInfo("", kExitInfoSize, 14400);
     StartedDoor d(s, {"/N:3"});
     ASSERT_EQ(d.exit_code, -1);
     EXPECT_EQ(d.door.state.caller.nodeNumber, 4);
