@@ -1,6 +1,8 @@
 #include "converter/ConfigConverter.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/ConfigRecord.h"
 #include "common/ConsoleHelpers.h"
@@ -44,11 +46,29 @@ ConfigRecord360 ReadOldRecord(const platform::FileSystem& files) {
   return ReadConfigRecord360(record::ReadFileRecord<kConfigRecord360Size>(file, 0));
 }
 
+// The new file takes the old one's place, so it takes its access rights too:
+// a SysOp who keeps the file (and its emergency password) to himself must
+// not find it readable by everyone after the conversion. Set before anything
+// is written into the new file.
+void GiveAccessRightsOfOld(const platform::FileSystem& files) {
+  namespace fs = std::filesystem;
+  const std::string old_path = files.HostPath(kConfigFileName);
+  const std::string new_path = files.HostPath(kConvertedFileName);
+  std::error_code error;
+  const fs::perms rights = fs::status(old_path, error).permissions() & fs::perms::all;
+  if (!error) fs::permissions(new_path, rights, fs::perm_options::replace, error);
+  if (error) {
+    throw platform::RunTimeError(platform::rte::kAccessDenied,
+                                 "cannot give " + new_path + " the access rights of " + old_path + ": " + error.message());
+  }
+}
+
 void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& files, const ConfigRecord& config) {
   Say(console, "Creating " + kCfg + " (v" + kVer + ") ..");
   PendingFile pending(files, kConvertedFileName);
   {
     platform::File file = files.Create(kConvertedFileName);
+    GiveAccessRightsOfOld(files);
     Say(console, "Writing " + kCfg + " (v" + kVer + ") ..");
     WriteConfigRecordTo(file, config);
     file.Commit();

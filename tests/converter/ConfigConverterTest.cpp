@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,24 @@ TEST(ConfigConverter, KeepsTheOldEndOfTextByteAndTheFileNameAsFound) {
   const Bytes n = t.ReadFile("VELMORA.CFG").value();
   ASSERT_EQ(n.size(), 2625u);
   EXPECT_EQ(n[80], 0);
+}
+
+// The converted file stands in the old one's place with the old one's access
+// rights, whatever the creation mask would give a new file.
+TEST(ConfigConverter, TheNewFileKeepsTheAccessRightsOfTheOld) {
+  namespace fs = std::filesystem;
+  for (const fs::perms rights : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::group_write | fs::perms::others_read}) {
+    SCOPED_TRACE(static_cast<int>(rights));
+    TestHost t;
+    t.WriteFile("Velmora.Cfg", Old360Fixture());
+    const std::string path = t.files().HostPath("Velmora.Cfg");
+    fs::permissions(path, rights, fs::perm_options::replace);
+    ASSERT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
+    ASSERT_EQ(t.ReadFile("Velmora.Cfg").value().size(), 2625u);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, rights);
+  }
 }
 
 TEST(ConfigConverter, RefusalsLeaveTheFileUntouched) {
