@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,19 +11,12 @@
 #include <string>
 
 #include "common/ConfigRecord.h"
+#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using vel::platform::testing::ShellOutput;
 
 struct PaneRun {
   bool finished = false;
@@ -36,11 +28,11 @@ PaneRun RunInPane(const std::string& build, const std::string& dir, const std::s
   const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
   const std::string script = "cd '" + dir + "' && " + build + "/door/Velmora " + args +
                              "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
-  Shell(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
   PaneRun run;
   run.finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
-  run.pane = Shell(tmux + "capture-pane -p -t t");
-  Shell(tmux + "kill-server 2>/dev/null");
+  run.pane = ShellOutput(tmux + "capture-pane -p -t t");
+  ShellOutput(tmux + "kill-server 2>/dev/null");
   return run;
 }
 
@@ -49,7 +41,7 @@ class VelmoraUnderTmux : public ::testing::Test {
   void SetUp() override {
     const char* dir = std::getenv("VELMORA_BUILD_DIR");
     if (dir == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-    if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
     build_ = dir;
   }
   std::string build_;
