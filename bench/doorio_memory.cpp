@@ -3,13 +3,12 @@
 // of a socket pair. The door opens the line, clears the caller's screen and
 // ends; the figure is the child's peak resident set (ru_maxrss).
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,7 +44,8 @@ void PeakResidentHeadlessDoor(benchmark::State& state) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     WriteBytes(fs::path(dir.path()) / "door32.sys",
-               "2\r\n" + std::to_string(pair[0]) + "\r\n38400\r\nBench BBS\r\n1\r\nAnn Lee\r\nAnn\r\n100\r\n30\r\n1\r\n1\r\n");
+               "2\r\n" + std::to_string(pair[0]) +
+                   "\r\n38400\r\nBench BBS\r\n1\r\nAnn Lee\r\nAnn\r\n100\r\n30\r\n1\r\n1\r\n");
     const pid_t child = fork();
     if (child == 0) {
       close(pair[1]);

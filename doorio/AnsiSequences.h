@@ -16,8 +16,8 @@ inline constexpr std::string_view kClearScreenSequence = "\033[2J\033[H";
 inline constexpr std::string_view kClearToEolSequence = "\033[K";
 
 struct ColourChange {
-  std::string sequence;     // for the caller
-  std::uint8_t attribute;   // for the local screen
+  std::string sequence;    // for the caller
+  std::uint8_t attribute;  // for the local screen
 };
 
 // The attribute sequence for a PC colour byte, sending only what differs

@@ -129,7 +129,9 @@ bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_
   return answered;
 }
 
-bool DoorIo::Remote() const { return state.opened && state.remoteOutput && state.speed != 0 && Line() != nullptr; }
+bool DoorIo::Remote() const {
+  return state.opened && state.remoteOutput && state.speed != 0 && Line() != nullptr;
+}
 
 bool DoorIo::HasLine(int port) const { return port != 0 && Line() != nullptr; }
 
@@ -208,7 +210,9 @@ void DoorIo::SetBackground(std::uint8_t background) {
   SetColour(static_cast<std::uint8_t>(background * 16 + state.lastForeground));
 }
 
-bool DoorIo::RemoteWaiting() { return state.opened && state.speed != 0 && Line() != nullptr && Line()->DataReady(); }
+bool DoorIo::RemoteWaiting() {
+  return state.opened && state.speed != 0 && Line() != nullptr && Line()->DataReady();
+}
 
 bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() || RemoteWaiting()); }
 
@@ -225,8 +229,8 @@ std::uint8_t DoorIo::GetKey() {
       taken = true;
     }
     if (!taken && state.idleRelease) {
-      const bool held_back = (!state.localKeyboard && host_.keyboard.KeyPressed()) ||
-                             (!state.remoteInput && RemoteWaiting());
+      const bool held_back =
+          (!state.localKeyboard && host_.keyboard.KeyPressed()) || (!state.remoteInput && RemoteWaiting());
       if (held_back) {
         WaitBriefly();
       } else {
@@ -249,7 +253,8 @@ std::string DoorIo::ReadLine(int max_length, bool upper_case) {
       if (key != kBackspace && key != kEnter && key != kCtrlX && key != kCtrlY) continue;
     } else {
       if (upper_case && key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
-      const bool editing = key == kBackspace || key == kTab || key == kEnter || key == kCtrlX || key == kCtrlY;
+      const bool editing =
+          key == kBackspace || key == kTab || key == kEnter || key == kCtrlX || key == kCtrlY;
       if (!editing && (key < 32 || key > 126)) continue;
     }
     switch (key) {

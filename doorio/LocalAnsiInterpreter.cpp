@@ -73,10 +73,18 @@ class Interpreter {
     const int x = screen_.WhereX();
     const int y = screen_.WhereY();
     switch (final) {
-      case 'A': MoveTo(x, y - AtLeastOne(params)); break;
-      case 'B': MoveTo(x, y + AtLeastOne(params)); break;
-      case 'C': MoveTo(x + AtLeastOne(params), y); break;
-      case 'D': MoveTo(x - AtLeastOne(params), y); break;
+      case 'A':
+        MoveTo(x, y - AtLeastOne(params));
+        break;
+      case 'B':
+        MoveTo(x, y + AtLeastOne(params));
+        break;
+      case 'C':
+        MoveTo(x + AtLeastOne(params), y);
+        break;
+      case 'D':
+        MoveTo(x - AtLeastOne(params), y);
+        break;
       case 'H':
       case 'f': {
         const std::size_t semicolon = params.find(';');
@@ -87,15 +95,24 @@ class Interpreter {
         }
         break;
       }
-      case 'J': screen_.ClrScr(); break;
-      case 'K': screen_.ClrEol(); break;
-      case 'm': SetAttributes(params); break;
+      case 'J':
+        screen_.ClrScr();
+        break;
+      case 'K':
+        screen_.ClrEol();
+        break;
+      case 'm':
+        SetAttributes(params);
+        break;
       case 's':
         state_.savedX = static_cast<std::uint8_t>(x);
         state_.savedY = static_cast<std::uint8_t>(y);
         break;
-      case 'u': MoveTo(state_.savedX, state_.savedY); break;
-      default: break;
+      case 'u':
+        MoveTo(state_.savedX, state_.savedY);
+        break;
+      default:
+        break;
     }
   }
 
@@ -112,8 +129,8 @@ class Interpreter {
     std::size_t start = 0;
     while (true) {
       const std::size_t semicolon = params.find(';', start);
-      const int value = Number(params.substr(start, semicolon == std::string_view::npos ? std::string_view::npos
-                                                                                         : semicolon - start));
+      const int value = Number(params.substr(
+          start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
       if (value == 0) {
         fg = 7, bg = 0, bold = false, blink = false;
       } else if (value == 1) {
@@ -136,7 +153,8 @@ class Interpreter {
     }
     state_.boldOn = bold;
     state_.blinkOn = blink;
-    screen_.SetTextAttr(static_cast<std::uint8_t>(((bg << 4) + fg + (bold ? 8 : 0) + (blink ? 128 : 0)) & 0xFF));
+    screen_.SetTextAttr(
+        static_cast<std::uint8_t>(((bg << 4) + fg + (bold ? 8 : 0) + (blink ? 128 : 0)) & 0xFF));
   }
 
   platform::Screen& screen_;

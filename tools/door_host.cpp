@@ -14,8 +14,9 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--once]"
-               " [-- DOOR [ARGS...]]\n";
+  std::cerr
+      << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--once]"
+         " [-- DOOR [ARGS...]]\n";
   return 2;
 }
 

@@ -20,7 +20,8 @@ bool IsSocket(int fd) {
 }  // namespace
 
 std::string RealConnections::SerialDevice(int port) const {
-  if (auto device = env_.Get("VELMORA_COM" + std::to_string(port)); device && !device->empty()) return *device;
+  if (auto device = env_.Get("VELMORA_COM" + std::to_string(port)); device && !device->empty())
+    return *device;
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 

@@ -32,10 +32,20 @@ std::int64_t NowMs() {
 
 // The standard speed at or below the caller's (300 at the least).
 speed_t SerialSpeed(std::int32_t bps) {
-  static constexpr std::array<std::pair<std::int32_t, speed_t>, 14> kSpeeds = {{
-      {460800, B460800}, {230400, B230400}, {115200, B115200}, {57600, B57600}, {38400, B38400},
-      {19200, B19200}, {9600, B9600}, {4800, B4800}, {2400, B2400}, {1800, B1800}, {1200, B1200},
-      {600, B600}, {300, B300}, {0, B300}}};
+  static constexpr std::array<std::pair<std::int32_t, speed_t>, 14> kSpeeds = {{{460800, B460800},
+                                                                                {230400, B230400},
+                                                                                {115200, B115200},
+                                                                                {57600, B57600},
+                                                                                {38400, B38400},
+                                                                                {19200, B19200},
+                                                                                {9600, B9600},
+                                                                                {4800, B4800},
+                                                                                {2400, B2400},
+                                                                                {1800, B1800},
+                                                                                {1200, B1200},
+                                                                                {600, B600},
+                                                                                {300, B300},
+                                                                                {0, B300}}};
   for (const auto& [rate, code] : kSpeeds) {
     if (bps >= rate) return code;
   }
@@ -124,15 +134,17 @@ void StreamLine::TakeWire(std::span<const std::uint8_t> wire) {
     std::string reply;
     telnet_->Decode(wire, data, reply);
     if (!reply.empty()) {
-      SendWire(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
+      SendWire(
+          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
     }
   } else {
     data.assign(reinterpret_cast<const char*>(wire.data()), wire.size());
   }
   if (utf8_) {
     std::string cp437;
-    utf8_->Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-                  cp437);
+    utf8_->Decode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+        cp437);
     data = std::move(cp437);
   }
   for (char c : data) {
@@ -184,7 +196,8 @@ void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
       stalled_ = true;
       return;
     }
-    std::array<pollfd, 2> fds{pollfd{options_.out_fd, POLLOUT, 0}, pollfd{TerminationWaitHandle(), POLLIN, 0}};
+    std::array<pollfd, 2> fds{pollfd{options_.out_fd, POLLOUT, 0},
+                              pollfd{TerminationWaitHandle(), POLLIN, 0}};
     poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, static_cast<int>(options_.stall_limit_ms - waited));
   }
 }
@@ -194,7 +207,8 @@ void StreamLine::Transmit(std::span<const std::uint8_t> bytes) {
   std::string converted;
   if (utf8_) {
     utf8_->Encode(bytes, converted);
-    bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size());
+    bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(converted.data()),
+                                          converted.size());
   }
   if (telnet_) {
     std::string wire;

@@ -26,11 +26,11 @@ enum class LineKind { kSocket, kStdio, kSerial };
 struct LineOptions {
   LineKind kind = LineKind::kSocket;
   int in_fd = -1;
-  int out_fd = -1;     // may equal in_fd
+  int out_fd = -1;  // may equal in_fd
   bool owns_fds = false;
   bool telnet = false;
   bool utf8 = false;
-  bool stdin_raw = true;  // standard input on a terminal goes to raw mode
+  bool stdin_raw = true;   // standard input on a terminal goes to raw mode
   std::int32_t speed = 0;  // serial line speed in bits per second
   // A peer that takes no output for this long counts as gone.
   std::int64_t stall_limit_ms = 10'000;
@@ -76,9 +76,9 @@ class StreamLine final : public CommPort {
   std::unique_ptr<TelnetCodec> telnet_;
   std::unique_ptr<Utf8Codec> utf8_;
   std::deque<std::uint8_t> input_;
-  bool ended_ = false;     // end of input, reset, or a hung-up device
-  bool stalled_ = false;   // the peer stopped taking output
-  bool hung_up_ = false;   // the door dropped DTR
+  bool ended_ = false;    // end of input, reset, or a hung-up device
+  bool stalled_ = false;  // the peer stopped taking output
+  bool hung_up_ = false;  // the door dropped DTR
   bool released_ = false;
 };
 

@@ -3,9 +3,8 @@
 // ESC[s for setting margins, so the saved cursor is left to the interpreter's
 // own tests.)
 
-#include <vterm.h>
-
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <array>
 #include <memory>
@@ -33,7 +32,8 @@ class CallerTerminal {
   void Receive(const std::string& cp437) {
     std::string utf8;
     platform::comm::Utf8Codec().Encode(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(cp437.data()), cp437.size()), utf8);
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(cp437.data()), cp437.size()),
+        utf8);
     vterm_input_write(vt_.get(), utf8.data(), utf8.size());
   }
   char32_t Char(int x, int y) const {
@@ -90,7 +90,8 @@ TEST_F(DoorIoTest, AnAnsiFileLooksTheSameOnTheCallersScreen) {
   art += "\033[10;20H\033[1;32mat ten twenty\033[3A\033[4Dup\033[3B!\r\n";
   art += std::string(300, '\xc4') + "\033[0;35m end\r\n";
   art += "\033[0m\033[7mreversed\033[0m \033[22;1Hbottom\033[K";
-  t.WriteFile("Art.ANS", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(art.data()), art.size()));
+  t.WriteFile("Art.ANS",
+              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(art.data()), art.size()));
   OpenRemote();
   io.ShowFile("ART.ANS");
   CallerTerminal caller;

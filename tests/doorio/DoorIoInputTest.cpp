@@ -25,7 +25,10 @@ TEST_F(DoorIoTest, ReadLineEditing) {
       {"full line takes only editing keys", 3, false, 0, "abcd\bx\r", "abx", "abc\b \bx"},
       {"tab fills up to the limit", 7, false, 0, "ab\t\t\r", "ab     ", "ab     "},
       {"backspace on an empty line", 5, false, 0, "\bx\r", "x", "x"},
-      {"ctrl-x empties the line", 10, false, 0, "abc\x18" "d\r", "d", "abc\b\b\b   \b\b\bd"},
+      {"ctrl-x empties the line", 10, false, 0,
+       "abc\x18"
+       "d\r",
+       "d", "abc\b\b\b   \b\b\bd"},
       {"control codes and escape are dropped", 10, false, 0, "a\x01\x1b[Ab\r", "a[Ab", "a[Ab"},
       {"upper case touches only letters", 10, true, 0, "a1\x82z\r", "A1Z", "A1Z"},
       {"ctrl-y on a single word", 10, false, 0, "word\x19\r", "", "word\b \b\b \b\b \b\b \b"},
@@ -137,7 +140,8 @@ TEST_F(DoorIoTest, CarrierLossInTheMiddleOfReadLine) {
 TEST_F(DoorIoTest, CarrierLossInTheMiddleOfOutput) {
   OpenRemote();
   std::string big;
-  for (int i = 0; i < 2000; ++i) big += "\033[1;3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 2000; ++i)
+    big += "\033[1;3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
   t.WriteTextFile("BIG.ANS", big);
   t.caller().DropCarrierNow();
   io.ShowFile("BIG.ANS");

@@ -3,12 +3,11 @@
 // the socket playing the caller.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
@@ -60,15 +59,17 @@ class DoorProcessTest : public ::testing::Test {
     ConfigRecord config = DefaultConfigRecord();
     config.dropFileType = 3;
     const auto bytes = WriteConfigRecord(config);
-    WriteBytes(Dir() / "Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteBytes(Dir() / "Velmora.Cfg",
+               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     WriteBytes(Dir() / "PAGE.VEL", "TONE 440 100\r\n");
   }
 
   fs::path Dir() const { return fs::path(dir_.path()); }
 
   void WriteDoor32(const std::string& handle) {
-    WriteBytes(Dir() / "door32.sys",
-               "2\r\n" + handle + "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
+    WriteBytes(
+        Dir() / "door32.sys",
+        "2\r\n" + handle + "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
   }
 
   // Starts the door with `door_end` inherited, sends `script` as the caller
@@ -132,7 +133,9 @@ TEST_F(DoorProcessTest, ASocketDoorOpensTheLineAndEndsCleanly) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   WriteDoor32(std::to_string(pair[0]));
   // What a telnet client sends first, then a key the door has no use for yet.
-  const DoorRun run = Run(pair[0], pair[1], std::string("\xff\xfd\x03\xff\xfb\x1f" "x"));
+  const DoorRun run = Run(pair[0], pair[1],
+                          std::string("\xff\xfd\x03\xff\xfb\x1f"
+                                      "x"));
   EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
   EXPECT_NE(run.received.find("\033[2J\033[H"), std::string::npos);
   const std::string log = Log();

@@ -66,7 +66,9 @@ TEST(LocalAnsiInterpreter, TextAroundSequences) {
       {"plain text", "Hello", "Hello"},
       {"clear then text", "junk\033[2Jok", "ok"},
       {"cut-off sequence is shown as it is", "ab\033[12", "ab\x1b[12"},
-      {"escape without bracket is a character", "a\033b", "a\x1b" "b"},
+      {"escape without bracket is a character", "a\033b",
+       "a\x1b"
+       "b"},
       {"private sequences do not swallow text", "\033[?7hAB\033[=1hC", "ABC"},
       {"clear to end of line", "abcdef\033[4D\033[K", "ab"},
   };

@@ -2,10 +2,9 @@
 // BBS's connection.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -33,7 +32,8 @@ class SocketPair {
     std::string got;
     char buffer[4096];
     ssize_t n;
-    while ((n = recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+    while ((n = recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
     return got;
   }
   bool CallerSeesEnd() {
@@ -69,12 +69,21 @@ LineOptions SocketOptions(int fd, bool telnet, bool utf8 = false) {
 TEST(StreamLine, TelnetSocketRoundTripsIac) {
   SocketPair pair;
   StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
-  pair.CallerSends("\xff\xfd\x01" "a\xff\xff" "b\r\n");
+  pair.CallerSends(
+      "\xff\xfd\x01"
+      "a\xff\xff"
+      "b\r\n");
   EXPECT_TRUE(line.DataReady());
-  EXPECT_EQ(ReceiveAll(line), "a\xff" "b\r");
+  EXPECT_EQ(ReceiveAll(line),
+            "a\xff"
+            "b\r");
   EXPECT_EQ(pair.CallerReads(), "\xff\xfb\x01");  // WILL ECHO, the answer to DO ECHO
-  line.Transmit(Bytes("\xff" "x"));
-  EXPECT_EQ(pair.CallerReads(), "\xff\xff" "x");
+  line.Transmit(
+      Bytes("\xff"
+            "x"));
+  EXPECT_EQ(pair.CallerReads(),
+            "\xff\xff"
+            "x");
   EXPECT_TRUE(line.Carrier());
 }
 

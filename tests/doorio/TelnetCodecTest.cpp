@@ -18,14 +18,14 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 
 // What a BSD telnet client sends on connecting, then a window size.
 const std::string kClientOpening =
-    "\xff\xfd\x03"  // DO SGA
-    "\xff\xfb\x18"  // WILL TTYPE
-    "\xff\xfb\x1f"  // WILL NAWS
-    "\xff\xfb\x20"  // WILL TSPEED
-    "\xff\xfb\x21"  // WILL LFLOW
-    "\xff\xfb\x22"  // WILL LINEMODE
-    "\xff\xfb\x27"  // WILL NEW-ENVIRON
-    "\xff\xfd\x05"  // DO STATUS
+    "\xff\xfd\x03"                            // DO SGA
+    "\xff\xfb\x18"                            // WILL TTYPE
+    "\xff\xfb\x1f"                            // WILL NAWS
+    "\xff\xfb\x20"                            // WILL TSPEED
+    "\xff\xfb\x21"                            // WILL LFLOW
+    "\xff\xfb\x22"                            // WILL LINEMODE
+    "\xff\xfb\x27"                            // WILL NEW-ENVIRON
+    "\xff\xfd\x05"                            // DO STATUS
     "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;  // SB NAWS 80x24 SE
 
 TEST(TelnetCodec, WhatTheCallerTyped) {
@@ -40,9 +40,20 @@ TEST(TelnetCodec, WhatTheCallerTyped) {
       {"CR LF is one CR", {"a\r\nb"}, "a\rb"},
       {"a lone LF stays", {"a\nb"}, "a\nb"},
       {"CR and NUL in separate reads", {"a\r", std::string("\0", 1), "b"}, "a\rb"},
-      {"doubled 0xFF is one 0xFF", {"\xff\xff" "x"}, "\xff" "x"},
-      {"command split across reads", {"a\xff", "\xfb", "\x01" "b"}, "ab"},
-      {"IAC NOP and GA are dropped", {"a\xff\xf1\xff\xf9" "b"}, "ab"},
+      {"doubled 0xFF is one 0xFF",
+       {"\xff\xff"
+        "x"},
+       "\xff"
+       "x"},
+      {"command split across reads",
+       {"a\xff", "\xfb",
+        "\x01"
+        "b"},
+       "ab"},
+      {"IAC NOP and GA are dropped",
+       {"a\xff\xf1\xff\xf9"
+        "b"},
+       "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,8 +79,12 @@ TEST(TelnetCodec, RefusesWhatItDoesNotDoAndAgreesToCharacterMode) {
 TEST(TelnetCodec, DoublesEveryIacSent) {
   TelnetCodec codec;
   std::string wire;
-  codec.Encode(Bytes("a\xff" "b\xff\xff"), wire);
-  EXPECT_EQ(wire, "a\xff\xff" "b\xff\xff\xff\xff");
+  codec.Encode(Bytes("a\xff"
+                     "b\xff\xff"),
+               wire);
+  EXPECT_EQ(wire,
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
 }
 
 TEST(TelnetCodec, FullByteRangeSurvivesARoundTrip) {

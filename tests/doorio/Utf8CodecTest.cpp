@@ -45,13 +45,26 @@ TEST(Utf8Codec, IncomingUtf8) {
       {"ASCII and controls", {"ab\r\x1b[A"}, "ab\r\x1b[A"},
       {"accented letter", {"caf\u00e9"}, "caf\x82"},
       {"box drawing", {"\u2502"}, "\xb3"},
-      {"split across reads", {"\xe2", "\x94", "\x82" "x"}, "\xb3x"},
+      {"split across reads",
+       {"\xe2", "\x94",
+        "\x82"
+        "x"},
+       "\xb3x"},
       {"unmappable", {"\u20ac!"}, "?!"},
       {"emoji", {"\U0001F600"}, "?"},
-      {"stray continuation", {"a\x80" "b"}, "a?b"},
-      {"cut-off sequence", {"\xe2\x94" "a"}, "?a"},
+      {"stray continuation",
+       {"a\x80"
+        "b"},
+       "a?b"},
+      {"cut-off sequence",
+       {"\xe2\x94"
+        "a"},
+       "?a"},
       {"overlong form", {"\xc0\xaf"}, "?"},
-      {"invalid lead byte", {"\xff" "a"}, "?a"},
+      {"invalid lead byte",
+       {"\xff"
+        "a"},
+       "?a"},
       {"surrogate", {"\xed\xa0\x80"}, "?"},
   };
   for (const Case& c : cases) {
