@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "platform/testing/ShellOutput.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -14,15 +15,7 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using vel::platform::testing::ShellOutput;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -37,14 +30,14 @@ class TerminalUnderTmux : public ::testing::Test {
     const char* build = std::getenv("VELMORA_BUILD_DIR");
     if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     demo_ = std::string(build) + "/tests/platform/terminal_demo";
-    if (Shell("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
     socket_ = "velmora-terminal-" + std::to_string(std::random_device{}());
     files_ = testing::TempDir() + socket_;
   }
 
   void TearDown() override {
     if (!socket_.empty()) {
-      Shell(Tmux("kill-server") + " 2>/dev/null");
+      ShellOutput(Tmux("kill-server") + " 2>/dev/null");
       std::remove((files_ + ".before").c_str());
       std::remove((files_ + ".after").c_str());
     }
@@ -59,20 +52,20 @@ class TerminalUnderTmux : public ::testing::Test {
     const std::string script = "tmux wait-for go; stty -g > " + files_ + ".before; env LANG=C.UTF-8 " + demo_ + " " +
                                demo_args + "; echo rc=\\$?; stty -g > " + files_ +
                                ".after; tmux wait-for -S done; tmux wait-for never";
-    Shell(Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\""));
-    Shell(Tmux("set-option -g default-terminal screen-256color"));
+    ShellOutput(Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\""));
+    ShellOutput(Tmux("set-option -g default-terminal screen-256color"));
     // Without the alternate screen the pane keeps the full screen while the
     // notifying child runs, so a snapshot taken then shows it.
-    Shell(Tmux("set-option -g alternate-screen off"));
-    Shell(Tmux("wait-for -S go"));
+    ShellOutput(Tmux("set-option -g alternate-screen off"));
+    ShellOutput(Tmux("wait-for -S go"));
   }
 
   bool WaitFor(const std::string& channel) {
     return std::system(("timeout 20 " + Tmux("wait-for " + channel)).c_str()) == 0;
   }
 
-  std::string Pane() { return Shell(Tmux("capture-pane -p -e -t t")); }
-  std::string Snapshot() { return Shell(Tmux("show-buffer -b snap")); }
+  std::string Pane() { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
+  std::string Snapshot() { return ShellOutput(Tmux("show-buffer -b snap")); }
   bool ModesRestored() { return ReadFile(files_ + ".before") == ReadFile(files_ + ".after"); }
 
   static constexpr const char* kNotify = "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
@@ -91,7 +84,7 @@ TEST_F(TerminalUnderTmux, ConsoleOutputStaysReadableAfterTheProgramEnds) {
   EXPECT_NE(pane.find("\x1b[96m\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
   EXPECT_NE(pane.find("rc=3"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
-  EXPECT_EQ(Shell(Tmux("display-message -p -t t '#{cursor_flag}'")), "1\n");
+  EXPECT_EQ(ShellOutput(Tmux("display-message -p -t t '#{cursor_flag}'")), "1\n");
 }
 
 TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
@@ -110,7 +103,7 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
     EXPECT_EQ(drawn.find("console line before"), std::string::npos);
   }
 
-  Shell(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 C-t C-a x q"));
+  ShellOutput(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 C-t C-a x q"));
   ASSERT_TRUE(WaitFor("snap"));
   const std::string typed = Snapshot();
   SCOPED_TRACE(typed);
@@ -126,10 +119,10 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
 TEST_F(TerminalUnderTmux, TerminationSignalEndsTheProgramWithTheTerminalRestored) {
   Start(kNotify);
   ASSERT_TRUE(WaitFor("snap"));
-  std::string shell_pid = Shell(Tmux("display-message -p -t t '#{pane_pid}'"));
+  std::string shell_pid = ShellOutput(Tmux("display-message -p -t t '#{pane_pid}'"));
   while (!shell_pid.empty() && shell_pid.back() == '\n') shell_pid.pop_back();
   // The pane's shell has one child now: the demo.
-  const std::string demo_pid = Shell("cat /proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  const std::string demo_pid = ShellOutput("cat /proc/" + shell_pid + "/task/" + shell_pid + "/children");
   ASSERT_FALSE(demo_pid.empty());
   ASSERT_EQ(std::system(("kill -TERM " + demo_pid).c_str()), 0);
   ASSERT_TRUE(WaitFor("done"));
@@ -149,7 +142,7 @@ TEST_F(TerminalUnderTmux, ModesComeBackWhenTheProgramEndsWithoutUnwinding) {
     EXPECT_NE(Pane().find(c.exit_text), std::string::npos);
     EXPECT_TRUE(ModesRestored());
     // The next case gets a server of its own rather than one still shutting down.
-    Shell(Tmux("kill-server"));
+    ShellOutput(Tmux("kill-server"));
     socket_ += "x";
   }
 }
