@@ -1,6 +1,7 @@
 #include "platform/sound/PortAudioSpeaker.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <jack/jack.h>
 #include <portaudio.h>
 
@@ -11,53 +12,111 @@ namespace {
 // Small buffers keep note edges close to the moments Tone and Off were called.
 constexpr unsigned long kFramesPerBuffer = 128;
 
+// The audio libraries are loaded only when a program chooses the sound card:
+// a door that never sounds a note through it (silent, PC speaker, WAV file)
+// does not carry PortAudio, ALSA and JACK in its memory.
+constexpr const char* kPortAudioLibrary = "libportaudio.so.2";
+constexpr const char* kAlsaLibrary = "libasound.so.2";
+constexpr const char* kJackLibrary = "libjack.so.0";
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
 
-// ALSA and JACK report every missing card and server on standard error while
-// PortAudio looks for devices; on a machine without sound that is a screenful.
-void SilenceAudioLibraries() {
-  snd_lib_error_set_handler(IgnoreAlsaMessage);
-  jack_set_error_function(IgnoreJackMessage);
-  jack_set_info_function(IgnoreJackMessage);
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
 }
 
-void Explain(PaError error, std::string& why_not) {
-  why_not = std::string("PortAudio: ") + Pa_GetErrorText(error);
+// ALSA and JACK report every missing card and server on standard error while
+// PortAudio looks for devices; on a machine without sound that is a screenful.
+// Both come in with PortAudio, so they are only looked up, never loaded here.
+void SilenceAudioLibraries() {
+  if (void* alsa = dlopen(kAlsaLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
+    decltype(&snd_lib_error_set_handler) set_handler = nullptr;
+    if (Resolve(alsa, "snd_lib_error_set_handler", set_handler)) set_handler(IgnoreAlsaMessage);
+  }
+  if (void* jack = dlopen(kJackLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
+    decltype(&jack_set_error_function) set_error = nullptr;
+    decltype(&jack_set_info_function) set_info = nullptr;
+    if (Resolve(jack, "jack_set_error_function", set_error)) set_error(IgnoreJackMessage);
+    if (Resolve(jack, "jack_set_info_function", set_info)) set_info(IgnoreJackMessage);
+  }
 }
+
+// The PortAudio calls this speaker makes. The library stays loaded once
+// opened: its helper threads and those of the ALSA and JACK clients may
+// outlive the stream, so unloading it could pull code from under them.
+struct PortAudioCalls {
+  decltype(&Pa_Initialize) initialize = nullptr;
+  decltype(&Pa_Terminate) terminate = nullptr;
+  decltype(&Pa_GetErrorText) error_text = nullptr;
+  decltype(&Pa_GetDefaultOutputDevice) default_output_device = nullptr;
+  decltype(&Pa_GetDeviceInfo) device_info = nullptr;
+  decltype(&Pa_OpenStream) open_stream = nullptr;
+  decltype(&Pa_StartStream) start_stream = nullptr;
+  decltype(&Pa_StopStream) stop_stream = nullptr;
+  decltype(&Pa_CloseStream) close_stream = nullptr;
+
+  bool Load(std::string& why_not) {
+    void* library = dlopen(kPortAudioLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* reason = dlerror();
+      why_not = std::string("PortAudio: ") + (reason != nullptr ? reason : kPortAudioLibrary);
+      return false;
+    }
+    const bool complete =
+        Resolve(library, "Pa_Initialize", initialize) && Resolve(library, "Pa_Terminate", terminate) &&
+        Resolve(library, "Pa_GetErrorText", error_text) &&
+        Resolve(library, "Pa_GetDefaultOutputDevice", default_output_device) &&
+        Resolve(library, "Pa_GetDeviceInfo", device_info) && Resolve(library, "Pa_OpenStream", open_stream) &&
+        Resolve(library, "Pa_StartStream", start_stream) && Resolve(library, "Pa_StopStream", stop_stream) &&
+        Resolve(library, "Pa_CloseStream", close_stream);
+    if (!complete) why_not = std::string("PortAudio: ") + kPortAudioLibrary + " lacks a function this program uses";
+    return complete;
+  }
+};
 
 }  // namespace
 
 // The library's initialisation and the open stream, released in that order's reverse.
 struct PortAudioSpeaker::Stream {
-  Stream() : init_error(Pa_Initialize()) {}
+  explicit Stream(const PortAudioCalls& calls) : pa(calls), init_error(pa.initialize()) {}
   ~Stream() {
     if (stream != nullptr) {
-      Pa_StopStream(stream);
-      Pa_CloseStream(stream);
+      pa.stop_stream(stream);
+      pa.close_stream(stream);
     }
-    if (init_error == paNoError) Pa_Terminate();
+    if (init_error == paNoError) pa.terminate();
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
+  void Explain(PaError error, std::string& why_not) const {
+    why_not = std::string("PortAudio: ") + pa.error_text(error);
+  }
+
+  PortAudioCalls pa;
   PaError init_error;
   PaStream* stream = nullptr;
 };
 
 std::unique_ptr<PortAudioSpeaker> PortAudioSpeaker::Open(std::string& why_not) {
+  PortAudioCalls calls;
+  if (!calls.Load(why_not)) return nullptr;
   SilenceAudioLibraries();
-  auto stream = std::make_unique<Stream>();
+  auto stream = std::make_unique<Stream>(calls);
+  const PortAudioCalls& pa = stream->pa;
   if (stream->init_error != paNoError) {
-    Explain(stream->init_error, why_not);
+    stream->Explain(stream->init_error, why_not);
     return nullptr;
   }
-  PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  PaDeviceIndex device = pa.default_output_device();
   if (device == paNoDevice) {
     why_not = "PortAudio: no audio output device";
     return nullptr;
   }
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  const PaDeviceInfo* info = pa.device_info(device);
   PaStreamParameters output{};
   output.device = device;
   output.channelCount = 1;
@@ -72,15 +131,15 @@ std::unique_ptr<PortAudioSpeaker> PortAudioSpeaker::Open(std::string& why_not) {
     return static_cast<int>(paContinue);
   };
   PaError error =
-      Pa_OpenStream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag, callback, speaker.get());
+      pa.open_stream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag, callback, speaker.get());
   if (error != paNoError) {
     stream->stream = nullptr;
-    Explain(error, why_not);
+    stream->Explain(error, why_not);
     return nullptr;
   }
-  error = Pa_StartStream(stream->stream);
+  error = pa.start_stream(stream->stream);
   if (error != paNoError) {
-    Explain(error, why_not);
+    stream->Explain(error, why_not);
     return nullptr;
   }
   speaker->stream_ = std::move(stream);
