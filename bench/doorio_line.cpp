@@ -1,6 +1,7 @@
 // DoorIo on a real host and a telnet socket over TCP loopback:
 //   IdleKeyWait   CPU time and wake-ups while GetKey waits 10 s for the caller;
 //   Echo          one caller byte through GetKey and back with Write (p50, p99);
+//                 /1: as the chat echoes it, a colour first and then the byte;
 //   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller.
 
 #include <arpa/inet.h>
@@ -52,9 +53,10 @@ struct LoopbackPair {
     connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
     door = accept(listener, nullptr, nullptr);
     close(listener);
+    // The caller's terminal sends at once; the door's end is left as a BBS
+    // hands it over, so the door's own socket handling is what is measured.
     const int on = 1;
     setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    setsockopt(door, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
   ~LoopbackPair() { close(caller); }  // the door's end belongs to its line
 };
@@ -114,6 +116,7 @@ BENCHMARK(IdleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void Echo(benchmark::State& state) {
   constexpr int kRoundTrips = 20000;
+  const bool coloured = state.range(0) != 0;
   static constexpr char kStop = 1;
   LoopbackPair pair;
   Door door(pair.door);
@@ -123,6 +126,7 @@ void Echo(benchmark::State& state) {
       while (!stop) {
         const std::uint8_t key = door.io->GetKey();
         if (key == kStop) return;
+        if (coloured) door.io->SetColour(static_cast<std::uint8_t>(key % 2 == 0 ? 14 : 11));
         door.io->Write(std::string(1, static_cast<char>(key)));
       }
     } catch (const Ended&) {
@@ -132,7 +136,7 @@ void Echo(benchmark::State& state) {
   latencies_us.reserve(kRoundTrips);
   for (auto _ : state) {
     for (int i = 0; i < kRoundTrips; ++i) {
-      char b = 'a' + static_cast<char>(i % 26);
+      char b = 'A' + static_cast<char>(i % 26);  // no colour sequence holds a capital
       const auto start = Clock::now();
       send(pair.caller, &b, 1, MSG_NOSIGNAL);
       char got = 0;
@@ -151,7 +155,7 @@ void Echo(benchmark::State& state) {
   state.counters["max_us"] = latencies_us.back();
   state.counters["round_trips"] = static_cast<double>(latencies_us.size());
 }
-BENCHMARK(Echo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Echo)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string AnsiFile(std::size_t size) {
   std::string text;

@@ -1,6 +1,8 @@
 #include "platform/comm/StreamLine.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -63,6 +65,17 @@ class StreamLine::SavedModes {
     flags_.push_back({fd, flags});
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
+  // A caller's keystroke is echoed as a few small writes (a colour, then the
+  // character); with Nagle's algorithm each one after the first would wait
+  // for the caller's delayed acknowledgement, tens of milliseconds a key.
+  void SendAtOnce(int fd) {
+    int delay_off = 0;
+    socklen_t size = sizeof delay_off;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &delay_off, &size) != 0) return;  // not TCP
+    if (delay_off != 0) return;
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) nagle_.push_back(fd);
+  }
   bool SaveTerminal(int fd) {
     termios mode{};
     if (tcgetattr(fd, &mode) != 0) return false;
@@ -72,13 +85,17 @@ class StreamLine::SavedModes {
   void Restore() {
     for (const auto& [fd, mode] : terminals_) tcsetattr(fd, TCSANOW, &mode);
     for (const auto& [fd, flags] : flags_) fcntl(fd, F_SETFL, flags);
+    const int off = 0;
+    for (int fd : nagle_) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
     terminals_.clear();
     flags_.clear();
+    nagle_.clear();
   }
 
  private:
   std::vector<std::pair<int, int>> flags_;
   std::vector<std::pair<int, termios>> terminals_;
+  std::vector<int> nagle_;  // sockets that had Nagle's algorithm on
 };
 
 StreamLine::StreamLine(const LineOptions& options)
@@ -89,6 +106,7 @@ StreamLine::StreamLine(const LineOptions& options)
   // file description is left alone; other descriptors go non-blocking.
   if (!in_is_socket_) saved_->SaveFlags(options_.in_fd);
   if (!out_is_socket_ && options_.out_fd != options_.in_fd) saved_->SaveFlags(options_.out_fd);
+  if (out_is_socket_) saved_->SendAtOnce(options_.out_fd);
   if (options_.kind == LineKind::kStdio && options_.stdin_raw && isatty(options_.in_fd) &&
       saved_->SaveTerminal(options_.in_fd)) {
     termios raw{};

@@ -1,8 +1,11 @@
 // The caller's line over real descriptors: a socket pair or a pipe plays the
 // BBS's connection.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,6 +182,41 @@ TEST(StreamLine, InputBeyondTheLimitIsDropped) {
   const std::string flood(StreamLine::kInputLimit + 1000, 'f');
   for (std::size_t at = 0; at < flood.size(); at += 8192) pair.CallerSends(flood.substr(at, 8192));
   EXPECT_EQ(ReceiveAll(line).size(), StreamLine::kInputLimit);
+}
+
+// A telnet caller's echo goes out at once, not after the caller's delayed
+// acknowledgement of the previous write; the BBS gets its socket back as it
+// handed it over.
+TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int caller = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int door = accept(listener, nullptr, nullptr);
+  close(listener);
+  const auto no_delay = [door] {
+    int value = -1;
+    socklen_t size = sizeof value;
+    getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &value, &size);
+    return value != 0;
+  };
+  ASSERT_FALSE(no_delay());
+  LineOptions options = SocketOptions(door, true);
+  options.owns_fds = false;
+  {
+    StreamLine line(options);
+    EXPECT_TRUE(no_delay());
+    line.Release();
+    EXPECT_FALSE(no_delay());
+  }
+  close(door);
+  close(caller);
 }
 
 TEST(RealConnections, RefusesWhatIsNoLine) {
