@@ -5,7 +5,6 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,11 +19,10 @@ namespace {
 // How long one write may wait for a terminal that takes nothing.
 constexpr int kWriteStallMs = 2000;
 
-bool SameTerminal(int a, int b) {
-  struct stat sa {}, sb {};
-  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
-}
+// /dev/tty is a device of its own (its number is not that of the terminal
+// behind it), so the question is put to the descriptor itself: only the
+// controlling terminal answers with a session.
+bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) != -1; }
 
 // Job control stops only a background job of the terminal's own session; a
 // terminal that is not the controlling one has no foreground to ask about.
@@ -41,8 +39,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, boo
   if (stdio_is_callers_line) {
     owned_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (owned_fd < 0) return nullptr;
-    if ((isatty(STDIN_FILENO) && SameTerminal(owned_fd, STDIN_FILENO)) ||
-        (isatty(STDOUT_FILENO) && SameTerminal(owned_fd, STDOUT_FILENO))) {
+    if (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO)) {
       close(owned_fd);
       return nullptr;
     }

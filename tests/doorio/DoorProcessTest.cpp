@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,56 @@ TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
   const DoorRun run = Run(-1, -1, std::nullopt);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(Log().find("Executed"), std::string::npos);
+}
+
+// A BBS that runs a stdio door under a pseudo-terminal makes that terminal
+// the door's controlling one: it is the caller's, so the SysOp's screen must
+// not be drawn there nor its keys read from it.
+TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheCallersLine) {
+  WriteDoor32("0");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const std::string program = DoorProgram();
+  const std::string dir = dir_.path();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    setsid();
+    const int line = open(terminal.c_str(), O_RDWR);  // the session's controlling terminal
+    dup2(line, STDIN_FILENO);
+    dup2(line, STDOUT_FILENO);
+    const int console = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(console, STDERR_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("VEL", dir.c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("VELMORA_CONSOLE");
+    setenv("VELMORA_SOUND", "none", 1);
+    const std::string drop = "/D:" + dir;
+    execl(program.c_str(), program.c_str(), "/I", drop.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string received;
+  std::array<char, 4096> buffer{};
+  while (true) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, kStuckDoorMs) <= 0) {
+      ADD_FAILURE() << "the door went quiet without ending";
+      kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t n = read(master, buffer.data(), buffer.size());
+    if (n <= 0) break;  // EIO once the door has closed the terminal
+    received.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(Dir() / "console.txt");
+  EXPECT_EQ(received, "\033[2J\033[H");
 }
 
 }  // namespace
