@@ -6,7 +6,8 @@
 // hang-up by the door and a termination request all read as a lost carrier.
 //
 // Descriptors shared with the BBS are given back as they were found: file
-// status flags and terminal modes are restored on Release and destruction.
+// status flags, terminal modes and the socket's Nagle setting are restored on
+// Release and destruction.
 
 #include <cstdint>
 #include <deque>
