@@ -12,9 +12,6 @@ namespace {
 // Small buffers keep note edges close to the moments Tone and Off were called.
 constexpr unsigned long kFramesPerBuffer = 128;
 
-// The audio libraries are loaded only when a program chooses the sound card:
-// a door that never sounds a note through it (silent, PC speaker, WAV file)
-// does not carry PortAudio, ALSA and JACK in its memory.
 constexpr const char* kPortAudioLibrary = "libportaudio.so.2";
 constexpr const char* kAlsaLibrary = "libasound.so.2";
 constexpr const char* kJackLibrary = "libjack.so.0";

@@ -18,6 +18,8 @@ class PortAudioSpeaker final : public Speaker {
  public:
   // Nothing when no output device opens, with the reason in why_not. Fails
   // fast and without the audio libraries' own messages on a machine without sound.
+  // PortAudio is loaded here, so a program that never asks for the sound card
+  // never has it (nor ALSA and JACK) in its memory.
   static std::unique_ptr<PortAudioSpeaker> Open(std::string& why_not);
   ~PortAudioSpeaker() override;
   PortAudioSpeaker(const PortAudioSpeaker&) = delete;
