@@ -17,6 +17,7 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kCtrlX = 24;
 constexpr std::uint8_t kCtrlY = 25;
 constexpr std::uint8_t kCtrlZ = 26;
+constexpr std::uint8_t kDelete = 127;
 constexpr std::uint8_t kBell = 7;
 
 constexpr int kLongestLine = 80;
@@ -248,6 +249,8 @@ std::string DoorIo::ReadLine(int max_length, bool upper_case) {
   std::string line;
   while (state.opened && state.online) {
     std::uint8_t key = GetKey();
+    // The Backspace key of most of today's terminals sends DEL.
+    if (key == kDelete) key = kBackspace;
     const bool full = static_cast<int>(line.size()) >= max_length;
     if (full) {
       if (key != kBackspace && key != kEnter && key != kCtrlX && key != kCtrlY) continue;

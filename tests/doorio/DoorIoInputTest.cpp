@@ -25,6 +25,8 @@ TEST_F(DoorIoTest, ReadLineEditing) {
       {"full line takes only editing keys", 3, false, 0, "abcd\bx\r", "abx", "abc\b \bx"},
       {"tab fills up to the limit", 7, false, 0, "ab\t\t\r", "ab     ", "ab     "},
       {"backspace on an empty line", 5, false, 0, "\bx\r", "x", "x"},
+      {"DEL is the backspace of today's terminals", 3, false, 0, "abcd\x7f\x7fx\r", "ax",
+       "abc\b \b\b \bx"},
       {"ctrl-x empties the line", 10, false, 0,
        "abc\x18"
        "d\r",
