@@ -1,6 +1,7 @@
 #include "platform/terminal/PlainTextRenderer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Environment.h"
@@ -27,6 +28,10 @@ std::unique_ptr<PlainTextRenderer> PlainTextRenderer::ForStandardOutput(const En
                                                                         bool stdout_is_callers_line) {
   if (stdout_is_callers_line || env.Get("VELMORA_CONSOLE").value_or("") == "headless") return nullptr;
   if (fcntl(STDOUT_FILENO, F_GETFD) < 0 || isatty(STDOUT_FILENO)) return nullptr;
+  // A socket on standard output is a caller's line the BBS handed over too
+  // (without /I): console messages must not reach the caller.
+  struct stat info {};
+  if (fstat(STDOUT_FILENO, &info) == 0 && S_ISSOCK(info.st_mode)) return nullptr;
   return std::make_unique<PlainTextRenderer>(StandardOutput{});
 }
 

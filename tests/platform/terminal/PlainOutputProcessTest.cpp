@@ -75,6 +75,16 @@ TEST_F(PlainOutput, NothingWhereStandardOutputIsNotTheConsole) {
   }
 }
 
+TEST_F(PlainOutput, NothingOnASocketHandedOverAsStandardOutput) {
+  // socat runs the demo with a socket pair as its standard input and output,
+  // as a BBS that hands its caller's socket to every descriptor does.
+  if (std::system("command -v socat >/dev/null") != 0) GTEST_SKIP() << "socat not installed";
+  const std::string command = "timeout 20 setsid -w socat -u EXEC:'env -u VELMORA_CONSOLE " + demo_ +
+                              " console' STDOUT >" + files_ + ".out 2>/dev/null";
+  (void)std::system(command.c_str());  // socat passes the demo's exit code on
+  EXPECT_EQ(ReadFile(files_ + ".out"), "");
+}
+
 TEST_F(PlainOutput, ConsoleOutputEndsWhereTheSessionScreenBegins) {
   const Run run = RunDemo("", "exit");
   EXPECT_EQ(run.out, "console line before the session screen\n");
