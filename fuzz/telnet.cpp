@@ -1,6 +1,7 @@
 // The telnet codec on the caller's socket. Input: the wire bytes from the
 // caller, cut into several reads at the positions the first byte names. The
-// caller's data must also survive the door's own encoding unchanged, apart
+// door's answers to negotiations may never outgrow what the caller sent, and
+// the caller's data must survive the door's own encoding unchanged, apart
 // from CR NUL and CR LF becoming one CR.
 
 #include <cstdint>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string received;
   std::string reply;
   vel::fuzz::InPieces(wire, step, [&](auto piece) { peer.Decode(piece, received, reply); });
+  if (reply.size() > wire.size()) std::abort();
 
   // The door's bytes on the wire and back through a fresh codec.
   TelnetCodec door;
