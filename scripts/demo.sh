@@ -17,4 +17,8 @@ set +e
 "../$build/door/Velmora" /L "$@"
 code=$?
 set -e
-echo "Velmora ended with exit code $code; its log is demo/VELMORA.LOG"
+if [ -f VELMORA.LOG ]; then
+  echo "Velmora ended with exit code $code; its log is demo/VELMORA.LOG"
+else
+  echo "Velmora ended with exit code $code before it opened its log"
+fi
