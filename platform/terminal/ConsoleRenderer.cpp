@@ -1,5 +1,8 @@
 #include "platform/terminal/ConsoleRenderer.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/Screen.h"
 #include "platform/terminal/Cp437.h"
 #include "platform/terminal/PcPalette.h"
@@ -10,7 +13,15 @@ namespace {
 
 constexpr std::size_t kFlushAtBytes = 4096;
 
+bool TerminalTakesEscapeCodes() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 }  // namespace
+
+ConsoleRenderer::ConsoleRenderer(TerminalDevice& device, const Screen& screen)
+    : device_(device), screen_(screen), escape_codes_(TerminalTakesEscapeCodes()) {}
 
 void ConsoleRenderer::ResetColours() {
   if (shown_attr_ < 0) return;
@@ -38,7 +49,7 @@ void ConsoleRenderer::Teletype(std::uint8_t ch, std::uint8_t attr) {
     default:
       break;
   }
-  if (attr != shown_attr_ || screen_.blink() != shown_blink_) {
+  if (escape_codes_ && (attr != shown_attr_ || screen_.blink() != shown_blink_)) {
     pending_ += SgrFor(attr, screen_.blink());
     shown_attr_ = attr;
     shown_blink_ = screen_.blink();
@@ -54,7 +65,7 @@ void ConsoleRenderer::Teletype(std::uint8_t ch, std::uint8_t attr) {
 
 void ConsoleRenderer::CursorChanged() {
   const bool hidden = !screen_.cursor_visible();
-  if (hidden == cursor_hidden_) return;
+  if (!escape_codes_ || hidden == cursor_hidden_) return;
   pending_ += hidden ? "\x1b[?25l" : "\x1b[?25h";
   cursor_hidden_ = hidden;
 }

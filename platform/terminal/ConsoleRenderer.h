@@ -18,7 +18,7 @@ class TerminalDevice;
 
 class ConsoleRenderer {
  public:
-  ConsoleRenderer(TerminalDevice& device, const Screen& screen) : device_(device), screen_(screen) {}
+  ConsoleRenderer(TerminalDevice& device, const Screen& screen);
   ConsoleRenderer(const ConsoleRenderer&) = delete;
   ConsoleRenderer& operator=(const ConsoleRenderer&) = delete;
   ~ConsoleRenderer() { Finish(); }
@@ -35,6 +35,8 @@ class ConsoleRenderer {
 
   TerminalDevice& device_;
   const Screen& screen_;
+  // A dumb terminal (TERM unset or "dumb") gets the text without colour and cursor codes.
+  bool escape_codes_ = true;
   std::string pending_;
   int shown_attr_ = -1;  // attribute the terminal shows now; -1 = its own colours
   bool shown_blink_ = true;

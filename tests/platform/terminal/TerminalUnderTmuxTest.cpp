@@ -48,8 +48,9 @@ class TerminalUnderTmux : public ::testing::Test {
   // Starts the pane: it waits for "go" (so the options below apply), runs
   // the demo between two readings of the terminal's modes, prints its exit
   // code and signals "done".
-  void Start(const std::string& demo_args) {
-    const std::string script = "tmux wait-for go; stty -g > " + files_ + ".before; env LANG=C.UTF-8 " + demo_ + " " +
+  void Start(const std::string& demo_args, const std::string& env = "") {
+    const std::string script = "tmux wait-for go; stty -g > " + files_ + ".before; env LANG=C.UTF-8 " + env + " " +
+                               demo_ + " " +
                                demo_args + "; echo rc=\\$?; stty -g > " + files_ +
                                ".after; tmux wait-for -S done; tmux wait-for never";
     ShellOutput(Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\""));
@@ -85,6 +86,16 @@ TEST_F(TerminalUnderTmux, ConsoleOutputStaysReadableAfterTheProgramEnds) {
   EXPECT_NE(pane.find("rc=3"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
   EXPECT_EQ(ShellOutput(Tmux("display-message -p -t t '#{cursor_flag}'")), "1\n");
+}
+
+TEST_F(TerminalUnderTmux, ADumbTerminalGetsTheConsoleTextWithoutEscapeCodes) {
+  Start("console", "TERM=dumb");
+  ASSERT_TRUE(WaitFor("done"));
+  const std::string pane = Pane();
+  SCOPED_TRACE(pane);
+  EXPECT_NE(pane.find("Yellow words and grey ones\n\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
+  EXPECT_EQ(pane.find("\x1b["), std::string::npos);
+  EXPECT_NE(pane.find("rc=3"), std::string::npos);
 }
 
 TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
