@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "common/ConsoleHelpers.h"
+#include "platform/Keyboard.h"
 
 namespace vel {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlY = 25;
-constexpr std::uint8_t kEscape = 27;
+using namespace platform::key;
+
 constexpr std::uint8_t kFirstTyped = 28;
 
 class FieldView {

@@ -7,18 +7,13 @@
 
 #include "doorio/AnsiSequences.h"
 #include "doorio/LocalAnsiInterpreter.h"
+#include "platform/Keyboard.h"
 
 namespace vel::doorio {
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlX = 24;
-constexpr std::uint8_t kCtrlY = 25;
-constexpr std::uint8_t kCtrlZ = 26;
-constexpr std::uint8_t kDelete = 127;
-constexpr std::uint8_t kBell = 7;
+using namespace platform::key;
+
 
 constexpr int kLongestLine = 80;
 constexpr int kTabWidth = 5;

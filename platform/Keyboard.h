@@ -25,6 +25,19 @@ inline constexpr std::uint8_t kAltF1 = 104;  // ALT-F1..ALT-F10 = 104..113
 std::uint8_t AltLetter(char letter);  // 'A'..'Z' (either case); 0 for others
 }  // namespace scan
 
+// Codes of the plain keys and control characters the programs act on.
+namespace key {
+inline constexpr std::uint8_t kBell = 7;
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kCtrlX = 24;
+inline constexpr std::uint8_t kCtrlY = 25;
+inline constexpr std::uint8_t kCtrlZ = 26;
+inline constexpr std::uint8_t kEscape = 27;
+inline constexpr std::uint8_t kDelete = 127;
+}  // namespace key
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -6,15 +6,17 @@
 #include <random>
 
 #include "common/ConsoleHelpers.h"
+#include "platform/Keyboard.h"
 #include "platform/Signals.h"
 
 namespace vel {
 
 namespace {
 
+using namespace platform::key;
+
 constexpr int kMarkerColourBase = 10;  // LightGreen; the random part adds 0..4
 constexpr int kMarkerColourSpread = 5;
-constexpr std::uint8_t kBackspace = 8;
 // One PC clock tick: how long a pass over a tune without any sound or pause
 // gives the processor away, so that such a tune spins the marker without
 // spinning the processor; also the longest stretch of a note between two
