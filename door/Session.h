@@ -82,6 +82,17 @@ struct SessionState {
   std::uint8_t lastRemoteKey = 0;
   bool logOpen = false;
   std::int16_t pageCountdown = 0;  // seconds of a page, from pageDuration
+  // The outcome of the page: the SysOp answered (C, 1, 2, 3), the SysOp
+  // ended it (any of those or A), the caller aborted it (Ctrl-K). An
+  // exhausted countdown leaves all three false.
+  bool answered = false;
+  bool pageEndedBySysop = false;
+  bool callerAborted = false;
+
+  // Local-screen modes the status bar and the call's ends respect.
+  bool helpWindowOpen = false;       // the SysOp help window is up
+  bool chatScreenFileInUse = false;  // a chat screen file was drawn
+  bool switchedMode = false;         // the SysOp types into the caller's window
 
   // Colours and owners of the split-screen chat's windows.
   ColourSet topColours;

@@ -1,0 +1,30 @@
+#pragma once
+// The door's status bar on row 25 of the local screen: who is calling, his
+// graphics, the chat mode, the node, the sound state, the line speed, the VIP
+// mark and the minutes left. The caller never sees it.
+
+#include <cstdint>
+
+namespace vel::door {
+
+struct DoorContext;
+
+// Columns of the fields the door rewrites on their own.
+inline constexpr int kStatusBarRow = 25;
+inline constexpr int kSoundStateColumn = 56;
+inline constexpr int kMinutesLeftColumn = 74;
+
+// Unless a chat screen file is in use, clears both screens first; then draws
+// row 25 and leaves the cursor at (1, 1).
+void DrawStatusBar(DoorContext& door);
+
+// Row 25 alone, over whatever the screen shows (after a display file).
+void DrawStatusBarRow(DoorContext& door);
+
+// "Off" or "On " at column 56, white on blue; the cursor stays where it is.
+void ShowSoundState(DoorContext& door, bool sound_on);
+
+// The minute tick's rewrite: the sound state and the minutes left.
+void UpdateStatusBarTick(DoorContext& door);
+
+}  // namespace vel::door
