@@ -1,15 +1,12 @@
 #include "converter/ConfigConverter.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/ConfigRecord.h"
 #include "common/ConsoleHelpers.h"
 #include "common/ProductInfo.h"
 #include "common/RecordFile.h"
 #include "converter/ConfigRecord360.h"
-#include "platform/RunTimeError.h"
 
 namespace vel::converter {
 
@@ -24,60 +21,20 @@ const std::string kProgram(kProgramName);
 const std::string kVer(kVersion);
 const std::string kCfg = kProgram + ".Cfg";
 
-// Removes the half-written new file unless it took the old one's place.
-class PendingFile {
- public:
-  PendingFile(const platform::FileSystem& files, std::string_view path) : files_(files), path_(path) {}
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile() {
-    if (!placed_) files_.Delete(path_);
-  }
-  void Placed() { placed_ = true; }
-
- private:
-  const platform::FileSystem& files_;
-  std::string path_;
-  bool placed_ = false;
-};
-
 ConfigRecord360 ReadOldRecord(const platform::FileSystem& files) {
   platform::File file = files.Open(kConfigFileName, platform::OpenMode::kRead);
   return ReadConfigRecord360(record::ReadFileRecord<kConfigRecord360Size>(file, 0));
 }
 
-// The new file takes the old one's place, so it takes its access rights too:
-// a SysOp who keeps the file (and its emergency password) to himself must
-// not find it readable by everyone after the conversion. Set before anything
-// is written into the new file.
-void GiveAccessRightsOfOld(const platform::FileSystem& files) {
-  namespace fs = std::filesystem;
-  const std::string old_path = files.HostPath(kConfigFileName);
-  const std::string new_path = files.HostPath(kConvertedFileName);
-  std::error_code error;
-  const fs::perms rights = fs::status(old_path, error).permissions() & fs::perms::all;
-  if (!error) fs::permissions(new_path, rights, fs::perm_options::replace, error);
-  if (error) {
-    throw platform::RunTimeError(platform::rte::kAccessDenied,
-                                 "cannot give " + new_path + " the access rights of " + old_path + ": " + error.message());
-  }
-}
-
+// The new record takes the old file's place only once it is complete on the
+// disk, with the old file's owner and rights; a link to a shared
+// configuration stays a link to the converted file.
 void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& files, const ConfigRecord& config) {
   Say(console, "Creating " + kCfg + " (v" + kVer + ") ..");
-  PendingFile pending(files, kConvertedFileName);
-  {
-    platform::File file = files.Create(kConvertedFileName);
-    GiveAccessRightsOfOld(files);
+  files.SaveReplacing(kConfigFileName, [&](platform::File& file) {
     Say(console, "Writing " + kCfg + " (v" + kVer + ") ..");
     WriteConfigRecordTo(file, config);
-    file.Commit();
-  }
-  if (const int error = files.Replace(kConvertedFileName, kConfigFileName); error != 0) {
-    throw platform::RunTimeError(error, "cannot put " + files.HostPath(kConvertedFileName) + " in place of " +
-                                            files.HostPath(kConfigFileName));
-  }
-  pending.Placed();
+  });
 }
 
 }  // namespace

@@ -7,10 +7,6 @@
 
 namespace vel::converter {
 
-// The new record goes first into this file beside Velmora.Cfg and takes the
-// old file's place only once it is complete on the disk.
-inline constexpr std::string_view kConvertedFileName = "Velmora.$$$";
-
 // Returns the exit code, 0 in every outcome it reports itself; an unexpected
 // file failure throws platform::RunTimeError and leaves the 3.60 file as it was.
 int RunConfigConverter(platform::Screen& console, const platform::FileSystem& files);

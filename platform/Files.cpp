@@ -14,6 +14,7 @@
 
 #include "platform/Environment.h"
 #include "platform/RunTimeError.h"
+#include "platform/SystemCalls.h"
 
 namespace vel::platform {
 namespace {
@@ -53,40 +54,12 @@ std::optional<std::string> FindBlind(const std::string& dir, std::string_view na
   return best;
 }
 
-std::string ParentOf(const std::string& host_path) {
-  auto slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
 bool IsDirectory(const std::string& host_path) {
   struct stat st {};
   return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// DOS tells a missing file (2) from a missing directory on the way (3).
-int NotFoundError(const std::string& host_path) {
-  return IsDirectory(ParentOf(host_path)) ? doserr::kFileNotFound : doserr::kPathNotFound;
-}
-
-int DosError(int err, const std::string& host_path) {
-  switch (err) {
-    case ENOENT:
-      return NotFoundError(host_path);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return doserr::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return doserr::kTooManyOpenFiles;
-    case EXDEV:
-      return doserr::kNotSameDevice;
-    default:
-      return doserr::kAccessDenied;
-  }
-}
+int NotFoundError(const std::string& host_path) { return DosErrorOfErrno(ENOENT, host_path); }
 
 std::string ErrorText(const std::string& what, const std::string& host_path, int err) {
   return what + " " + host_path + ": " + std::strerror(err);
@@ -313,7 +286,7 @@ OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) {
   do {
     fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenResult{std::nullopt, DosError(errno, host_path)};
+  if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host_path)};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -369,7 +342,7 @@ File FileSystem::Create(std::string_view dos_path) const {
 int FileSystem::Delete(std::string_view dos_path) const {
   std::string host = HostPath(dos_path);
   if (IsDirectory(host)) return doserr::kAccessDenied;
-  if (::unlink(host.c_str()) != 0) return DosError(errno, host);
+  if (::unlink(host.c_str()) != 0) return DosErrorOfErrno(errno, host);
   return 0;
 }
 
@@ -381,9 +354,9 @@ int FileSystem::Rename(std::string_view from, std::string_view to) const {
   // DOS never replaces an existing file by a rename.
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno == EEXIST) return doserr::kAccessDenied;
-  if (errno != EINVAL && errno != ENOSYS) return DosError(errno, host_to);
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorOfErrno(errno, host_to);
   if (LStatExists(host_to)) return doserr::kAccessDenied;
-  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosError(errno, host_to);
+  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosErrorOfErrno(errno, host_to);
   return 0;
 }
 
@@ -391,13 +364,13 @@ int FileSystem::Replace(std::string_view from, std::string_view to) const {
   std::string host_from = HostPath(from);
   std::string host_to = HostPath(to);
   if (!LStatExists(host_from)) return NotFoundError(host_from);
-  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosError(errno, host_to);
+  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosErrorOfErrno(errno, host_to);
   return 0;
 }
 
 int FileSystem::MakeDirectory(std::string_view dos_path) const {
   std::string host = HostPath(dos_path);
-  if (::mkdir(host.c_str(), 0777) != 0) return DosError(errno, host);
+  if (::mkdir(host.c_str(), 0777) != 0) return DosErrorOfErrno(errno, host);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,6 +106,17 @@ class FileSystem {
   // exists, so that a reader finds the old file or the new one, never neither.
   int Replace(std::string_view from, std::string_view to) const;     // 0 or DOS error
   int MakeDirectory(std::string_view dos_path) const;                // 0 or DOS error
+  // Saves a file so that a failure at any point leaves the file as it was,
+  // byte for byte: `write` fills a new file beside it, which is committed to
+  // the disk and then takes its place in one step. The new file is created
+  // exclusively (never through a link; "<name>.$$$" when that name is free),
+  // and gets the old file's owner, group and access rights before anything
+  // is written into it. A file that is a link is saved where the link
+  // points, so the link stays and every node that shares the file sees the
+  // new one. Refuses (RunTimeError) a file that is not a regular file or a
+  // link to one, and a link that leads nowhere.
+  void SaveReplacing(std::string_view dos_path, const std::function<void(File&)>& write) const;
+
   // Names (not paths) of the files in a directory that match a DOS wildcard
   // pattern ("MSGTMP*", "*.VEL"), case-blind, sorted.
   std::vector<std::string> Find(std::string_view dos_dir, std::string_view pattern) const;
