@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::VirtualClock clock;
   int written = 0;
   const auto posted =
-      msgbase::PostMessageFiles(scratch.files(), clock, config, {"JOHN doe", "Reason"}, [&] { ++written; });
+      msgbase::PostMessageFiles(scratch.files(), clock, msgbase::PostingSettingsFrom(config), {"JOHN doe", "Reason"},
+                                [&] { ++written; });
   if (posted.size() != 2 || written != 2) std::abort();
   for (const auto& file : posted) {
     if (file.outcome != msgbase::PostOutcome::kWritten || file.status != 0 || !file.erased) std::abort();

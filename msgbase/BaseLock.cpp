@@ -24,7 +24,7 @@ platform::OpenResult OpenShared(const platform::FileSystem& files, std::string_v
 BaseLock::~BaseLock() {
   if (!held_) return;
   try {
-    file_.UnlockByte(offset_);
+    file_.UnlockRegion(offset_, length_);
   } catch (...) {
     // Nothing more can be done for the lock while unwinding.
   }
@@ -32,7 +32,7 @@ BaseLock::~BaseLock() {
 
 int BaseLock::Acquire() {
   for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
-    const int answer = file_.LockByte(offset_);
+    const int answer = file_.LockRegion(offset_, length_);
     if (answer == 0 || answer == kSharingNotLoaded) {
       held_ = true;
       return status::kOk;
@@ -46,7 +46,7 @@ int BaseLock::Acquire() {
 int BaseLock::Release() {
   if (!held_) return status::kOk;
   held_ = false;
-  const int answer = file_.UnlockByte(offset_);
+  const int answer = file_.UnlockRegion(offset_, length_);
   return answer == 0 || answer == kSharingNotLoaded ? status::kOk : status::kLockFailed;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The one-byte lock that serialises appends to a shared message base, and the
-// shared opening of its files. Other nodes hold the lock only for the moment
+// The lock that serialises appends to a shared message base (a region of one
+// or more bytes, taken as one), and the shared opening of its files. Other nodes hold the lock only for the moment
 // of one append, so a refused lock is retried: 150 attempts, 100 ms apart.
 
 #include <cstdint>
@@ -26,8 +26,8 @@ platform::OpenResult OpenShared(const platform::FileSystem& files, std::string_v
 // leave another node locked out.
 class BaseLock {
  public:
-  BaseLock(platform::File& file, std::uint64_t offset, platform::Clock& clock)
-      : file_(file), offset_(offset), clock_(clock) {}
+  BaseLock(platform::File& file, std::uint64_t offset, std::uint64_t length, platform::Clock& clock)
+      : file_(file), offset_(offset), length_(length), clock_(clock) {}
   BaseLock(const BaseLock&) = delete;
   BaseLock& operator=(const BaseLock&) = delete;
   ~BaseLock();
@@ -41,6 +41,7 @@ class BaseLock {
  private:
   platform::File& file_;
   std::uint64_t offset_;
+  std::uint64_t length_;
   platform::Clock& clock_;
   bool held_ = false;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "msgbase/BaseLock.h"
+#include "platform/Clock.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::msgbase {
@@ -15,8 +16,13 @@ constexpr std::array<const char*, 5> kUpperNames = {"MSGIDX.BBS", "MSGTOIDX.BBS"
                                                     "MSGINFO.BBS"};
 constexpr std::array<const char*, 5> kLowerNames = {"msgidx.bbs", "msgtoidx.bbs", "msgtxt.bbs", "msghdr.bbs",
                                                     "msginfo.bbs"};
-// The byte just past the MSGINFO.BBS record.
+// The byte just past the MSGINFO.BBS record, and the one after it: RemoteAccess
+// locks the first, a widely used message editor the second, so the door holds
+// both and excludes either.
 constexpr std::uint64_t kLockOffset = hudson::MsgInfoLayout::kSize;
+constexpr std::uint64_t kLockLength = 2;
+// Not a status: the base is being created by another node; wait and retry.
+constexpr int kBeingCreated = -1;
 // Message numbers, block numbers and counters are 16 bits wide.
 constexpr std::uint32_t kMax16 = 0xFFFF;
 constexpr int kInvalidHandle = 6;
@@ -68,75 +74,114 @@ void HudsonWriter::SetBasePath(std::string_view path) {
 
 std::string HudsonWriter::PathOf(BaseFile file) const { return directory_ + kUpperNames[file]; }
 
-int HudsonWriter::CreateBase() const {
+// MSGINFO.BBS comes first and is locked until the other four exist, so that
+// a node opening the base meanwhile waits instead of finding half a base.
+// Another node may be creating the same base at this moment: a file it has
+// made already, perhaps with its first message, is left as it is.
+int HudsonWriter::CreateBase() {
+  auto info = files_.TryCreateNew(directory_ + kLowerNames[kInfo]);
+  if (info.dos_error != 0) return files_.Exists(PathOf(kInfo)) ? kBeingCreated : info.dos_error;
+  BaseLock lock(*info.file, kLockOffset, kLockLength, clock_);
+  if (const int locked = lock.Acquire(); locked != status::kOk) return locked;
+  hudson::MsgInfo record;
+  record.lowest = 1;
+  info.file->Write(EncodeAs<hudson::MsgInfoLayout>(record));
   int result = status::kOk;
-  for (BaseFile file : {kIndex, kToIndex, kHeader, kText, kInfo}) {
-    // Another node may be creating the same base at this moment: a file it
-    // has made already, perhaps with its first message, is left as it is.
+  for (BaseFile file : {kIndex, kToIndex, kHeader, kText}) {
     const std::string path = directory_ + kLowerNames[file];
     auto created = files_.TryCreateNew(path);
-    if (created.dos_error != 0) {
-      if (result == status::kOk && !files_.Exists(path)) result = created.dos_error;
-      continue;
-    }
-    if (file == kInfo) {
-      hudson::MsgInfo info;
-      info.lowest = 1;
-      created.file->Write(EncodeAs<hudson::MsgInfoLayout>(info));
-    }
+    if (created.dos_error != 0 && result == status::kOk && !files_.Exists(path)) result = created.dos_error;
   }
-  return result;
+  const int released = lock.Release();
+  return result != status::kOk ? result : released;
 }
 
-bool HudsonWriter::IsConsistent() const {
+// Every file that is there is empty, and MSGINFO.BBS has no record yet or a
+// file is missing: what another node leaves while it creates the base.
+bool HudsonWriter::LooksBeingCreated() const {
+  bool all_there = true;
+  for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) {
+    const auto size = files_.SizeOf(PathOf(file));
+    if (!size) {
+      all_there = false;
+    } else if (*size != 0) {
+      return false;
+    }
+  }
+  const auto info_size = files_.SizeOf(PathOf(kInfo));
+  return !all_there || !info_size || *info_size == 0;
+}
+
+// The sizes agree, the counters are not behind the last header and the text
+// file holds every block the last header claims; otherwise a new message
+// would reuse a number or land in an older message's blocks.
+int HudsonWriter::CheckBase() {
   const auto size = [this](BaseFile file) { return base_[file]->Size(); };
   const std::uint64_t headers = size(kHeader) / hudson::MsgHeaderLayout::kSize;
-  return size(kInfo) == hudson::MsgInfoLayout::kSize && size(kIndex) / hudson::MsgIndexLayout::kSize == headers &&
-         size(kToIndex) / hudson::MsgToIndexLayout::kSize == headers;
+  if (size(kInfo) != hudson::MsgInfoLayout::kSize || size(kIndex) / hudson::MsgIndexLayout::kSize != headers ||
+      size(kToIndex) / hudson::MsgToIndexLayout::kSize != headers) {
+    return status::kInconsistentBase;
+  }
+  RecordBytes<hudson::MsgInfoLayout> info_bytes{};
+  base_[kInfo]->Seek(0);
+  if (base_[kInfo]->Read(info_bytes) != info_bytes.size()) return status::kReadFailed;
+  info_ = DecodeAs<hudson::MsgInfoLayout, hudson::MsgInfo>(info_bytes);
+  if (headers == 0) return status::kOk;
+  RecordBytes<hudson::MsgHeaderLayout> header_bytes{};
+  base_[kHeader]->Seek((headers - 1) * hudson::MsgHeaderLayout::kSize);
+  if (base_[kHeader]->Read(header_bytes) != header_bytes.size()) return status::kReadFailed;
+  const auto last = DecodeAs<hudson::MsgHeaderLayout, hudson::MsgHeader>(header_bytes);
+  const std::uint64_t text_end = (std::uint64_t{last.first_block} + last.block_count) * hudson::kBlockSize;
+  if (info_.highest < last.number || size(kText) < text_end) return status::kInconsistentBase;
+  return status::kOk;
 }
 
 int HudsonWriter::OpenBase() {
   CloseBase();
   if (board_ < 1 || board_ > hudson::kBoardCount) return status::kInconsistentBase;
   try {
-    const bool has_info = files_.Exists(PathOf(kInfo));
-    int others = 0;
-    for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) others += files_.Exists(PathOf(file)) ? 1 : 0;
-    if (!has_info && others == 0) {
-      if (const int created = CreateBase(); created != 0) return created;
-    } else if (!has_info || others != 4) {
-      return status::kInconsistentBase;
-    }
-    for (BaseFile file : {kIndex, kToIndex, kText, kHeader, kInfo}) {
-      auto opened = OpenShared(files_, PathOf(file));
-      if (opened.dos_error != 0) {
-        CloseBase();
-        return opened.dos_error;
+    for (int attempt = 1;; ++attempt) {
+      const int result = TryOpenBase();
+      if (result != kBeingCreated) {
+        if (result != status::kOk) CloseBase();
+        is_open_ = result == status::kOk;
+        return result;
       }
-      base_[file] = std::move(opened.file);
-    }
-    if (const int checked = CheckUnderLock(); checked != status::kOk) {
       CloseBase();
-      return checked;
+      // A creation that never finishes is damage after all.
+      if (attempt == kLockAttempts) return status::kInconsistentBase;
+      clock_.SleepMs(kLockRetryDelay_ms);
     }
   } catch (const platform::RunTimeError& error) {
     CloseBase();
     return error.code();
   }
-  is_open_ = true;
-  return status::kOk;
 }
 
-// Another node may be appending at this moment: its files agree with each
-// other only while nobody holds the lock.
-int HudsonWriter::CheckUnderLock() {
-  BaseLock lock(*base_[kInfo], kLockOffset, clock_);
+int HudsonWriter::TryOpenBase() {
+  // The others are looked at first: a creator makes MSGINFO.BBS before them,
+  // so when it is missing after them, they were there without it.
+  bool others = false;
+  for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) others = others || files_.Exists(PathOf(file));
+  if (!files_.Exists(PathOf(kInfo))) {
+    if (others) return LooksBeingCreated() ? kBeingCreated : status::kInconsistentBase;
+    if (const int created = CreateBase(); created != status::kOk) return created;
+  }
+  auto info = OpenShared(files_, PathOf(kInfo));
+  if (info.dos_error != 0) return info.dos_error == platform::doserr::kFileNotFound ? kBeingCreated : info.dos_error;
+  base_[kInfo] = std::move(info.file);
+  // Another node may be creating or appending at this moment: the files agree
+  // with each other only while nobody holds the lock.
+  BaseLock lock(*base_[kInfo], kLockOffset, kLockLength, clock_);
   if (const int locked = lock.Acquire(); locked != status::kOk) return locked;
-  if (!IsConsistent()) return status::kInconsistentBase;
-  RecordBytes<hudson::MsgInfoLayout> bytes{};
-  base_[kInfo]->Seek(0);
-  if (base_[kInfo]->Read(bytes) != bytes.size()) return status::kReadFailed;
-  info_ = DecodeAs<hudson::MsgInfoLayout, hudson::MsgInfo>(bytes);
+  if (LooksBeingCreated()) return kBeingCreated;
+  for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) {
+    if (!files_.Exists(PathOf(file))) return status::kInconsistentBase;
+    auto opened = OpenShared(files_, PathOf(file));
+    if (opened.dos_error != 0) return opened.dos_error;
+    base_[file] = std::move(opened.file);
+  }
+  if (const int checked = CheckBase(); checked != status::kOk) return checked;
   return lock.Release();
 }
 
@@ -217,7 +262,7 @@ int HudsonWriter::WriteMessage() {
   header_.board = static_cast<std::uint8_t>(board_);
   header_.attribute &= ~(attr::kNetOutgoing | attr::kNetMail | attr::kEchoOutgoing);
 
-  BaseLock lock(*base_[kInfo], kLockOffset, clock_);
+  BaseLock lock(*base_[kInfo], kLockOffset, kLockLength, clock_);
   if (const int locked = lock.Acquire(); locked != status::kOk) return locked;
   int result = status::kOk;
   try {
@@ -236,14 +281,12 @@ int HudsonWriter::WriteMessage() {
   return result;
 }
 
-// The counters are read again here: another node may have appended since the
-// base was opened. They are written back only when every append succeeded.
+// The base is checked and its counters read again here: another node may have
+// appended since the base was opened. They are written back only when every
+// append succeeded.
 int HudsonWriter::AppendUnderLock() {
+  if (const int checked = CheckBase(); checked != status::kOk) return checked;
   platform::File& info_file = *base_[kInfo];
-  RecordBytes<hudson::MsgInfoLayout> bytes{};
-  info_file.Seek(0);
-  if (info_file.Read(bytes) != bytes.size()) return status::kReadFailed;
-  info_ = DecodeAs<hudson::MsgInfoLayout, hudson::MsgInfo>(bytes);
 
   const std::uint64_t text_blocks = base_[kText]->Size() / hudson::kBlockSize;
   // Every block must stay reachable through a 16-bit block number.

@@ -2,7 +2,8 @@
 // The writer of a Hudson message base: MSGINFO.BBS, MSGHDR.BBS, MSGTXT.BBS,
 // MSGIDX.BBS and MSGTOIDX.BBS in one directory, shared by all nodes. A new
 // base is created when none of the five files exists, with lower-case names
-// as the Linux message readers and tossers expect them.
+// as the Linux message readers and tossers expect them; a base that another
+// node is creating at that moment is waited for.
 
 #include <array>
 #include <optional>
@@ -48,9 +49,10 @@ class HudsonWriter final : public MessageWriter {
   enum BaseFile { kIndex, kToIndex, kText, kHeader, kInfo, kFileCount };
 
   std::string PathOf(BaseFile file) const;
-  int CreateBase() const;
-  bool IsConsistent() const;
-  int CheckUnderLock();
+  int CreateBase();
+  bool LooksBeingCreated() const;
+  int TryOpenBase();
+  int CheckBase();
   void AppendChar(std::uint8_t ch);
   int AppendUnderLock();
   void CommitAll();

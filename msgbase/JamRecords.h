@@ -144,6 +144,7 @@ namespace attr {
 inline constexpr std::uint32_t kLocal = 0x00000001;
 inline constexpr std::uint32_t kPrivate = 0x00000004;
 inline constexpr std::uint32_t kTypeLocal = 0x00800000;
+inline constexpr std::uint32_t kDeleted = 0x80000000;
 }  // namespace attr
 
 // One subfield as stored: its head followed by its data.

@@ -12,6 +12,9 @@ namespace vel::msgbase {
 namespace {
 
 constexpr std::uint64_t kLockOffset = 0;
+constexpr std::uint64_t kLockLength = 1;
+// Both fields of an index record of a deleted message.
+constexpr std::uint32_t kDeletedIndex = 0xFFFFFFFFu;
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
 constexpr int kInvalidHandle = 6;
 constexpr std::size_t kMaxName = 65;
@@ -46,11 +49,12 @@ std::string_view KludgeValue(std::string_view rest) {
   return rest.substr(0, rest.find_last_not_of(' ') + 1);
 }
 
-void AddSubfield(std::vector<std::uint8_t>& area, std::uint16_t id, std::string_view data) {
-  // A subfield that does not fit the area is left out.
-  if (area.size() + jam::SubfieldHeadLayout::kSize + data.size() >= JamWriter::kSubfieldAreaSize) return;
+// False when the subfield does not fit the area and is left out.
+bool AddSubfield(std::vector<std::uint8_t>& area, std::uint16_t id, std::string_view data) {
+  if (area.size() + jam::SubfieldHeadLayout::kSize + data.size() >= JamWriter::kSubfieldAreaSize) return false;
   const auto bytes = jam::EncodeSubfield(id, data);
   area.insert(area.end(), bytes.begin(), bytes.end());
+  return true;
 }
 
 std::uint32_t JamTimeOf(const platform::LocalTime& t) {
@@ -76,15 +80,72 @@ int JamWriter::OpenBase() {
     if (jhr.file->Read(bytes) != bytes.size()) return status::kInconsistentBase;
     base_header_ = DecodeAs<jam::BaseHeaderLayout, jam::BaseHeader>(bytes);
     if (base_header_.signature != jam::kSignature) return status::kInconsistentBase;
-    auto jdt = OpenShared(files_, base_path_ + ".JDT");
-    if (jdt.dos_error != 0) return jdt.dos_error;
     auto jdx = OpenShared(files_, base_path_ + ".JDX");
     if (jdx.dos_error != 0) return jdx.dos_error;
+    auto jdt = OpenShared(files_, base_path_ + ".JDT");
+    if (jdt.dos_error == platform::doserr::kFileNotFound && jhr.file->Size() == jam::BaseHeaderLayout::kSize &&
+        jdx.file->Size() == 0) {
+      // A message reader that scans an area makes the header and index files
+      // of an empty base but leaves the text file to the first writer.
+      // Named like the header file, whose name differs only in the extension.
+      std::string text_path = jhr.file->host_path();
+      const bool lower = text_path.ends_with(".jhr");
+      text_path.replace(text_path.size() - 3, 3, lower ? "jdt" : "JDT");
+      files_.TryCreateNew(text_path);
+      jdt = OpenShared(files_, base_path_ + ".JDT");
+    }
+    if (jdt.dos_error != 0) return jdt.dos_error;
     jhr_ = std::move(jhr.file);
     jdt_ = std::move(jdt.file);
     jdx_ = std::move(jdx.file);
+    BaseLock lock(*jhr_, kLockOffset, kLockLength, clock_);
+    int result = lock.Acquire();
+    if (result == status::kOk) result = CheckBase();
+    const int released = lock.Release();
+    if (result == status::kOk) result = released;
+    if (result != status::kOk) CloseBase();
+    return result;
   } catch (const platform::RunTimeError& error) {
+    CloseBase();
     return error.code();
+  }
+}
+
+// The message headers from the one the index points at last to the end of
+// the .JHR file must be whole, and the .JDT file must hold their texts: a
+// header or text appended after a cut file would land on an older message.
+// A torn last index record is written over only when no header that it may
+// have belonged to follows the indexed ones.
+int JamWriter::CheckBase() {
+  const std::uint64_t jhr_size = jhr_->Size();
+  const std::uint64_t jdx_size = jdx_->Size();
+  const std::uint64_t jdt_size = jdt_->Size();
+  std::vector<std::uint8_t> index(jdx_size / jam::IndexRecordLayout::kSize * jam::IndexRecordLayout::kSize);
+  jdx_->Seek(0);
+  if (jdx_->Read(index) != index.size()) return status::kReadFailed;
+  std::uint64_t walk_from = jam::BaseHeaderLayout::kSize;
+  bool indexed = false;
+  for (std::size_t at = 0; at < index.size(); at += jam::IndexRecordLayout::kSize) {
+    RecordBytes<jam::IndexRecordLayout> bytes{};
+    std::copy_n(index.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+    const auto record = DecodeAs<jam::IndexRecordLayout, jam::IndexRecord>(bytes);
+    if (record.header_offset == kDeletedIndex) continue;
+    if (!indexed || record.header_offset > walk_from) walk_from = record.header_offset;
+    indexed = true;
+  }
+  if (walk_from < jam::BaseHeaderLayout::kSize) return status::kInconsistentBase;
+  const bool torn_index = jdx_size % jam::IndexRecordLayout::kSize != 0;
+  for (std::uint64_t offset = walk_from; offset < jhr_size || indexed;) {
+    RecordBytes<jam::MessageHeaderLayout> bytes{};
+    jhr_->Seek(offset);
+    if (jhr_->Read(bytes) != bytes.size()) return status::kInconsistentBase;
+    const auto header = DecodeAs<jam::MessageHeaderLayout, jam::MessageHeader>(bytes);
+    const std::uint64_t end = offset + jam::MessageHeaderLayout::kSize + header.subfield_len;
+    if (header.signature != jam::kSignature || end > jhr_size) return status::kInconsistentBase;
+    if (std::uint64_t{header.text_offset} + header.text_len > jdt_size) return status::kInconsistentBase;
+    if (torn_index && !indexed && (header.attribute & jam::attr::kDeleted) == 0) return status::kInconsistentBase;
+    indexed = false;
+    offset = end;
   }
   return status::kOk;
 }
@@ -170,7 +231,11 @@ void JamWriter::AddKludge(std::string_view line) {
     if (line.starts_with(kind.keyword)) {
       std::string_view value = KludgeValue(line.substr(kind.keyword.size()));
       if (kind.subfield == jam::subfield::kPid) value = value.substr(0, kMaxPid);
-      AddSubfield(subfields_, kind.subfield, value);
+      // Readers that link replies find a message by the JAM CRC of its
+      // MSGID and of the REPLY it answers, kept in the fixed header.
+      if (!AddSubfield(subfields_, kind.subfield, value)) return;
+      if (kind.subfield == jam::subfield::kMsgId) header_.msgid_crc = NameChecksum(LowerAscii(value));
+      if (kind.subfield == jam::subfield::kReplyId) header_.replycrc = NameChecksum(LowerAscii(value));
       return;
     }
   }
@@ -205,7 +270,7 @@ int JamWriter::WriteMessage() {
   header_.date_processed = JamTimeOf(clock_.Now());
   header_.date_written = jam::JamTimeOfTexts(date_, time_);
 
-  BaseLock lock(*jhr_, kLockOffset, clock_);
+  BaseLock lock(*jhr_, kLockOffset, kLockLength, clock_);
   int result = lock.Acquire();
   if (result == status::kOk) {
     try {
@@ -217,6 +282,7 @@ int JamWriter::WriteMessage() {
         base_header_ = DecodeAs<jam::BaseHeaderLayout, jam::BaseHeader>(bytes);
         if (base_header_.signature != jam::kSignature) result = status::kInconsistentBase;
       }
+      if (result == status::kOk) result = CheckBase();
       if (result == status::kOk) {
         result = AppendUnderLock();
         // The header goes back also after a failed append, with the counters
@@ -240,14 +306,16 @@ int JamWriter::AppendUnderLock() {
   const std::uint64_t text_offset = jdt_->Size();
   const std::uint64_t index_records = jdx_->Size() / jam::IndexRecordLayout::kSize;
   const std::uint64_t header_offset = jhr_->Size();
+  // JAM numbers messages from 1: a base number of 0 is taken as 1.
+  const std::uint64_t base_number = std::max<std::uint32_t>(base_header_.base_msg_num, 1);
   // Offsets and numbers are 32 bits wide.
   if (text_offset + text_length_ > kMax32 || header_offset + jam::MessageHeaderLayout::kSize +
                                                      kSubfieldAreaSize > kMax32 ||
-      index_records + base_header_.base_msg_num > kMax32) {
+      index_records + base_number > kMax32) {
     return status::kBaseFull;
   }
   header_.text_offset = static_cast<std::uint32_t>(text_offset);
-  header_.message_number = static_cast<std::uint32_t>(index_records + base_header_.base_msg_num);
+  header_.message_number = static_cast<std::uint32_t>(index_records + base_number);
   header_.text_len = text_length_;
 
   std::vector<std::uint8_t> area = subfields_;

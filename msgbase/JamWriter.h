@@ -1,7 +1,8 @@
 #pragma once
 // The writer of a JAM message base: the header file (.JHR), the text file
 // (.JDT) and the index file (.JDX) with a common base name; the last-read
-// file (.JLR) is never touched, and a missing base is not created.
+// file (.JLR) is never touched, and a missing base is not created (only the
+// empty text file of an otherwise empty base).
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,7 @@ class JamWriter final : public MessageWriter {
   void AppendChar(std::uint8_t ch);
   void SpillBuffer();
   void DiscardSpill() noexcept;
+  int CheckBase();
   int AppendUnderLock();
   void AppendText(platform::File& jdt);
 

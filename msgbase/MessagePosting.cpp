@@ -1,5 +1,6 @@
 #include "msgbase/MessagePosting.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "common/ProductInfo.h"
@@ -15,6 +16,8 @@ constexpr std::size_t kMaxName = 50;
 constexpr std::size_t kMaxSubject = 100;
 constexpr int kMaxThreeDigitBoard = 999;
 constexpr std::uint8_t kPublicAttribute = 64;
+constexpr int kKeepAsideAttempts = 100;
+constexpr const char* kTextFilePattern = "MSGTMP*";
 
 bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
@@ -61,15 +64,16 @@ bool ApplyDirective(std::string_view line, MessageState& state) {
   }
 }
 
-void WriteBody(MessageTextReader& reader, MessageWriter& writer, MessageState& state, const ConfigRecord& config) {
+void WriteBody(MessageTextReader& reader, MessageWriter& writer, MessageState& state,
+               const PostingSettings& settings) {
   const std::string program = std::string(kProgramName) + " v" + std::string(kVersion);
   writer.AddKludge("\x01PID: " + program);
   while (const std::optional<std::string> line = reader.NextLine()) {
     if (!ApplyDirective(*line, state)) writer.AddLine(*line);
   }
-  if (config.useTearline) {
+  if (settings.use_tearline) {
     writer.AddLine("--- " + program);
-    writer.AddLine(" * Origin: " + config.originLine.str());
+    writer.AddLine(" * Origin: " + settings.origin_line);
   }
 }
 
@@ -84,7 +88,7 @@ void SetHeader(MessageWriter& writer, const MessageState& state, const platform:
 }
 
 PostedFile PostOneFile(platform::FileSystem& files, platform::Clock& clock, const std::string& name,
-                       MessageState& state, const ConfigRecord& config,
+                       MessageState& state, const PostingSettings& settings,
                        const std::function<void()>& on_message_written) {
   PostedFile posted;
   posted.text_file = name;
@@ -102,7 +106,7 @@ PostedFile PostOneFile(platform::FileSystem& files, platform::Clock& clock, cons
     } else {
       writer->StartMessage();
       MessageTextReader reader(*text.file);
-      WriteBody(reader, *writer, state, config);
+      WriteBody(reader, *writer, state, settings);
       SetHeader(*writer, state, clock.Now());
       posted.status = writer->WriteMessage();
       if (on_message_written) on_message_written();
@@ -110,17 +114,20 @@ PostedFile PostOneFile(platform::FileSystem& files, platform::Clock& clock, cons
     }
     text.file.reset();
   }
-  if (state.erase_text) posted.erased = files.Delete(name) == 0;
+  if (!posted.posted()) {
+    posted.kept_as = KeepTextFileAside(files, clock, name);
+  } else if (state.erase_text) {
+    posted.erased = files.Delete(name) == 0;
+  }
   return posted;
 }
 
 }  // namespace
 
-std::string BuildBasePath(ConfigRecord& config) {
+std::string BuildBasePath(const ConfigRecord& config) {
   std::string path = config.msgBasePath.str();
   if (config.useJamBase) {
     if (!path.empty() && path.back() == '\\') path.pop_back();
-    config.msgBasePath = path;
     return "J" + path;
   }
   if (path.empty() || path.back() != '\\') path += '\\';
@@ -128,6 +135,18 @@ std::string BuildBasePath(ConfigRecord& config) {
   std::string digits = std::to_string(board);
   digits.insert(0, 3 - digits.size(), '0');
   return "H" + digits + path;
+}
+
+PostingSettings PostingSettingsFrom(const ConfigRecord& config) {
+  PostingSettings settings;
+  settings.base_path = BuildBasePath(config);
+  settings.to_name = config.aliasUsage ? config.sysopAlias.str() : config.sysopName.str();
+  // "Private/Public" (0) leaves the choice to the door: a message to the
+  // SysOp stays private unless the configuration says public.
+  settings.is_private = config.messageAttribute != kPublicAttribute;
+  settings.use_tearline = config.useTearline;
+  settings.origin_line = config.originLine.str();
+  return settings;
 }
 
 std::string NameCase(std::string_view name) {
@@ -156,21 +175,44 @@ std::string PostedFile::ConsoleMessage() const {
   return {};
 }
 
-std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::Clock& clock, ConfigRecord& config,
-                                         const MessageAuthor& author,
+std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name) {
+  const platform::LocalTime t = clock.Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year % 10000, t.month % 100, t.day % 100,
+                t.hour % 100, t.minute % 100, t.second % 100);
+  const std::string::size_type slash = name.find_last_of("\\/");
+  const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = "Unposted-" + std::string(stamp) + "-" + name.substr(dir.size());
+  for (int attempt = 1; attempt <= kKeepAsideAttempts; ++attempt) {
+    const std::string kept = dir + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
+    // A rename never replaces a file, so an older kept text stays too.
+    const int renamed = files.Rename(name, kept);
+    if (renamed == 0) return kept;
+    if (renamed != platform::doserr::kAccessDenied) break;
+  }
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> KeepLeftoverTextFiles(const platform::FileSystem& files,
+                                                                       platform::Clock& clock) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& name : files.Find("", kTextFilePattern)) kept.emplace_back(name, KeepTextFileAside(files, clock, name));
+  return kept;
+}
+
+std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::Clock& clock,
+                                         const PostingSettings& settings, const MessageAuthor& author,
                                          const std::function<void()>& on_message_written) {
   MessageState state;
-  state.base_path = BuildBasePath(config);
+  state.base_path = settings.base_path;
   state.from_name = Cut(author.full_name, kMaxName);
-  state.to_name = Cut(config.aliasUsage ? config.sysopAlias.str() : config.sysopName.str(), kMaxName);
+  state.to_name = Cut(settings.to_name, kMaxName);
   state.subject = Cut(author.page_reason, kMaxSubject);
-  // "Private/Public" (0) leaves the choice to the door: a message to the
-  // SysOp stays private unless the configuration says public.
-  state.is_private = config.messageAttribute != kPublicAttribute;
+  state.is_private = settings.is_private;
 
   std::vector<PostedFile> results;
-  for (const std::string& name : files.Find("", "MSGTMP*")) {
-    results.push_back(PostOneFile(files, clock, name, state, config, on_message_written));
+  for (const std::string& name : files.Find("", kTextFilePattern)) {
+    results.push_back(PostOneFile(files, clock, name, state, settings, on_message_written));
   }
   return results;
 }

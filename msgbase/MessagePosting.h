@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ConfigRecord.h"
@@ -17,11 +18,22 @@ class FileSystem;
 
 namespace vel::msgbase {
 
-// The base path the writer factory understands: "J" + msgBasePath for a JAM
-// base (one trailing "\" removed from config.msgBasePath, which keeps the
-// change), or "H" + the board in three digits + msgBasePath ending in "\".
-// A board outside 0..999 is written as 000, which no writer accepts.
-std::string BuildBasePath(ConfigRecord& config);
+// What the posting needs of the configuration, taken once; the
+// configuration itself is not changed.
+struct PostingSettings {
+  std::string base_path;  // for the writer factory, from BuildBasePath
+  std::string to_name;    // sysopAlias with aliasUsage, else sysopName
+  bool is_private = true;
+  bool use_tearline = false;
+  std::string origin_line;
+};
+PostingSettings PostingSettingsFrom(const ConfigRecord& config);
+
+// The base path the writer factory understands: "J" + msgBasePath without
+// one trailing "\" for a JAM base, or "H" + the board in three digits +
+// msgBasePath ending in "\". A board outside 0..999 is written as 000, which
+// no writer accepts.
+std::string BuildBasePath(const ConfigRecord& config);
 
 // Every letter after a character that is not a letter (or at the start)
 // upper-cased, every other letter lower-cased; letters are A-Z and a-z.
@@ -44,21 +56,40 @@ struct PostedFile {
   PostOutcome outcome = PostOutcome::kWritten;
   int status = 0;
   bool erased = false;
+  // The name the text file was kept under when it was not posted; empty
+  // after a posting, or when it could not be moved (then it stays as it is).
+  std::string kept_as;
 
+  bool posted() const { return outcome == PostOutcome::kWritten && status == 0; }
   // The console line for a failure ("\372 Unable to open ..."), empty after
   // a write: write errors are not shown to the caller.
   std::string ConsoleMessage() const;
 };
 
+// Moves a message text file out of the way under a name that no longer
+// matches "MSGTMP*" ("Unposted-YYYYMMDD-HHMMSS-" + name + ".txt" in the same
+// directory, a number added when that is taken), so that no later posting
+// picks it up and nothing is lost. The new name, or empty when it could not
+// be moved.
+std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name);
+
+// Every "MSGTMP*" file of the current directory kept aside: text left by an
+// earlier call is not this caller's. The old and the new names.
+std::vector<std::pair<std::string, std::string>> KeepLeftoverTextFiles(const platform::FileSystem& files,
+                                                                       platform::Clock& clock);
+
 // Posts each "MSGTMP*" file of the current directory in the order the
 // directory search gives them; header texts changed by a directive carry over
 // to the following files. on_message_written runs after every WriteMessage,
 // whatever its result (the door counts the message in EXITINFO.BBS there).
-// Directive lines "%A" (another base) and "%F" (another sender) come from the
-// caller's editing session; they are consumed and have no effect, so that a
-// caller can neither choose where the door writes nor post under another name.
-std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::Clock& clock, ConfigRecord& config,
-                                         const MessageAuthor& author,
+// A posted file is erased; one that was not posted (base missing or refused,
+// lock not obtained, write failed) is kept aside, so the caller's text is not
+// lost. Directive lines "%A" (another base) and "%F" (another sender) come
+// from the caller's editing session; they are consumed and have no effect, so
+// that a caller can neither choose where the door writes nor post under
+// another name.
+std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::Clock& clock,
+                                         const PostingSettings& settings, const MessageAuthor& author,
                                          const std::function<void()>& on_message_written);
 
 }  // namespace vel::msgbase

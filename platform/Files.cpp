@@ -191,7 +191,7 @@ namespace {
 
 // A write lock needs a descriptor open for writing; a read-only holder takes a
 // read lock, which still keeps writers' locks out.
-int SetByteLock(int fd, std::uint64_t offset, bool lock) {
+int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock) {
   short type = F_UNLCK;
   if (lock) {
     int flags = ::fcntl(fd, F_GETFL);
@@ -201,7 +201,7 @@ int SetByteLock(int fd, std::uint64_t offset, bool lock) {
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = 1;
+  fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
   while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno == EINTR) continue;
@@ -214,9 +214,15 @@ int SetByteLock(int fd, std::uint64_t offset, bool lock) {
 
 }  // namespace
 
-int File::LockByte(std::uint64_t offset) { return SetByteLock(fd_, offset, true); }
+int File::LockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, true); }
 
-int File::UnlockByte(std::uint64_t offset) { return SetByteLock(fd_, offset, false); }
+int File::UnlockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, false); }
+
+int File::LockRegion(std::uint64_t offset, std::uint64_t length) { return SetRegionLock(fd_, offset, length, true); }
+
+int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
+  return SetRegionLock(fd_, offset, length, false);
+}
 
 // ---- FileSystem ------------------------------------------------------------
 

@@ -58,6 +58,9 @@ class File {
   // 0, or a DOS error number (33 when another holder has the byte locked).
   int LockByte(std::uint64_t offset);
   int UnlockByte(std::uint64_t offset);
+  // The same for `length` bytes from offset, taken or refused as one region.
+  int LockRegion(std::uint64_t offset, std::uint64_t length);
+  int UnlockRegion(std::uint64_t offset, std::uint64_t length);
   const std::string& host_path() const { return host_path_; }
 
  private:

@@ -1,6 +1,6 @@
 // Eight BBS nodes, as eight processes, post to one Hudson base and one JAM
-// base at the same time; afterwards both bases must be exactly what the
-// messages make, as another program reads them.
+// base at the same time, or create a new Hudson base together; afterwards the
+// bases must be exactly what the messages make, as another program reads them.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,16 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <chrono>
 #include <thread>
 
 #include "msgbase/BaseReader.h"
 #include "msgbase/ConcurrentMessages.h"
 #include "msgbase/HudsonWriter.h"
+#include "msgbase/MessageWriter.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/RealClock.h"
 #include "platform/VirtualClock.h"
 #include "platform/testing/TempDirectory.h"
 
@@ -48,16 +51,17 @@ void ExpectRangesTile(std::vector<std::pair<std::uint64_t, std::uint64_t>> range
   EXPECT_EQ(next, end);
 }
 
-void CheckHudson(const HudsonBase& base) {
+void CheckHudson(const HudsonBase& base, int per_writer = kMessagesPerWriter) {
+  const int total = kConcurrentWriters * per_writer;
   EXPECT_EQ(base.lowest, 1);
-  EXPECT_EQ(base.highest, kTotal);
-  EXPECT_EQ(base.total, kTotal);
+  EXPECT_EQ(base.highest, total);
+  EXPECT_EQ(base.total, total);
   for (int board = 0; board < 200; ++board) {
-    EXPECT_EQ(base.board_counts[board], board < kConcurrentWriters ? kMessagesPerWriter : 0) << board + 1;
+    EXPECT_EQ(base.board_counts[board], board < kConcurrentWriters ? per_writer : 0) << board + 1;
   }
-  ASSERT_EQ(base.header_records, std::size_t(kTotal));
-  ASSERT_EQ(base.index_records, std::size_t(kTotal));
-  ASSERT_EQ(base.to_index_records, std::size_t(kTotal));
+  ASSERT_EQ(base.header_records, std::size_t(total));
+  ASSERT_EQ(base.index_records, std::size_t(total));
+  ASSERT_EQ(base.to_index_records, std::size_t(total));
   std::set<std::pair<int, int>> seen;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
   for (std::size_t n = 0; n < base.messages.size(); ++n) {
@@ -75,7 +79,7 @@ void CheckHudson(const HudsonBase& base) {
     EXPECT_EQ(m.text, ConcurrentText(sender->first, sender->second));
     blocks.emplace_back(m.first_block, m.block_count);
   }
-  EXPECT_EQ(seen.size(), std::size_t(kTotal));
+  EXPECT_EQ(seen.size(), std::size_t(total));
   ExpectRangesTile(blocks, base.text_blocks);
 }
 
@@ -105,6 +109,89 @@ void CheckJam(const JamBase& base) {
   ExpectRangesTile(texts, base.text_size);
 }
 
+// Runs the eight writer processes at once and waits for all of them.
+void RunWriters(const std::string& dir, const std::string& hudson_dir, const std::string& jam_base,
+                const std::string& extra_args = "") {
+  std::vector<int> exit_status(kConcurrentWriters, -1);
+  std::vector<std::thread> nodes;
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
+    const std::string command = std::string("'") + VELMORA_CONCURRENT_WRITER + "' '" + dir + "' '" + hudson_dir +
+                                "/' '" + jam_base + "' " + std::to_string(writer) + extra_args;
+    nodes.emplace_back([command, &status = exit_status[writer]] { status = std::system(command.c_str()); });
+  }
+  for (std::thread& node : nodes) node.join();
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) EXPECT_EQ(exit_status[writer], 0) << writer;
+}
+
+// No node finds half a base while another creates it, and none loses its
+// messages; a few rounds, since the moment of creation is short.
+TEST(ConcurrentWriters, EightNodesCreatingANewHudsonBaseLoseNothing) {
+  constexpr int kRounds = 6;
+  constexpr int kPerWriter = 5;
+  platform::testing::TempDirectory dir;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string hudson_dir = dir.path() + "/hudson" + std::to_string(round);
+    std::filesystem::create_directory(hudson_dir);
+    RunWriters(dir.path(), hudson_dir, "-", " " + std::to_string(kPerWriter));
+    const auto hudson = ReadHudsonBase(hudson_dir);
+    ASSERT_TRUE(hudson);
+    CheckHudson(*hudson, kPerWriter);
+  }
+}
+
+// A message editor in another process holds byte 407 of MSGINFO.BBS (byte
+// 406 is RemoteAccess's): the writer waits for it, gives up after its
+// attempts without writing, and posts once the editor lets go, also when
+// that happens while it waits.
+TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
+  platform::testing::TempDirectory dir;
+  platform::MapEnvironment env;
+  platform::FileSystem files(dir.path(), env);
+  const auto post = [](HudsonWriter& writer, const std::string& text) {
+    writer.StartMessage();
+    writer.AddLine(text);
+    writer.SetTo("Sysop");
+    return writer.WriteMessage();
+  };
+  platform::VirtualClock virtual_clock;
+  HudsonWriter writer(files, virtual_clock);
+  writer.SetBasePath("001" + dir.path());
+  ASSERT_EQ(writer.OpenBase(), 0);
+  ASSERT_EQ(post(writer, "one"), 0);
+  platform::RealClock real_clock;
+  HudsonWriter waiting(files, real_clock);
+  waiting.SetBasePath("001" + dir.path());
+  ASSERT_EQ(waiting.OpenBase(), 0);
+
+  const std::string ready = dir.path() + "/ready";
+  const std::string command = std::string("'") + VELMORA_LOCK_HOLDER + "' '" + dir.path() + "/msginfo.bbs' 407 '" +
+                              ready + "'";
+  FILE* holder = ::popen(command.c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(ready));
+
+  const std::int64_t start_ms = virtual_clock.MonotonicMs();
+  EXPECT_EQ(post(writer, "refused"), status::kLockFailed);
+  EXPECT_EQ(virtual_clock.MonotonicMs() - start_ms, 149 * 100);
+  EXPECT_EQ(ReadHudsonBase(dir.path())->messages.size(), 1u);
+
+  int waited_status = -1;
+  std::thread node([&] { waited_status = post(waiting, "two"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadHudsonBase(dir.path())->messages.size(), 1u);
+  std::fputs("\n", holder);
+  EXPECT_EQ(::pclose(holder), 0);
+  node.join();
+  EXPECT_EQ(waited_status, 0);
+  const auto after = ReadHudsonBase(dir.path());
+  ASSERT_EQ(after->messages.size(), 2u);
+  EXPECT_EQ(after->messages[1].text, "two\r");
+}
+
 TEST(ConcurrentWriters, EightNodesPostToOneHudsonAndOneJamBaseAtOnce) {
   platform::testing::TempDirectory dir;
   const std::string hudson_dir = dir.path() + "/hudson";
@@ -122,15 +209,7 @@ TEST(ConcurrentWriters, EightNodesPostToOneHudsonAndOneJamBaseAtOnce) {
     ASSERT_EQ(creator.OpenBase(), 0);
   }
 
-  std::vector<int> exit_status(kConcurrentWriters, -1);
-  std::vector<std::thread> nodes;
-  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
-    const std::string command = std::string("'") + VELMORA_CONCURRENT_WRITER + "' '" + dir.path() + "' '" +
-                                hudson_dir + "/' '" + jam_dir + "/SYSOP' " + std::to_string(writer);
-    nodes.emplace_back([command, &status = exit_status[writer]] { status = std::system(command.c_str()); });
-  }
-  for (std::thread& node : nodes) node.join();
-  for (int writer = 0; writer < kConcurrentWriters; ++writer) EXPECT_EQ(exit_status[writer], 0) << writer;
+  RunWriters(dir.path(), hudson_dir, jam_dir + "/SYSOP");
 
   const auto hudson = ReadHudsonBase(hudson_dir);
   ASSERT_TRUE(hudson);

@@ -158,6 +158,99 @@ TEST_F(HudsonWriterTest, RefusesAnInconsistentBaseAndLeavesItUntouched) {
   }
 }
 
+// Damage that another program may leave, with a base of two messages (the
+// second taking blocks 1 and 2): each is found before anything is written,
+// by a writer opening the base afterwards and by one that had it open before.
+TEST_F(HudsonWriterTest, DamagedBaseIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(HudsonWriterTest&)> damage;
+  };
+  const auto set_highest = [](HudsonWriterTest& t, std::uint8_t highest) {
+    auto info = *ReadBaseFile(t.Dir(), "msginfo.bbs");
+    info[2] = highest;
+    info[3] = 0;
+    t.WriteFile("msginfo.bbs", info);
+  };
+  const std::vector<Case> cases = {
+      {"highest number below the last header's", [&](HudsonWriterTest& t) { set_highest(t, 1); }},
+      {"highest number 0 with two headers", [&](HudsonWriterTest& t) { set_highest(t, 0); }},
+      {"MSGTXT.BBS cut before the last message's blocks",
+       [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 256); }},
+      {"MSGTXT.BBS cut inside the last message's last block",
+       [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 2 * 256 + 100); }},
+      {"MSGTXT.BBS empty", [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 0); }},
+  };
+  for (bool open_before : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (open_before ? ", base open before" : ""));
+      for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+      auto writer = Writer();
+      ASSERT_EQ(writer->OpenBase(), 0);
+      ASSERT_EQ(Post(*writer, "Sysop", {"one"}), 0);
+      ASSERT_EQ(Post(*writer, "Sysop", {std::string(300, 't')}), 0);
+      if (!open_before) writer->CloseBase();
+      c.damage(*this);
+      const auto before = Snapshot();
+      if (!open_before) {
+        EXPECT_EQ(writer->OpenBase(), status::kInconsistentBase);
+      }
+      EXPECT_EQ(Post(*writer, "Sysop", {"three"}), open_before ? status::kInconsistentBase : 6);
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
+}
+
+// While a node creates the base, the files appear one after another; another
+// node meanwhile waits (on the clock) instead of calling the base damaged,
+// and gives up only when the creation never finishes.
+TEST_F(HudsonWriterTest, BaseBeingCreatedIsWaitedFor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> empty_files;
+    bool info_record;
+  };
+  const std::vector<Case> cases = {
+      {"MSGINFO.BBS just made", {"msginfo.bbs"}, false},
+      {"MSGINFO.BBS written, two others made", {"msgidx.bbs", "msgtoidx.bbs"}, true},
+      {"all but MSGTXT.BBS, no record yet", {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs", "msghdr.bbs"}, false},
+      {"an older writer's order: no MSGINFO.BBS yet", {"msgidx.bbs", "msgtoidx.bbs"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+    for (const std::string& name : c.empty_files) WriteFile(name, {});
+    if (c.info_record) {
+      std::vector<std::uint8_t> info(406, 0);
+      info[0] = 1;
+      WriteFile("msginfo.bbs", info);
+    }
+    const auto before = Snapshot();
+    const std::int64_t start_ms = clock_.MonotonicMs();
+    auto writer = Writer();
+    EXPECT_EQ(writer->OpenBase(), status::kInconsistentBase);
+    EXPECT_EQ(clock_.MonotonicMs() - start_ms, 149 * 100);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(HudsonWriterTest, LockHeldOnEitherByteKeepsTheWriterWaiting) {
+  for (std::uint64_t byte : {406, 407}) {
+    SCOPED_TRACE(byte);
+    auto writer = Writer();
+    ASSERT_EQ(writer->OpenBase(), 0);
+    platform::File other = files_.Open(Dir() + "/msginfo.bbs", platform::OpenMode::kReadWrite);
+    ASSERT_EQ(other.LockByte(byte), 0);
+    const auto before = Snapshot();
+    const std::int64_t start_ms = clock_.MonotonicMs();
+    EXPECT_EQ(Post(*writer, "Sysop", {"Hello"}), status::kLockFailed);
+    EXPECT_EQ(clock_.MonotonicMs() - start_ms, 149 * 100);
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(other.UnlockByte(byte), 0);
+    EXPECT_EQ(Post(*writer, "Sysop", {"Hello"}), 0);
+  }
+}
+
 TEST_F(HudsonWriterTest, MissingDirectoryGivesTheDosError) {
   auto writer = std::make_unique<HudsonWriter>(files_, clock_);
   writer->SetBasePath("005" + Dir() + "/no/such/dir");
@@ -366,7 +459,7 @@ TEST_F(HudsonWriterTest, FailureUnderTheLockReleasesItAndKeepsTheCounters) {
   ASSERT_EQ(Post(*writer, "Sysop", {"one"}), 0);
   std::filesystem::resize_file(PathOf("msginfo.bbs"), 100);
   const auto before = Snapshot();
-  EXPECT_EQ(Post(*writer, "Sysop", {"two"}), status::kReadFailed);
+  EXPECT_EQ(Post(*writer, "Sysop", {"two"}), status::kInconsistentBase);
   EXPECT_EQ(Snapshot(), before);
   platform::File other = files_.Open(Dir() + "/msginfo.bbs", platform::OpenMode::kReadWrite);
   EXPECT_EQ(other.LockByte(406), 0);

@@ -206,6 +206,155 @@ TEST_F(JamWriterTest, BrokenOrMissingBaseIsNotOpened) {
   }
 }
 
+// Damage another program may leave in a base of two messages: each is found
+// before anything is written, by a writer opening the base afterwards and by
+// one that had it open before.
+TEST_F(JamWriterTest, DamagedBaseIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(JamWriterTest&, const JamBase&)> damage;
+  };
+  const auto cut = [](JamWriterTest& t, const char* name, std::uint64_t size) {
+    std::filesystem::resize_file(t.PathOf(name), size);
+  };
+  const std::vector<Case> cases = {
+      {".JHR cut to its base header", [&](JamWriterTest& t, const JamBase&) { cut(t, "sysop.jhr", 1024); }},
+      {".JHR cut inside the last header's fixed part",
+       [&](JamWriterTest& t, const JamBase& b) { cut(t, "sysop.jhr", b.messages[1].header_offset + 40); }},
+      {".JHR cut inside the last header's subfields",
+       [&](JamWriterTest& t, const JamBase&) { cut(t, "sysop.jhr", *t.files_.SizeOf("sysop.jhr") - 3); }},
+      {".JDT cut inside the last text",
+       [&](JamWriterTest& t, const JamBase& b) { cut(t, "sysop.jdt", b.text_size - 2); }},
+      {".JDT empty", [&](JamWriterTest& t, const JamBase&) { cut(t, "sysop.jdt", 0); }},
+      // A writer that stores the header before the index record stopped
+      // half way through the record: the header is there, unindexed.
+      {"torn last .JDX record whose header is there",
+       [&](JamWriterTest& t, const JamBase&) { cut(t, "sysop.jdx", 8 + 4); }},
+  };
+  for (bool open_before : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (open_before ? ", base open before" : ""));
+      CreateJamBase(Dir(), "sysop", 1);
+      auto writer = OpenWriter();
+      Fill(*writer, "Sysop", {"one"});
+      ASSERT_EQ(writer->WriteMessage(), 0);
+      Fill(*writer, "Sysop", {"two", "lines"});
+      ASSERT_EQ(writer->WriteMessage(), 0);
+      if (!open_before) writer->CloseBase();
+      c.damage(*this, Read());
+      const auto before = Snapshot();
+      if (!open_before) {
+        EXPECT_EQ(writer->OpenBase(), status::kInconsistentBase);
+      }
+      Fill(*writer, "Sysop", {"three"});
+      EXPECT_EQ(writer->WriteMessage(), open_before ? status::kInconsistentBase : 6);
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
+}
+
+// What healthy bases hold besides whole messages: a torn index record that no
+// header belongs to (written over), a deleted last message (its header stays,
+// its index record is FFFFFFFFh twice), a base number of 0 (taken as 1).
+TEST_F(JamWriterTest, HealthyOdditiesAreWrittenAfter) {
+  struct Case {
+    const char* name;
+    std::uint32_t base_number;
+    std::function<void(JamWriterTest&)> prepare;
+    std::uint32_t new_number;
+    std::size_t index_records;
+  };
+  const std::vector<Case> cases = {
+      {"torn index record without a header", 1,
+       [](JamWriterTest& t) {
+         auto jdx = *ReadBaseFile(t.Dir(), "sysop.jdx");
+         jdx.insert(jdx.end(), {1, 2, 3, 4});
+         t.WriteFile("sysop.jdx", jdx);
+       },
+       2, 2},
+      {"deleted last message", 1,
+       [](JamWriterTest& t) {
+         auto writer = t.OpenWriter();
+         t.Fill(*writer, "Sysop", {"deleted"});
+         ASSERT_EQ(writer->WriteMessage(), 0);
+         auto jdx = *ReadBaseFile(t.Dir(), "sysop.jdx");
+         const std::uint32_t offset = t.Read().messages[1].header_offset;
+         std::fill(jdx.begin() + 8, jdx.end(), 0xFF);
+         t.WriteFile("sysop.jdx", jdx);
+         auto jhr = *ReadBaseFile(t.Dir(), "sysop.jhr");
+         jhr[offset + 52 + 3] |= 0x80;  // the deleted attribute
+         t.WriteFile("sysop.jhr", jhr);
+       },
+       3, 3},
+      {"base number 0", 0, [](JamWriterTest&) {}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateJamBase(Dir(), "sysop", c.base_number);
+    {
+      auto writer = OpenWriter();
+      Fill(*writer, "Sysop", {"first"});
+      ASSERT_EQ(writer->WriteMessage(), 0);
+    }
+    EXPECT_EQ(Read().messages.at(0).number, 1u);
+    c.prepare(*this);
+    auto writer = OpenWriter();
+    Fill(*writer, "Sysop", {"new"});
+    ASSERT_EQ(writer->WriteMessage(), 0);
+    const JamBase base = Read();
+    ASSERT_EQ(base.index.size(), c.index_records);
+    EXPECT_EQ(base.messages.back().number, c.new_number);
+    EXPECT_EQ(base.messages.back().text, "new\r");
+    EXPECT_EQ(base.index.back().header_offset, base.messages.back().header_offset);
+  }
+}
+
+// A message reader that scans an area leaves the header and index files of
+// an empty base and no text file; the writer makes the text file, in the case
+// of the others' names. A base with messages and no text file stays refused.
+TEST_F(JamWriterTest, EmptyBaseWithoutATextFileGetsOne) {
+  for (bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "SYSOP.JHR" : "sysop.jhr");
+    for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+    CreateJamBase(Dir(), "sysop", 1);
+    std::filesystem::remove(PathOf("sysop.jdt"));
+    if (upper) {
+      std::filesystem::rename(PathOf("sysop.jhr"), PathOf("SYSOP.JHR"));
+      std::filesystem::rename(PathOf("sysop.jdx"), PathOf("SYSOP.JDX"));
+    }
+    auto writer = OpenWriter();
+    EXPECT_EQ(NameOnDisk(Dir(), "sysop.jdt"), upper ? "SYSOP.JDT" : "sysop.jdt");
+    Fill(*writer, "Sysop", {"Hello"});
+    ASSERT_EQ(writer->WriteMessage(), 0);
+    writer->CloseBase();
+    EXPECT_EQ(ReadJamBase(Dir(), "sysop")->messages.at(0).text, "Hello\r");
+
+    std::filesystem::remove(PathOf(*NameOnDisk(Dir(), "sysop.jdt")));
+    const auto before = Snapshot();
+    EXPECT_EQ(writer->OpenBase(), platform::doserr::kFileNotFound);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(JamWriterTest, MsgIdAndReplyCrcsAreTheJamCrcOfTheirSubfields) {
+  auto writer = OpenWriter();
+  writer->StartMessage();
+  writer->AddKludge("\x01MSGID: 1:2/3 ABCDEF01");
+  writer->AddKludge("\x01REPLY: 1:2/4 0badcafe");
+  writer->SetTo("Sysop");
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  writer->StartMessage();
+  writer->SetTo("Sysop");
+  ASSERT_EQ(writer->WriteMessage(), 0);
+  const JamBase base = Read();
+  ASSERT_EQ(base.messages.size(), 2u);
+  EXPECT_EQ(base.messages[0].Subfield(4), "1:2/3 ABCDEF01");
+  EXPECT_EQ(base.messages[0].msgid_crc, JamCrc("1:2/3 abcdef01"));
+  EXPECT_EQ(base.messages[0].replycrc, JamCrc("1:2/4 0badcafe"));
+  EXPECT_EQ(base.messages[1].msgid_crc, 0xFFFFFFFFu);
+  EXPECT_EQ(base.messages[1].replycrc, 0xFFFFFFFFu);
+}
+
 TEST_F(JamWriterTest, HeaderBrokenAfterOpeningIsRefusedUnderTheLock) {
   auto writer = OpenWriter();
   Fill(*writer, "Sysop", {"Hello"});

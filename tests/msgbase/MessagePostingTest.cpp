@@ -6,6 +6,7 @@
 
 #include "msgbase/BaseFixture.h"
 #include "msgbase/MessageTextReader.h"
+#include "msgbase/MessageWriter.h"
 
 namespace vel::msgbase::testing {
 namespace {
@@ -36,7 +37,8 @@ class MessagePostingTest : public BaseFixture {
   }
 
   std::vector<PostedFile> Post() {
-    return PostMessageFiles(files_, clock_, config_, {"JOHN doe", "Need help"}, [this] { ++written_; });
+    return PostMessageFiles(files_, clock_, PostingSettingsFrom(config_), {"JOHN doe", "Need help"},
+                            [this] { ++written_; });
   }
 
   std::vector<HudsonMessage> HudsonMessages() {
@@ -133,39 +135,79 @@ TEST_F(MessagePostingTest, EveryFileIsItsOwnMessageAndDirectivesCarryOver) {
   }
 }
 
-TEST_F(MessagePostingTest, BaseThatCannotBeOpenedIsReportedAndTheTextErased) {
+// A text that could not be posted is the caller's message all the same: it
+// is kept aside under a name the next posting does not pick up.
+TEST_F(MessagePostingTest, TextThatCouldNotBePostedIsKeptAside) {
   struct Case {
     const char* name;
     std::function<void(MessagePostingTest&)> prepare;
+    PostOutcome outcome;
+    int status;
     std::string letters;  // the base path is these, the temporary directory and the rest
     std::string rest;
   };
+  std::optional<platform::File> holder;
   const std::vector<Case> cases = {
       {"missing JAM base",
        [](MessagePostingTest& t) {
          t.config_.useJamBase = true;
          t.config_.msgBasePath = t.PathOf("msg") + "/nobase\\";
        },
-       "J", "/msg/nobase"},
+       PostOutcome::kBaseUnopened, platform::doserr::kFileNotFound, "J", "/msg/nobase"},
       {"inconsistent Hudson base", [](MessagePostingTest& t) { t.WriteFile("msg/msginfo.bbs", {1, 2, 3}); },
-       "H005", "/msg\\"},
-      {"Hudson board past 200", [](MessagePostingTest& t) { t.UseHudson(201); }, "H201", "/msg\\"},
+       PostOutcome::kBaseUnopened, status::kInconsistentBase, "H005", "/msg\\"},
+      {"Hudson board past 200", [](MessagePostingTest& t) { t.UseHudson(201); }, PostOutcome::kBaseUnopened,
+       status::kInconsistentBase, "H201", "/msg\\"},
+      {"lock held too long",
+       [&holder](MessagePostingTest& t) {
+         auto writer = CreateMessageWriter("H005" + t.PathOf("msg"), t.files_, t.clock_);
+         ASSERT_EQ(writer->OpenBase(), 0);
+         holder = t.files_.Open(t.PathOf("msg/msginfo.bbs"), platform::OpenMode::kReadWrite);
+         ASSERT_EQ(holder->LockByte(407), 0);
+       },
+       PostOutcome::kBaseUnopened, status::kLockFailed, "H005", "/msg\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(PathOf("msg"));
+    std::filesystem::create_directory(PathOf("msg"));
+    for (const auto& entry : std::filesystem::directory_iterator(Dir())) {
+      if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+    }
+    holder.reset();
     UseHudson(5);
     c.prepare(*this);
     written_ = 0;
     WriteText("MSGTMP", "Hello\r");
     const auto posted = Post();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].outcome, PostOutcome::kBaseUnopened);
+    EXPECT_EQ(posted[0].outcome, c.outcome);
+    EXPECT_EQ(posted[0].status, c.status);
+    EXPECT_FALSE(posted[0].posted());
     EXPECT_EQ(posted[0].base_path, c.letters + Dir() + c.rest);
     EXPECT_EQ(posted[0].ConsoleMessage(), "\xFA Unable to open msg base: " + posted[0].base_path);
-    EXPECT_TRUE(posted[0].erased);
-    EXPECT_FALSE(std::filesystem::exists(PathOf("MSGTMP")));
     EXPECT_EQ(written_, 0);
+    EXPECT_FALSE(posted[0].erased);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("MSGTMP")));
+    // Stamped with the time of keeping; the clock moved on while waiting.
+    EXPECT_TRUE(posted[0].kept_as.starts_with("Unposted-19980601-12")) << posted[0].kept_as;
+    EXPECT_TRUE(posted[0].kept_as.ends_with("-MSGTMP.txt")) << posted[0].kept_as;
+    EXPECT_EQ(*ReadBaseFile(Dir(), posted[0].kept_as), std::vector<std::uint8_t>({'H', 'e', 'l', 'l', 'o', '\r'}));
+    EXPECT_TRUE(Post().empty());
   }
+}
+
+TEST_F(MessagePostingTest, KeptTextsNeverReplaceEachOther) {
+  WriteText("MSGTMP", "old one");
+  WriteText("MSGTMP2", "old two");
+  WriteText("Unposted-19980601-120000-MSGTMP.txt", "kept before");
+  const auto kept = KeepLeftoverTextFiles(files_, clock_);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"MSGTMP", "Unposted-19980601-120000-MSGTMP-2.txt"}, {"MSGTMP2", "Unposted-19980601-120000-MSGTMP2.txt"}};
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(ReadBaseFile(Dir(), "Unposted-19980601-120000-MSGTMP.txt")->size(), 11u);
+  EXPECT_EQ(ReadBaseFile(Dir(), "Unposted-19980601-120000-MSGTMP-2.txt")->size(), 7u);
+  EXPECT_TRUE(Post().empty());
 }
 
 TEST_F(MessagePostingTest, HostileTextsArePostedWhole) {
@@ -220,17 +262,16 @@ TEST(BuildBasePath, FromTheConfiguration) {
     int board;
     std::string path;
     std::string base_path;
-    std::string kept_path;
   };
   const std::vector<Case> cases = {
-      {false, 5, "C:\\RA\\MSG", "H005C:\\RA\\MSG\\", "C:\\RA\\MSG"},
-      {false, 12, "C:\\BBS\\MSG\\", "H012C:\\BBS\\MSG\\", "C:\\BBS\\MSG\\"},
-      {false, 999, "D:\\M", "H999D:\\M\\", "D:\\M"},
-      {false, 1000, "D:\\M", "H000D:\\M\\", "D:\\M"},
-      {false, -2, "D:\\M", "H000D:\\M\\", "D:\\M"},
-      {true, 0, "C:\\JAM\\SYSOP\\", "JC:\\JAM\\SYSOP", "C:\\JAM\\SYSOP"},
-      {true, 0, "C:\\JAM\\SYSOP\\\\", "JC:\\JAM\\SYSOP\\", "C:\\JAM\\SYSOP\\"},
-      {true, 3, "C:\\JAM\\SYSOP", "JC:\\JAM\\SYSOP", "C:\\JAM\\SYSOP"},
+      {false, 5, "C:\\RA\\MSG", "H005C:\\RA\\MSG\\"},
+      {false, 12, "C:\\BBS\\MSG\\", "H012C:\\BBS\\MSG\\"},
+      {false, 999, "D:\\M", "H999D:\\M\\"},
+      {false, 1000, "D:\\M", "H000D:\\M\\"},
+      {false, -2, "D:\\M", "H000D:\\M\\"},
+      {true, 0, "C:\\JAM\\SYSOP\\", "JC:\\JAM\\SYSOP"},
+      {true, 0, "C:\\JAM\\SYSOP\\\\", "JC:\\JAM\\SYSOP\\"},
+      {true, 3, "C:\\JAM\\SYSOP", "JC:\\JAM\\SYSOP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -239,7 +280,9 @@ TEST(BuildBasePath, FromTheConfiguration) {
     config.boardNumber = static_cast<std::int16_t>(c.board);
     config.msgBasePath = c.path;
     EXPECT_EQ(BuildBasePath(config), c.base_path);
-    EXPECT_EQ(config.msgBasePath, c.kept_path);
+    EXPECT_EQ(PostingSettingsFrom(config).base_path, c.base_path);
+    // The configuration stays as it was given.
+    EXPECT_EQ(config.msgBasePath, c.path);
   }
 }
 
