@@ -15,6 +15,7 @@ std::string ExpandCommandCodes(std::string_view text, const CommandCodeValues& v
       {"*B", values.speedText},
       {"*P", std::to_string(values.commPort)},
       {"*T", std::to_string(values.minutesLeft)},
+      {"*H", values.lineHandle},
   };
   std::string result(text);
   for (const auto& [code, value] : codes) {

@@ -14,6 +14,9 @@ struct CommandCodeValues {
   std::string speedText;
   int commPort = 0;
   int minutesLeft = 0;
+  // *H: the descriptor of the caller's line as a program run for the caller
+  // gets it; empty elsewhere.
+  std::string lineHandle;
 };
 
 // Replaces the codes in table order (a value is never searched again for the

@@ -62,9 +62,10 @@ void ReadConfiguration(DoorContext& door) {
 
 void ExpandConfiguredPaths(DoorContext& door) {
   auto& c = door.config;
-  for (auto* field : {&c.externalDosUtil, &c.externalEditor, &c.msgBasePath}) {
-    *field = ExpandCommandCodes(field->str(), door);
-  }
+  // The command lines (externalDosUtil, externalEditor) keep their codes
+  // until they run: they are split into words first, so that no value can
+  // add words of its own.
+  c.msgBasePath = ExpandCommandCodes(c.msgBasePath.str(), door);
   for (auto* field : {&c.logFile, &c.regularPageTune, &c.vipPageTune}) {
     *field = ExpandCommandCodes(field->str(), door);
   }

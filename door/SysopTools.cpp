@@ -1,11 +1,13 @@
 #include "door/SysopTools.h"
 
+#include "door/tools/ShellDrop.h"
+
 namespace vel::door {
 
 // Until the tools are in, their keys do nothing.
 std::uint8_t EditCallerRecord(DoorContext&) { return 0; }
 std::uint8_t ViewTextFile(DoorContext&) { return 0; }
-std::uint8_t DropToDos(DoorContext&) { return 0; }
+std::uint8_t DropToDos(DoorContext& door) { return DropToShell(door); }
 void CaptureChat(DoorContext&, bool) {}
 
 }  // namespace vel::door

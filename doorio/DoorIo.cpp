@@ -455,6 +455,20 @@ void DoorIo::ReleaseLine() {
 
 platform::CommPort* DoorIo::Line() const { return released_ ? nullptr : line_.get(); }
 
+std::optional<platform::ChildLine> DoorIo::LendLineToChild() {
+  if (Line() == nullptr) return std::nullopt;
+  return Line()->LendToChild();
+}
+
+void DoorIo::ReturnLineFromChild() {
+  if (Line() != nullptr) Line()->ReturnFromChild();
+}
+
+std::vector<int> DoorIo::LineDescriptors() const {
+  if (line_ == nullptr) return {};
+  return line_->Descriptors();
+}
+
 void DoorIo::Shutdown() {
   if (!shut_down_) {
     shut_down_ = true;

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doorio/DisplayChunker.h"
 #include "doorio/DoorIoState.h"
@@ -90,6 +92,13 @@ class DoorIo {
   std::uint8_t PortWaitChar(int port);
   void PortSetDtr(int port, bool on);
   bool HangUpModem(int port);
+
+  // The caller's line for a child program that talks to the caller itself
+  // (CommPort::LendToChild); nothing without a line that can be lent.
+  std::optional<platform::ChildLine> LendLineToChild();
+  void ReturnLineFromChild();
+  // The descriptors of the caller's line, which the SysOp's programs never get.
+  std::vector<int> LineDescriptors() const;
 
   // Blocks until a key or a byte from the caller arrives, or max_ms pass.
   void ReleaseTimeSlice(std::int64_t max_ms = kIdleWaitMs);

@@ -9,6 +9,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/Process.h"
 
 namespace vel::platform {
 
@@ -31,6 +34,16 @@ class CommPort {
   virtual void Release() = 0;
   // A descriptor that becomes readable when input or a hang-up arrives, or -1.
   virtual int WaitHandle() const { return -1; }
+  // Lends the line to a child program that talks to the caller itself: what
+  // was transmitted is sent, the descriptors go back to the modes they were
+  // found in, and the door's own handling of the line (telnet included)
+  // stays out of the way until ReturnFromChild. Nothing for a line without
+  // descriptors of its own.
+  virtual std::optional<ChildLine> LendToChild() { return std::nullopt; }
+  virtual void ReturnFromChild() {}
+  // The descriptors the line holds; a program of the SysOp's is started
+  // without them.
+  virtual std::vector<int> Descriptors() const { return {}; }
 };
 
 // How the door reaches its caller, decided from the command line, DOOR32.SYS

@@ -1,11 +1,13 @@
 #include "platform/PosixProcessRunner.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 extern char** environ;
 
@@ -58,6 +60,8 @@ class SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   bool ChangeDirectory(const std::string& dir) { return posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0; }
+  // to = from in the child; from == to keeps from open across the exec.
+  bool Duplicate(int from, int to) { return posix_spawn_file_actions_adddup2(&actions_, from, to) == 0; }
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
   const posix_spawnattr_t* attr() const { return &attr_; }
 
@@ -65,6 +69,50 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
 };
+
+// Descriptors the child must not inherit are marked close-on-exec for the
+// spawn, and get their own flags back afterwards.
+class Withheld {
+ public:
+  explicit Withheld(const std::vector<int>& fds) {
+    for (int fd : fds) {
+      const int flags = fcntl(fd, F_GETFD);
+      if (flags < 0 || (flags & FD_CLOEXEC) != 0) continue;
+      if (fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0) saved_.emplace_back(fd, flags);
+    }
+  }
+  ~Withheld() {
+    for (const auto& [fd, flags] : saved_) fcntl(fd, F_SETFD, flags);
+  }
+  Withheld(const Withheld&) = delete;
+  Withheld& operator=(const Withheld&) = delete;
+
+ private:
+  std::vector<std::pair<int, int>> saved_;
+};
+
+// What DOS would have answered when it refused to start a program.
+int DosErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EACCES:
+    case EPERM:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case E2BIG:
+      return 10;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 31;  // general failure
+  }
+}
+
+ProcessResult NotStarted(int dos_error) { return ProcessResult{false, 0, dos_error}; }
 
 class HandedOver {
  public:
@@ -83,20 +131,51 @@ class HandedOver {
 
 }  // namespace
 
-ProcessResult PosixProcessRunner::Run(const std::vector<std::string>& argv, const std::string& working_dir) {
-  if (argv.empty() || argv.front().empty()) return {};
+ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
+  const auto& argv = program.argv;
+  if (argv.empty() || argv.front().empty()) return NotStarted(2);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
   SpawnSetup setup;
-  if (!working_dir.empty() && !setup.ChangeDirectory(working_dir)) return {};
+  if (!program.working_dir.empty() && !setup.ChangeDirectory(program.working_dir)) return NotStarted(3);
+  switch (program.console) {
+    case ChildConsole::kDoor:
+      break;
+    case ChildConsole::kSysopTerminal:
+      // Never the door's own descriptors: in a stdio door they are the caller's.
+      if (terminal_ == nullptr) return NotStarted(5);
+      if (!setup.Duplicate(terminal_->input_fd(), STDIN_FILENO) ||
+          !setup.Duplicate(terminal_->output_fd(), STDOUT_FILENO) ||
+          !setup.Duplicate(terminal_->output_fd(), STDERR_FILENO)) {
+        return NotStarted(8);
+      }
+      break;
+    case ChildConsole::kCallersLine: {
+      const ChildLine& line = program.line;
+      if (line.in_fd < 0 || line.out_fd < 0) return NotStarted(5);
+      bool ok = true;
+      for (int fd : {line.in_fd, line.out_fd}) {
+        if (fd > STDERR_FILENO) ok = ok && setup.Duplicate(fd, fd);
+      }
+      ok = ok && setup.Duplicate(line.in_fd, STDIN_FILENO) && setup.Duplicate(line.out_fd, STDOUT_FILENO);
+      if (!ok) return NotStarted(8);
+      break;
+    }
+  }
 
   HandedOver handed_over(terminal_);
+  if (terminal_ != nullptr && !program.announcement.empty()) terminal_->Announce(program.announcement);
   IgnoreInterruptsWhileWaiting ignore_interrupts;
   pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ) != 0) return {};
+  int spawn_error = 0;
+  {
+    Withheld withheld(program.withheld_fds);
+    spawn_error = posix_spawnp(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ);
+  }
+  if (spawn_error != 0) return NotStarted(DosErrorOf(spawn_error));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return ProcessResult{true, -1};

@@ -4,6 +4,8 @@
 // the door waits for the exit code. The SysOp's terminal goes to the child
 // as the shell had it and comes back drawn afresh.
 
+#include <string_view>
+
 #include "platform/Process.h"
 
 namespace vel::platform {
@@ -16,6 +18,12 @@ class TerminalHandover {
   virtual void Release() = 0;
   // The door's modes and screen again.
   virtual void Reclaim() = 0;
+  // The terminal's descriptors, for a child that is given the terminal
+  // although the door's own standard input and output go elsewhere.
+  virtual int input_fd() const = 0;
+  virtual int output_fd() const = 0;
+  // Code page 437 text on the released terminal, with a line end.
+  virtual void Announce(std::string_view text) = 0;
 };
 
 class PosixProcessRunner final : public ProcessRunner {
@@ -23,7 +31,9 @@ class PosixProcessRunner final : public ProcessRunner {
   // terminal may be null (headless: there is nothing to hand over).
   explicit PosixProcessRunner(TerminalHandover* terminal) : terminal_(terminal) {}
   // A child ended by a signal reports 128 + the signal number, as shells do.
-  ProcessResult Run(const std::vector<std::string>& argv, const std::string& working_dir) override;
+  using ProcessRunner::Run;
+  ProcessResult Run(const ChildProgram& program) override;
+  bool HasSysopTerminal() const override { return terminal_ != nullptr; }
 
  private:
   TerminalHandover* terminal_;

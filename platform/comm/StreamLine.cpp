@@ -102,6 +102,12 @@ StreamLine::StreamLine(const LineOptions& options)
     : options_(options), saved_(std::make_unique<SavedModes>()) {
   in_is_socket_ = IsSocket(options_.in_fd);
   out_is_socket_ = IsSocket(options_.out_fd);
+  TakeModes();
+  if (options_.telnet) telnet_ = std::make_unique<TelnetCodec>();
+  if (options_.utf8) utf8_ = std::make_unique<Utf8Codec>();
+}
+
+void StreamLine::TakeModes() {
   // Sockets are read and written with per-call flags, so the BBS's open
   // file description is left alone; other descriptors go non-blocking.
   if (!in_is_socket_) saved_->SaveFlags(options_.in_fd);
@@ -115,8 +121,25 @@ StreamLine::StreamLine(const LineOptions& options)
     tcsetattr(options_.in_fd, TCSANOW, &raw);
   }
   if (options_.kind == LineKind::kSerial && saved_->SaveTerminal(options_.in_fd)) SetSerialMode();
-  if (options_.telnet) telnet_ = std::make_unique<TelnetCodec>();
-  if (options_.utf8) utf8_ = std::make_unique<Utf8Codec>();
+}
+
+std::optional<ChildLine> StreamLine::LendToChild() {
+  if (lent_ || Gone()) return std::nullopt;
+  FlushOutput();
+  RestoreModes();
+  lent_ = true;
+  return ChildLine{options_.in_fd, options_.out_fd};
+}
+
+void StreamLine::ReturnFromChild() {
+  if (!lent_) return;
+  lent_ = false;
+  TakeModes();
+}
+
+std::vector<int> StreamLine::Descriptors() const {
+  if (options_.out_fd == options_.in_fd) return {options_.in_fd};
+  return {options_.in_fd, options_.out_fd};
 }
 
 // Raw 8N1 at the caller's speed with RTS/CTS, as a modem line wants. The

@@ -58,6 +58,9 @@ class StreamLine final : public CommPort {
   void PurgeInput() override;
   void Release() override;
   int WaitHandle() const override { return options_.in_fd; }
+  std::optional<ChildLine> LendToChild() override;
+  void ReturnFromChild() override;
+  std::vector<int> Descriptors() const override;
 
  private:
   class SavedModes;
@@ -68,6 +71,7 @@ class StreamLine final : public CommPort {
   bool Gone() const;
   std::size_t OutputQueued() const;
   void RestoreModes();
+  void TakeModes();
   void SetSerialMode();
 
   LineOptions options_;
@@ -81,6 +85,7 @@ class StreamLine final : public CommPort {
   bool stalled_ = false;  // the peer stopped taking output
   bool hung_up_ = false;  // the door dropped DTR
   bool released_ = false;
+  bool lent_ = false;  // a child program has the descriptors
 };
 
 // No line at all: the local session's port.

@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalRenderer.h"
 
+#include "platform/terminal/Cp437.h"
 #include "platform/terminal/CursesRenderer.h"
 #include "platform/terminal/TerminalDevice.h"
 
@@ -72,6 +73,22 @@ void TerminalRenderer::Reclaim() {
   } else {
     device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
   }
+}
+
+int TerminalRenderer::input_fd() const { return device_.input_fd(); }
+int TerminalRenderer::output_fd() const { return device_.output_fd(); }
+
+void TerminalRenderer::Announce(std::string_view text) {
+  std::string bytes;
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (!device_.utf8() || (byte >= 0x20 && byte < 0x80)) {
+      bytes += c;
+    } else {
+      AppendUtf8(bytes, Cp437Glyph(byte));
+    }
+  }
+  device_.Write(bytes + "\r\n");
 }
 
 }  // namespace vel::platform::terminal

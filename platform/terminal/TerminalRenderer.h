@@ -29,6 +29,9 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
 
   void Release() override;
   void Reclaim() override;
+  int input_fd() const override;
+  int output_fd() const override;
+  void Announce(std::string_view text) override;
 
  private:
   TerminalDevice& device_;

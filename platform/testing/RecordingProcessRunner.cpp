@@ -6,10 +6,11 @@ void RecordingProcessRunner::Script(ProcessResult result, Child child) {
   responses_.push_back(Response{result, std::move(child)});
 }
 
-void RecordingProcessRunner::ScriptNotFound() { Script(ProcessResult{false, 0}); }
+void RecordingProcessRunner::ScriptNotFound() { Script(ProcessResult{false, 0, 2}); }
 
-ProcessResult RecordingProcessRunner::Run(const std::vector<std::string>& argv, const std::string& working_dir) {
-  calls_.push_back(Call{argv, working_dir});
+ProcessResult RecordingProcessRunner::Run(const ChildProgram& program) {
+  calls_.push_back(Call{program.argv, program.working_dir, program.console, program.line, program.withheld_fds,
+                        program.announcement});
   if (responses_.empty()) return ProcessResult{true, 0};
   Response response = std::move(responses_.front());
   responses_.pop_front();

@@ -17,6 +17,10 @@ class RecordingProcessRunner final : public ProcessRunner {
   struct Call {
     std::vector<std::string> argv;
     std::string working_dir;
+    ChildConsole console = ChildConsole::kDoor;
+    ChildLine line;
+    std::vector<int> withheld_fds;
+    std::string announcement;
   };
   using Child = std::function<void(const Call&)>;
 
@@ -25,8 +29,12 @@ class RecordingProcessRunner final : public ProcessRunner {
   void Script(ProcessResult result, Child child = {});
   // The next run fails to start, as a missing program does.
   void ScriptNotFound();
+  // Whether the door has a SysOp's terminal to give a child (it has by default).
+  void set_sysop_terminal(bool present) { sysop_terminal_ = present; }
 
-  ProcessResult Run(const std::vector<std::string>& argv, const std::string& working_dir) override;
+  using ProcessRunner::Run;
+  ProcessResult Run(const ChildProgram& program) override;
+  bool HasSysopTerminal() const override { return sysop_terminal_; }
 
   const std::vector<Call>& calls() const { return calls_; }
 
@@ -37,6 +45,7 @@ class RecordingProcessRunner final : public ProcessRunner {
   };
   std::deque<Response> responses_;
   std::vector<Call> calls_;
+  bool sysop_terminal_ = true;
 };
 
 }  // namespace vel::platform::testing

@@ -87,6 +87,17 @@ void TestCommPort::SetDtr(bool on) {
   if (!on && dtr_drops_carrier_) DropCarrierNow();
 }
 
+std::optional<ChildLine> TestCommPort::LendToChild() {
+  if (descriptor_ < 0) return std::nullopt;
+  ++lent_count_;
+  return ChildLine{descriptor_, descriptor_};
+}
+
+std::vector<int> TestCommPort::Descriptors() const {
+  if (descriptor_ < 0) return {};
+  return {descriptor_};
+}
+
 namespace {
 
 // What the door holds: every call goes to the test's line.
@@ -105,6 +116,9 @@ class LineHandle final : public CommPort {
   void FlushOutput() override { port_.FlushOutput(); }
   void PurgeInput() override { port_.PurgeInput(); }
   void Release() override { port_.Release(); }
+  std::optional<ChildLine> LendToChild() override { return port_.LendToChild(); }
+  void ReturnFromChild() override { port_.ReturnFromChild(); }
+  std::vector<int> Descriptors() const override { return port_.Descriptors(); }
 
  private:
   TestCommPort& port_;

@@ -42,6 +42,11 @@ class TestCommPort final : public CommPort, public ScriptSource {
   int release_count() const { return release_count_; }
   // Bytes the caller sent that the door has not read (due or not).
   std::size_t pending() const { return incoming_.size(); }
+  // The line stands for a host descriptor with this number, which the door
+  // may lend to a child program (none by default).
+  void set_descriptor(int fd) { descriptor_ = fd; }
+  int lent_count() const { return lent_count_; }
+  int returned_count() const { return returned_count_; }
 
   // ---- CommPort
   void Transmit(std::span<const std::uint8_t> bytes) override;
@@ -52,6 +57,9 @@ class TestCommPort final : public CommPort, public ScriptSource {
   void FlushOutput() override { ++flush_count_; }
   void PurgeInput() override;
   void Release() override { ++release_count_; }
+  std::optional<ChildLine> LendToChild() override;
+  void ReturnFromChild() override { ++returned_count_; }
+  std::vector<int> Descriptors() const override;
 
   // ---- ScriptSource
   bool InputWaiting() const override;
@@ -75,6 +83,9 @@ class TestCommPort final : public CommPort, public ScriptSource {
   int flush_count_ = 0;
   int purge_count_ = 0;
   int release_count_ = 0;
+  int descriptor_ = -1;
+  int lent_count_ = 0;
+  int returned_count_ = 0;
   std::uint64_t bytes_read_ = 0;
 };
 

@@ -480,7 +480,8 @@ TEST(StartUpScenario, CodesInConfiguredTextsAndPathsAreExpandedOnce) {
   StartedDoor d(s, {"/N:2"});
   ASSERT_EQ(d.exit_code, -1);
   EXPECT_EQ(d.door.config.logFile, "NODE2.LOG");
-  EXPECT_EQ(d.door.config.externalEditor, "EDIT.EXE 2");
+  // A command line keeps its codes until it runs, when they are expanded word by word.
+  EXPECT_EQ(d.door.config.externalEditor, "EDIT.EXE *N *M   ");
   EXPECT_EQ(d.door.config.greetingString, "Hey John, What's up?");
   // 09:07 with the default hours 12:00 to 22:00.
   EXPECT_EQ(d.door.config.pageTimeString, "The SysOp Will Next Be Available From 12:00 To 22:00.");

@@ -1,0 +1,77 @@
+#include "door/tools/ShellDrop.h"
+
+#include <string>
+
+#include "common/CharClass.h"
+#include "common/ConsoleHelpers.h"
+#include "door/DoorContext.h"
+#include "door/TextCodes.h"
+#include "door/tools/ExternalPrograms.h"
+#include "door/tools/ToolScreen.h"
+
+namespace vel::door {
+namespace {
+
+constexpr std::size_t kNoticeLength = 40;
+constexpr std::uint8_t kRedraw = 18;
+
+bool UtilityInstalled(const DoorContext& door) {
+  const auto words = SplitCommandLine(door.config.externalDosUtil.str());
+  return !words.empty() && FindProgram(words.front(), door.host.files, door.host.env).has_value();
+}
+
+// Y or N from the local keyboard (case ignored).
+bool AnswerIsYes(DoorContext& door) {
+  for (;;) {
+    const std::uint8_t key = ReadLocalKey(door.host.keyboard, door.host.waiter);
+    if (key == 0) {
+      ReadLocalKey(door.host.keyboard, door.host.waiter);  // the scan code of an extended key
+      continue;
+    }
+    const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key)))[0]);
+    if (answer == 'Y') return true;
+    if (answer == 'N') return false;
+  }
+}
+
+}  // namespace
+
+std::uint8_t DropToShell(DoorContext& door) {
+  auto& screen = door.host.screen;
+  if (!door.host.processes.HasSysopTerminal()) {
+    ShowStatusNote(door, " ALT-J: no shell here - this door's terminal is not the SysOp's own");
+    return 0;
+  }
+  WriteChatNotice(door, ExpandTextCodes(door.config.dropToDosString.str(), door), kNoticeLength);
+  const SavedScreen chat(screen);
+  auto& io = door.io.state;
+  const bool remote_output = io.remoteOutput;
+  io.remoteOutput = false;
+  SetBlink(screen, true);
+
+  bool utility_ran = false;
+  screen.SetTextAttr(7);
+  screen.ClrScr();
+  if (UtilityInstalled(door)) {
+    screen.Write("\r\n\r\n");
+    WriteClassColoured(screen, "Invoke External Remote-User Drop To Dos Utility? (y/n) (> ");
+    if (AnswerIsYes(door)) {
+      RunForCaller(door, door.config.externalDosUtil.str());
+      utility_ran = true;
+    }
+  }
+  if (!utility_ran) {
+    const std::string line = "Type EXIT\x11\xC4\xD9 To Return To " + door.state.programName.str();
+    screen.Write("\r\n\r\n");
+    WriteClassColoured(screen, line);
+    screen.Write("\r\n");
+    RunExternal(door, "", ProgramUser::kSysop, line);
+  }
+
+  SetBlink(screen, false);
+  chat.Restore(screen);
+  io.remoteOutput = remote_output;
+  return kRedraw;
+}
+
+}  // namespace vel::door
