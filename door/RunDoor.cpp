@@ -43,6 +43,7 @@ void RunSessionFlow(DoorContext& door) {
     Say(door, "\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver.");
     EndStartUp(door, 1);
   }
+  door.io.state.ansi = state.caller.ansi;
   Say(door, MultitaskerLine(door.io.state));
   if (door.io.state.shareLoaded) Say(door, "\xFA SHARE detected \xFA");
   door.host.clock.SleepMs(60);

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   auto connections = std::make_unique<vel::platform::comm::RealConnections>(env);
   vel::platform::RealHostOptions options;
   options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args);
+  options.sysop_key_stand_ins = true;
   const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
   return vel::door::RunDoor(real->host(), args);
 }

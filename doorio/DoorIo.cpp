@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "doorio/AnsiSequences.h"
 #include "doorio/LocalAnsiInterpreter.h"
@@ -65,8 +66,8 @@ std::string HomeAfterClear(std::string_view text) {
 
 }  // namespace
 
-std::string TimeLeftText(std::int32_t seconds) {
-  const std::int64_t count = std::llabs(static_cast<std::int64_t>(seconds));
+std::string TimeLeftText(std::int64_t seconds) {
+  const std::int64_t count = std::llabs(seconds);
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%s%02lld:%02lld:%02lld", seconds < 0 ? "-" : "",
                 static_cast<long long>(count / 3600), static_cast<long long>(count / 60 % 60),
@@ -134,6 +135,7 @@ bool DoorIo::HasLine(int port) const { return port != 0 && Line() != nullptr; }
 bool DoorIo::LineCarrier() { return Line() == nullptr || Line()->Carrier(); }
 
 void DoorIo::Transmit(std::string_view bytes) {
+  ++remote_sends_;
   Line()->Transmit(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
@@ -212,32 +214,52 @@ bool DoorIo::RemoteWaiting() {
 
 bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() || RemoteWaiting()); }
 
-std::uint8_t DoorIo::GetKey() {
-  if (!state.opened) return 0;
+std::optional<platform::KeyEvent> DoorIo::TakeKey() {
+  if (state.localKeyboard) {
+    if (std::optional<platform::KeyEvent> local = platform::TakeLocalKeyEvent(host_.keyboard)) return local;
+  }
+  if (state.speed != 0 && state.remoteInput && RemoteWaiting()) {
+    // A caller's NUL is no key (the old key wait returned none for it).
+    if (const std::uint8_t c = Line()->Receive().value_or(0); c != 0) {
+      return platform::KeyEvent{platform::KeySide::kRemote, false, c};
+    }
+  }
+  return std::nullopt;
+}
+
+void DoorIo::Watch() {
+  CheckTimeLeft();
+  CheckCarrier();
+}
+
+std::optional<platform::KeyEvent> DoorIo::WaitKeyUntil(std::int64_t deadline_ms) {
+  if (!state.opened) return std::nullopt;
   while (true) {
-    std::uint8_t key = 0;
-    bool taken = false;
-    if (state.localKeyboard && host_.keyboard.KeyPressed()) {
-      key = host_.keyboard.ReadKey();
-      taken = true;
-    } else if (state.speed != 0 && state.remoteInput && RemoteWaiting()) {
-      key = Line()->Receive().value_or(0);
-      taken = true;
+    const std::optional<platform::KeyEvent> key = TakeKey();
+    Watch();
+    if (key) return key;
+    const std::int64_t now_ms = host_.clock.MonotonicMs();
+    if (now_ms >= deadline_ms) return std::nullopt;
+    if (!state.idleRelease) continue;
+    const std::int64_t wait_ms = std::min(deadline_ms - now_ms, kIdleWaitMs);
+    const bool held_back =
+        (!state.localKeyboard && host_.keyboard.KeyPressed()) || (!state.remoteInput && RemoteWaiting());
+    if (held_back) {
+      WaitBriefly(wait_ms);
+    } else {
+      ReleaseTimeSlice(wait_ms);
     }
-    if (!taken && state.idleRelease) {
-      const bool held_back =
-          (!state.localKeyboard && host_.keyboard.KeyPressed()) || (!state.remoteInput && RemoteWaiting());
-      if (held_back) {
-        WaitBriefly();
-      } else {
-        ReleaseTimeSlice();
-      }
-    }
-    CheckTimeLeft();
-    CheckCarrier();
-    if (key != 0) return key;
   }
 }
+
+platform::KeyEvent DoorIo::GetKeyEvent() {
+  while (true) {
+    if (std::optional<platform::KeyEvent> key = WaitKeyUntil(std::numeric_limits<std::int64_t>::max())) return *key;
+    if (!state.opened) return {};
+  }
+}
+
+std::uint8_t DoorIo::GetKey() { return GetKeyEvent().code; }
 
 std::string DoorIo::ReadLine(int max_length, bool upper_case) {
   max_length = std::min(max_length, kLongestLine);
@@ -366,7 +388,7 @@ bool DoorIo::PortCarrier(int port) {
 }
 
 void DoorIo::PortSendChar(int port, std::uint8_t c) {
-  if (HasLine(port)) Line()->Transmit(std::span<const std::uint8_t>(&c, 1));
+  if (HasLine(port)) Transmit(std::string_view(reinterpret_cast<const char*>(&c), 1));
 }
 
 void DoorIo::PortSendText(int port, std::string_view text) {
@@ -375,7 +397,7 @@ void DoorIo::PortSendText(int port, std::string_view text) {
 
 void DoorIo::PortSendLine(int port, std::string_view text) { PortSendText(port, std::string(text) + "\r\n"); }
 
-void DoorIo::WaitBriefly() { host_.clock.SleepMs(kKeyHeldBackPollMs); }
+void DoorIo::WaitBriefly(std::int64_t max_ms) { host_.clock.SleepMs(std::min(kKeyHeldBackPollMs, max_ms)); }
 
 std::uint8_t DoorIo::PortGetChar(int port) {
   if (!HasLine(port)) return 0;
@@ -439,7 +461,7 @@ void DoorIo::CarrierLostEnding() {
 
 void DoorIo::TimeLimitEnding() {
   SetColour(kEndingColour);
-  WriteLine(TimeLeftText(state.timeLeft), 1);
+  WriteLine(TimeLeftText(static_cast<std::int64_t>(state.timeLeft) * 60), 1);
   WriteLine("\r\n* Daily time limit has been exceeded!", 1);
   Shutdown();
   ending_.EndSession(0);

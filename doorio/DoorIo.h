@@ -24,9 +24,9 @@
 
 namespace vel::doorio {
 
-// timeLeft read as seconds: HH:MM:SS, each part at least two digits, with a
+// A count of seconds as HH:MM:SS, each part at least two digits, with a
 // leading "-" for a negative count.
-std::string TimeLeftText(std::int32_t seconds);
+std::string TimeLeftText(std::int64_t seconds);
 
 class DoorIo {
  public:
@@ -69,8 +69,17 @@ class DoorIo {
 
   bool KeyWaiting();
   bool RemoteWaiting();
-  // Waits for a key from either side; never 0 (an extended local key gives 0
-  // on the keyboard and its scan code here).
+  // Waits for a key from either side until deadline_ms on the host's
+  // monotonic clock: the local key first when both wait (unless
+  // localKeyboard is off), then the caller's (unless remoteInput is off).
+  // Every pass runs the watch on time left, carrier and termination, which
+  // may end the session; between passes it blocks on the host's waiter
+  // (which also decides a lone ESC once its time is up), never spinning.
+  // Returns at once when a key waits; nothing once the deadline has come.
+  std::optional<platform::KeyEvent> WaitKeyUntil(std::int64_t deadline_ms);
+  // The same without a deadline.
+  platform::KeyEvent GetKeyEvent();
+  // GetKeyEvent's code: never 0 (an extended local key gives its scan code).
   std::uint8_t GetKey();
   std::string ReadLine(int max_length, bool upper_case);
   void PurgeInput();
@@ -100,6 +109,12 @@ class DoorIo {
   // The descriptors of the caller's line, which the SysOp's programs never get.
   std::vector<int> LineDescriptors() const;
 
+  // The local screen, for what draws on both screens beside the layer (Pane).
+  platform::Screen& local_screen() { return host_.screen; }
+  // Goes up with every send to the caller: what draws to the caller can tell
+  // whether anything else was sent since its own last bytes.
+  std::uint64_t remote_sends() const { return remote_sends_; }
+
   // Blocks until a key or a byte from the caller arrives, or max_ms pass.
   void ReleaseTimeSlice(std::int64_t max_ms = kIdleWaitMs);
   void CheckCarrier();
@@ -119,7 +134,9 @@ class DoorIo {
   void RemoteLineEnds(int n);
   void ShowFile(std::string_view file_name, DisplayKind kind);
   void ShowChunk(const DisplayChunk& chunk, DisplayKind kind);
-  void WaitBriefly();
+  void WaitBriefly(std::int64_t max_ms = kIdleWaitMs);
+  std::optional<platform::KeyEvent> TakeKey();
+  void Watch();
   void ReleaseLine();
   void CarrierLostEnding();
   void TimeLimitEnding();
@@ -130,6 +147,7 @@ class DoorIo {
   std::unique_ptr<platform::CommPort> line_;
   bool released_ = false;
   bool shut_down_ = false;
+  std::uint64_t remote_sends_ = 0;
 };
 
 }  // namespace vel::doorio

@@ -35,6 +35,9 @@ class Clock {
   virtual void SleepMs(std::int64_t ms) = 0;
 
   DosTime DosTimeOfDay() const;
+  // How long from now until the DOS time-of-day reading has changed
+  // `changes` times (it changes with every PC clock tick); 0 for none.
+  std::int64_t MsUntilDosTickChanges(int changes) const;
 };
 
 }  // namespace vel::platform

@@ -14,3 +14,17 @@ std::uint8_t AltLetter(char letter) {
 }
 
 }  // namespace vel::platform::scan
+
+namespace vel::platform {
+
+std::optional<KeyEvent> TakeLocalKeyEvent(Keyboard& keyboard) {
+  if (!keyboard.KeyPressed()) return std::nullopt;
+  const std::uint8_t code = keyboard.ReadKey();
+  if (code != 0) return KeyEvent{KeySide::kLocal, false, code};
+  if (!keyboard.KeyPressed()) return std::nullopt;
+  const std::uint8_t scan_code = keyboard.ReadKey();
+  if (scan_code == 0) return std::nullopt;
+  return KeyEvent{KeySide::kLocal, true, scan_code};
+}
+
+}  // namespace vel::platform

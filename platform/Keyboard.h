@@ -1,13 +1,21 @@
 #pragma once
 // The local (SysOp's) keyboard as the BIOS delivers it: ASCII codes, or 0
-// followed by the PC scan code for extended keys.
+// followed by the PC scan code for extended keys; and the key as a value that
+// says who pressed it (KeyEvent), for the programs that serve both sides.
 
 #include <cstdint>
+#include <optional>
 
 namespace vel::platform {
 
-// PC scan codes of the extended keys the programs use.
+// PC scan codes of the extended keys, the one table of them: the terminal's
+// key decoder produces these, the second bindings stand in for some, and the
+// programs compare against them.
 namespace scan {
+inline constexpr std::uint8_t kCtrl2 = 3;  // Ctrl-@ / Ctrl-Space
+inline constexpr std::uint8_t kAltBackspace = 14;
+inline constexpr std::uint8_t kShiftTab = 15;
+inline constexpr std::uint8_t kAltEnter = 28;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 = 59..68
 inline constexpr std::uint8_t kF10 = 68;
 inline constexpr std::uint8_t kHome = 71;
@@ -20,23 +28,55 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82;
 inline constexpr std::uint8_t kDel = 83;
-inline constexpr std::uint8_t kAltF1 = 104;  // ALT-F1..ALT-F10 = 104..113
+inline constexpr std::uint8_t kShiftF1 = 84;  // Shift-F1..Shift-F10 = 84..93
+inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl-F1..Ctrl-F10 = 94..103
+inline constexpr std::uint8_t kAltF1 = 104;   // ALT-F1..ALT-F10 = 104..113
+inline constexpr std::uint8_t kAltF2 = 105;   // the split-screen chat
+inline constexpr std::uint8_t kAltF3 = 106;   // the vertical chat
+inline constexpr std::uint8_t kAlt1 = 120;    // ALT-1..ALT-9, ALT-0 = 120..129
+inline constexpr std::uint8_t kAltMinus = 130;
+inline constexpr std::uint8_t kAltEquals = 131;
+inline constexpr std::uint8_t kF11 = 133;  // F11, F12; shifted 135/136, ctrl 137/138, alt 139/140
+inline constexpr std::uint8_t kF12 = 134;
+inline constexpr std::uint8_t kShiftF11 = 135;
+inline constexpr std::uint8_t kCtrlF11 = 137;
+inline constexpr std::uint8_t kAltF11 = 139;
 // ALT + letter: the scan code of the letter's key.
 std::uint8_t AltLetter(char letter);  // 'A'..'Z' (either case); 0 for others
 }  // namespace scan
 
 // Codes of the plain keys and control characters the programs act on.
 namespace key {
+inline constexpr std::uint8_t kCtrlA = 1;
+inline constexpr std::uint8_t kCtrlF = 6;
 inline constexpr std::uint8_t kBell = 7;
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kCtrlK = 11;
 inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kCtrlR = 18;
+inline constexpr std::uint8_t kCtrlT = 20;
+inline constexpr std::uint8_t kCtrlV = 22;
 inline constexpr std::uint8_t kCtrlX = 24;
 inline constexpr std::uint8_t kCtrlY = 25;
 inline constexpr std::uint8_t kCtrlZ = 26;
 inline constexpr std::uint8_t kEscape = 27;
+inline constexpr std::uint8_t kCtrlBackslash = 28;
 inline constexpr std::uint8_t kDelete = 127;
 }  // namespace key
+
+// Who pressed a key: the SysOp at the local keyboard, or the caller.
+enum class KeySide { kLocal, kRemote };
+
+// One key press. extended: code is a scan code (the BIOS's 0 before it is
+// not a key of its own here); otherwise code is the character. A caller
+// never sends extended keys: every byte from the line is a character.
+struct KeyEvent {
+  KeySide side = KeySide::kLocal;
+  bool extended = false;
+  std::uint8_t code = 0;
+  bool operator==(const KeyEvent&) const = default;
+};
 
 class Keyboard {
  public:
@@ -48,5 +88,9 @@ class Keyboard {
   // Scroll Lock state (BIOS keyboard flags bit 4).
   virtual bool ScrollLock() = 0;
 };
+
+// The next local key as one event, 0 and its scan code read together;
+// nothing when no key waits (or a 0 comes without a scan code after it).
+std::optional<KeyEvent> TakeLocalKeyEvent(Keyboard& keyboard);
 
 }  // namespace vel::platform

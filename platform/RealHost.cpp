@@ -54,7 +54,7 @@ class TerminalHost final : public RealHost {
         plain_(device_ == nullptr
                    ? terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line)
                    : nullptr),
-        keyboard_(device_.get(), real_clock_, env_, [this] { screen_.Flush(); }),
+        keyboard_(device_.get(), real_clock_, env_, options.sysop_key_stand_ins, [this] { screen_.Flush(); }),
         waiter_(real_clock_, keyboard_),
         files_(CurrentDirectory(), env_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),

@@ -14,6 +14,9 @@ struct RealHostOptions {
   // The caller's line is this process's stdin/stdout (a stdio door): the
   // SysOp's terminal is then /dev/tty, unless that is the caller's terminal.
   bool stdio_is_callers_line = false;
+  // Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V on the SysOp's terminal stand for the
+  // SysOp keys that terminals swallow (the door); off, they arrive as typed.
+  bool sysop_key_stand_ins = false;
 };
 
 class RealHost {

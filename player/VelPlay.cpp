@@ -6,6 +6,7 @@
 #include <random>
 
 #include "common/ConsoleHelpers.h"
+#include "common/TuneStepper.h"
 #include "platform/Keyboard.h"
 #include "platform/Signals.h"
 
@@ -58,31 +59,20 @@ void WriteTextLine(platform::Screen& screen, std::string_view text) {
   screen.WriteLine();
 }
 
-// A note or rest of `ms` on the clock. Keys wait for its end, but Ctrl-C or the
-// end of the session does not: a note of several minutes would otherwise keep
-// sounding after the SysOp asked the player to stop.
-void WaitUnlessTerminated(platform::Clock& clock, std::int64_t ms) {
-  const std::int64_t end_ms = clock.MonotonicMs() + ms;
-  for (std::int64_t left_ms = ms; left_ms > 0 && !platform::TerminationRequested();
-       left_ms = end_ms - clock.MonotonicMs()) {
-    clock.SleepMs(std::min(left_ms, kClockTickMs));
-  }
-}
-
 }  // namespace
 
+// Keys wait for the line's end, but Ctrl-C or the end of the session does
+// not: a note of several minutes would otherwise keep sounding after the
+// SysOp asked the player to stop.
 void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock) {
-  switch (step.command) {
-    case TuneCommand::kTone:
-      speaker.Tone(step.frequency_hz);
-      WaitUnlessTerminated(clock, 10 * static_cast<std::int64_t>(step.duration_cs));
-      speaker.Off();
-      break;
-    case TuneCommand::kWait:
-      WaitUnlessTerminated(clock, 10 * static_cast<std::int64_t>(step.duration_cs));
-      break;
-    case TuneCommand::kNone:
-      break;
+  TuneStepper stepper(speaker, clock, TuneTiming::kDelay);
+  stepper.Start(step);
+  while (!stepper.Advance(clock.MonotonicMs())) {
+    if (platform::TerminationRequested()) {
+      stepper.Stop();
+      return;
+    }
+    clock.SleepMs(std::min(*stepper.deadline_ms() - clock.MonotonicMs(), kClockTickMs));
   }
 }
 

@@ -10,9 +10,11 @@
 
 namespace vel {
 
-// Plays one step as the player does: a TONE sounds for 10 x d ms, a WAIT is
-// as long a silence, other lines take no time. A frequency of 0 is a rest. A
-// termination request (platform/Signals.h) cuts the step short.
+// Plays one step as the player does, through the tune stepper
+// (common/TuneStepper.h) on its plain delay, sleeping until the step ends: a
+// TONE sounds for 10 x d ms, a WAIT is as long a silence, other lines take no
+// time. A frequency of 0 is a rest. A termination request
+// (platform/Signals.h) cuts the step short.
 void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock);
 
 // The whole program; args are the command-line arguments after the program

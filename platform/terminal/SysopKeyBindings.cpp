@@ -5,14 +5,7 @@
 namespace vel::platform::terminal {
 namespace {
 
-constexpr std::uint8_t kCtrlA = 1;
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlT = 20;
-constexpr std::uint8_t kCtrlV = 22;
-constexpr std::uint8_t kCtrlBackslash = 28;
-constexpr std::uint8_t kF12 = 134;
-constexpr std::uint8_t kAltF2 = scan::kAltF1 + 1;
-constexpr std::uint8_t kAltF3 = scan::kAltF1 + 2;
+using namespace key;
 
 void PushExtended(std::deque<std::uint8_t>& out, std::uint8_t scan_code) {
   out.push_back(0);
@@ -22,7 +15,7 @@ void PushExtended(std::deque<std::uint8_t>& out, std::uint8_t scan_code) {
 }  // namespace
 
 bool SysopKeyBindings::Translate(bool extended, std::uint8_t code, std::deque<std::uint8_t>& out) {
-  if (scroll_lock_keys_ && ((extended && code == kF12) || (!extended && code == kCtrlBackslash))) return true;
+  if (scroll_lock_keys_ && ((extended && code == scan::kF12) || (!extended && code == kCtrlBackslash))) return true;
   if (alt_prefix_) {
     alt_prefix_ = false;
     if (!extended) {
@@ -36,7 +29,7 @@ bool SysopKeyBindings::Translate(bool extended, std::uint8_t code, std::deque<st
       }
     }
     // Anything else after the prefix comes through as typed.
-  } else if (!extended) {
+  } else if (!extended && control_stand_ins_) {
     switch (code) {
       case kCtrlA:
         alt_prefix_ = true;
@@ -45,10 +38,10 @@ bool SysopKeyBindings::Translate(bool extended, std::uint8_t code, std::deque<st
         PushExtended(out, scan::kF1);
         return false;
       case kCtrlT:
-        PushExtended(out, kAltF2);
+        PushExtended(out, scan::kAltF2);
         return false;
       case kCtrlV:
-        PushExtended(out, kAltF3);
+        PushExtended(out, scan::kAltF3);
         return false;
       default:
         break;

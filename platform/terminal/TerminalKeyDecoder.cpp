@@ -13,17 +13,16 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr std::size_t kLongestSequence = 32;
 
-// Extended keys the PC keyboard gives beyond those named in Keyboard.h.
-constexpr std::uint8_t kCtrl2 = 3;         // Ctrl-@ / Ctrl-Space
-constexpr std::uint8_t kAltBackspace = 14;
-constexpr std::uint8_t kShiftTab = 15;
-constexpr std::uint8_t kAltEnter = 28;
-constexpr std::uint8_t kShiftF1 = 84;
-constexpr std::uint8_t kCtrlF1 = 94;
-constexpr std::uint8_t kAlt1 = 120;  // ALT-1..ALT-9, ALT-0 = 120..129
-constexpr std::uint8_t kAltMinus = 130;
-constexpr std::uint8_t kAltEquals = 131;
-constexpr std::uint8_t kF11 = 133;  // F11, F12; shifted 135/136, ctrl 137/138, alt 139/140
+using scan::kAlt1;
+using scan::kAltBackspace;
+using scan::kAltEnter;
+using scan::kAltEquals;
+using scan::kAltMinus;
+using scan::kCtrl2;
+using scan::kCtrlF1;
+using scan::kF11;
+using scan::kShiftF1;
+using scan::kShiftTab;
 
 enum class Status { kComplete, kNeedMore, kNotMine };
 
@@ -59,14 +58,14 @@ Modifier ModifierOf(int parameter) {
 // F1..F12 (number 1..12) under a modifier.
 Keys FunctionKey(int number, Modifier modifier) {
   if (number >= 11) {
-    const int base = kF11 + (number - 11);
+    const int offset = number - 11;
     switch (modifier) {
-      case Modifier::kShift: return Extended(static_cast<std::uint8_t>(base + 2));
-      case Modifier::kCtrl: return Extended(static_cast<std::uint8_t>(base + 4));
-      case Modifier::kAlt: return Extended(static_cast<std::uint8_t>(base + 6));
+      case Modifier::kShift: return Extended(static_cast<std::uint8_t>(scan::kShiftF11 + offset));
+      case Modifier::kCtrl: return Extended(static_cast<std::uint8_t>(scan::kCtrlF11 + offset));
+      case Modifier::kAlt: return Extended(static_cast<std::uint8_t>(scan::kAltF11 + offset));
       case Modifier::kNone: break;
     }
-    return Extended(static_cast<std::uint8_t>(base));
+    return Extended(static_cast<std::uint8_t>(kF11 + offset));
   }
   const int offset = number - 1;
   switch (modifier) {
@@ -83,7 +82,7 @@ Keys WithAlt(Keys keys) {
   if (keys.count != 2) return keys;
   const std::uint8_t code = keys.codes[1];
   if (code >= scan::kF1 && code <= scan::kF10) return FunctionKey(code - scan::kF1 + 1, Modifier::kAlt);
-  if (code == kF11 || code == kF11 + 1) return FunctionKey(code - kF11 + 11, Modifier::kAlt);
+  if (code == kF11 || code == scan::kF12) return FunctionKey(code - kF11 + 11, Modifier::kAlt);
   return keys;
 }
 

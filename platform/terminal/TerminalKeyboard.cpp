@@ -13,13 +13,13 @@
 namespace vel::platform::terminal {
 
 TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
-                                   std::function<void()> before_poll)
+                                   bool control_stand_ins, std::function<void()> before_poll)
     : device_(device),
       clock_(clock),
       before_poll_(std::move(before_poll)),
       decoder_(device != nullptr && device->utf8()),
       // Only where the real light cannot be read do keys stand in for it.
-      bindings_(device == nullptr || !device->ScrollLockLight().has_value()),
+      bindings_(device == nullptr || !device->ScrollLockLight().has_value(), control_stand_ins),
       scroll_lock_(env.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"),
       gone_(device == nullptr) {}
 

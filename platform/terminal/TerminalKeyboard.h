@@ -27,9 +27,11 @@ class TerminalDevice;
 class TerminalKeyboard final : public WaitableKeyboard {
  public:
   // device may be null: a headless keyboard on which no key is ever pressed.
+  // control_stand_ins: the program wants Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V as
+  // the second bindings of SysOp keys (SysopKeyBindings.h), not as typed.
   // before_poll runs before the terminal is asked for keys (the host shows
   // the screen there, so that what a key answers is on view).
-  TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
+  TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env, bool control_stand_ins,
                    std::function<void()> before_poll = {});
 
   bool KeyPressed() override;

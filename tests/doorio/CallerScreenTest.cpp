@@ -11,6 +11,7 @@
 #include <string>
 
 #include "doorio/DoorIoFixture.h"
+#include "doorio/Pane.h"
 #include "platform/comm/Utf8Codec.h"
 #include "platform/terminal/Cp437.h"
 
@@ -116,6 +117,65 @@ TEST_F(DoorIoTest, DoorOutputLooksTheSameOnTheCallersScreen) {
   CallerTerminal caller;
   caller.Receive(sent());
   ExpectSameScreens(t.screen(), caller);
+}
+
+// Two panes in the shape of a split-screen chat, typed into by turns while
+// the door draws elsewhere in between: each keeps its text inside itself on
+// both screens, wrapping at its edge and scrolling at its bottom.
+TEST_F(DoorIoTest, PanesLookTheSameOnTheCallersScreen) {
+  OpenRemote();
+  io.SetColour(0x07);
+  io.ClearScreen();
+  Pane top(io, 1, 3, 78, 11, 0x0E);
+  Pane bottom(io, 1, 15, 80, 23, 0x1B);
+  top.Clear();
+  bottom.Clear();
+  top.Write("Hello, this is the SysOp speaking.\r\n");
+  bottom.Write("hi!");
+  io.GotoXY(30, 13);
+  io.SetColour(0x4F);
+  io.Write(" status in between ");
+  top.SetColour(0x0A);
+  top.Write(std::string(100, 'w'));  // wraps at column 78
+  bottom.SetBackground(2);
+  bottom.Write(" and a bell\a");
+  for (int line = 0; line < 12; ++line) bottom.Write("\r\nline " + std::to_string(line));  // scrolls
+  bottom.Write("\b\bXY");
+  top.GotoXY(40, 2);
+  top.ClearToEol();
+  top.GotoXY(5, 9);
+  top.SetColour(0x8C);
+  top.Write("blinking at the bottom row");
+  bottom.GotoXY(70, 4);
+  bottom.ClearToEol();
+  io.GotoXY(1, 25);
+  io.Write("row 25");
+  top.Write("!");
+
+  EXPECT_EQ(Row(3).substr(0, 35), "Hello, this is the SysOp speaking. ");
+  EXPECT_EQ(Row(4).substr(0, 40), std::string(39, 'w') + " ");
+  EXPECT_EQ(Row(5).substr(0, 23), std::string(22, 'w') + " ");
+  EXPECT_EQ(Row(15).substr(0, 7), "line 3 ");
+  EXPECT_EQ(Row(23).substr(0, 8), "line XY ");
+  EXPECT_EQ(top.WhereX(), 32);
+  EXPECT_EQ(top.WhereY(), 9);
+  CallerTerminal caller;
+  caller.Receive(sent());
+  ExpectSameScreens(t.screen(), caller);
+}
+
+// Output with the layer's own calls after a pane leaves both screens alike.
+TEST_F(DoorIoTest, APaneLeavesBothCursorsAtItsCursor) {
+  OpenRemote();
+  Pane pane(io, 41, 2, 60, 6, 0x1F);
+  pane.Clear();
+  pane.Write("right half\r\nsecond");
+  io.SetColour(0x0C);
+  io.Write("<- here");
+  CallerTerminal caller;
+  caller.Receive(sent());
+  ExpectSameScreens(t.screen(), caller);
+  EXPECT_EQ(t.screen().At(47, 3).ch, '<');
 }
 
 }  // namespace

@@ -111,11 +111,12 @@ TEST_F(DoorIoTest, TimeLeftZeroEndsTheCallAtTheFirstKeyWait) {
   EXPECT_EQ(t.screen().text_attr(), 7);
 }
 
+// The count is the caller's minutes, shown as hours, minutes and seconds.
 TEST_F(DoorIoTest, TimeLeftIsWatchedInALocalSessionToo) {
   OpenLocal(-61);
   t.keyboard().Type("x");
   EXPECT_THROW(io.GetKey(), SessionEnded);
-  EXPECT_EQ(t.screen().RowText(1).substr(0, 9), "-00:01:01");
+  EXPECT_EQ(t.screen().RowText(1).substr(0, 9), "-01:01:00");
 }
 
 TEST_F(DoorIoTest, CarrierLossInTheMiddleOfReadLine) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/PageTune.h"
+#include "common/TuneStepper.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/VirtualClock.h"
@@ -46,6 +47,27 @@ std::vector<Segment> Segments(const std::vector<std::int16_t>& samples) {
   return segments;
 }
 
+struct ExpectedSegment {
+  bool sounding;
+  int length_ms;
+  int frequency_hz;  // 0: not measured
+};
+
+// Each stretch has its length to the sample, and its frequency within 1 %.
+void ExpectSegments(const std::vector<Segment>& segments, const std::vector<ExpectedSegment>& expected) {
+  constexpr double kRate = platform::sound::WavSpeaker::kSampleRateHz;
+  ASSERT_GE(segments.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("segment " + std::to_string(i));
+    EXPECT_EQ(segments[i].sounding, expected[i].sounding);
+    EXPECT_NEAR(segments[i].samples, expected[i].length_ms * kRate / 1000.0, 1.0);
+    if (expected[i].frequency_hz > 0) {
+      double measured_hz = segments[i].crossings / 2.0 / (segments[i].samples / kRate);
+      EXPECT_NEAR(measured_hz, expected[i].frequency_hz, expected[i].frequency_hz * 0.01);
+    }
+  }
+}
+
 TEST(WavFormatTest, HeaderRoundTripsAgainstTheFieldTable) {
   std::array<std::uint8_t, platform::sound::kWavHeaderSize> fixture{};
   auto put = [&](WavField field, std::uint32_t value) {
@@ -79,15 +101,22 @@ TEST(WavFormatTest, HeaderRoundTripsAgainstTheFieldTable) {
 
 class WavSpeakerTest : public ::testing::Test {
  protected:
-  // Plays a tune's lines once, as VelPlay does, into a WAV file; returns its samples.
-  std::vector<std::int16_t> Record(const std::string& tune_text) {
+  // Plays a tune's lines once into a WAV file, as VelPlay does or (on the
+  // DOS ticks) as the door's page loop does; returns its samples.
+  std::vector<std::int16_t> Record(const std::string& tune_text, TuneTiming timing = TuneTiming::kDelay) {
     std::ofstream(dir_.path() + "/SHORT.VEL", std::ios::binary) << tune_text;
     TuneReader tune(files_.Open("SHORT.VEL", platform::OpenMode::kRead));
     std::string why_not;
     auto speaker = platform::sound::WavSpeaker::Create(wav_path_, clock_, why_not);
     EXPECT_NE(speaker, nullptr) << why_not;
+    TuneStepper stepper(*speaker, clock_, timing);
     do {
-      PlayTuneStep(tune.NextStep(), *speaker, clock_);
+      if (timing == TuneTiming::kDelay) {
+        PlayTuneStep(tune.NextStep(), *speaker, clock_);
+      } else {
+        stepper.Start(tune.NextStep());
+        while (!stepper.Advance(clock_.MonotonicMs())) clock_.Advance(*stepper.deadline_ms() - clock_.MonotonicMs());
+      }
     } while (!tune.at_end());
     speaker->Finish();
 
@@ -121,21 +150,7 @@ TEST_F(WavSpeakerTest, NotesAndRestsHaveTheirFrequenciesAndLengths) {
   // The two last notes join without a gap, so they are one sounding stretch; split it by the tune's lengths.
   ASSERT_EQ(segments.size(), 4u);
 
-  struct Expected {
-    bool sounding;
-    int length_ms;
-    int frequency_hz;
-  };
-  const std::vector<Expected> expected = {{true, 250, 440}, {false, 100, 0}, {true, 150, 0}, {false, 50, 0}};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("segment " + std::to_string(i));
-    EXPECT_EQ(segments[i].sounding, expected[i].sounding);
-    EXPECT_NEAR(segments[i].samples, expected[i].length_ms * kRate / 1000.0, 1.0);
-    if (expected[i].frequency_hz > 0) {
-      double measured_hz = segments[i].crossings / 2.0 / (segments[i].samples / double(kRate));
-      EXPECT_NEAR(measured_hz, expected[i].frequency_hz, expected[i].frequency_hz * 0.01);
-    }
-  }
+  ExpectSegments(segments, {{true, 250, 440}, {false, 100, 0}, {true, 150, 0}, {false, 50, 0}});
 
   // Inside the joined stretch: 120 ms at 1000 Hz, then 30 ms at 2000 Hz, with no silent sample between.
   std::size_t joined_start = segments[0].samples + segments[1].samples;
@@ -155,6 +170,14 @@ TEST_F(WavSpeakerTest, ToneZeroAndUnplayableFrequenciesAreRests) {
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_FALSE(segments[0].sounding);
   EXPECT_NEAR(segments[0].samples, 0.2 * kRate, 1.0);
+}
+
+// The page loop's lengths are whole PC clock ticks from noon, where the
+// virtual clock starts on a tick: 20, 10 and 2 ticks of 54.925 ms.
+TEST_F(WavSpeakerTest, ThePageLoopsNotesLastWholeClockTicks) {
+  std::vector<Segment> segments = Segments(Record("TONE 440 100\r\nWAIT 50\r\nTONE 880 10\r\n", TuneTiming::kDosTicks));
+  ASSERT_EQ(segments.size(), 3u);
+  ExpectSegments(segments, {{true, 1099, 440}, {false, 1648 - 1099, 0}, {true, 1758 - 1648, 880}});
 }
 
 }  // namespace

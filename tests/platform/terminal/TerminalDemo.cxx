@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   vel::platform::RealHostOptions options;
   options.stdio_is_callers_line = !args.empty() && args[0] == "console-stdio";
+  // Keys as the door receives them, second bindings included.
+  options.sysop_key_stand_ins = true;
   auto real = vel::platform::MakeRealHost(nullptr, nullptr, options);
   Host& host = real->host();
   if (!args.empty() && (args[0] == "console" || args[0] == "console-stdio")) return Console(host);
