@@ -78,6 +78,13 @@ class TerminalHost final : public RealHost {
 
   Host& host() override { return host_; }
 
+  std::optional<TerminalSize> terminal_size() const override {
+    if (device_ == nullptr) return std::nullopt;
+    const terminal::TerminalDevice::Size size = device_->WindowSize();
+    if (size.rows <= 0 || size.columns <= 0) return std::nullopt;
+    return TerminalSize{size.rows, size.columns};
+  }
+
  private:
   ProcessEnvironment env_;
   RealClock real_clock_;

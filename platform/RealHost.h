@@ -5,6 +5,7 @@
 // connections the caller chose.
 
 #include <memory>
+#include <optional>
 
 #include "platform/Host.h"
 
@@ -19,10 +20,18 @@ struct RealHostOptions {
   bool sysop_key_stand_ins = false;
 };
 
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
 class RealHost {
  public:
   virtual ~RealHost() = default;
   virtual Host& host() = 0;
+  // The size of the SysOp's terminal now; nothing when the program runs
+  // without one (headless) or the terminal does not tell.
+  virtual std::optional<TerminalSize> terminal_size() const = 0;
 };
 
 // speaker: null gives a silent one. connections: null gives one that opens

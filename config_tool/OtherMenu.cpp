@@ -1,0 +1,125 @@
+#include "config_tool/OtherMenu.h"
+
+#include <array>
+
+#include "common/ConsoleHelpers.h"
+
+namespace vel::config_tool {
+
+namespace {
+
+using R = ConfigRecord;
+
+// The drop file type the door reads a DOOR32.SYS for.
+constexpr std::uint8_t kDoor32DropFile = 3;
+
+void PairBox(Utility& utility, std::string_view help) {
+  HelpLine(utility.screen(), help);
+  Shadow(utility.screen(), 5, 26, 5, 27);
+  Box(utility.screen(), 4, 24, 5, 27);
+}
+
+// Two short fields side by side, each edited in turn.
+struct PairField {
+  int column = 0;
+  std::string_view label;
+  std::size_t maximum = 1;
+};
+
+std::string EditPairPart(Utility& utility, const PairField& part, std::string text) {
+  WriteColouredAt(utility.screen(), part.column, 6, part.label, 11);
+  const int field_column = utility.screen().cursor_x();
+  EditTextAt(utility, field_column, 6, text, part.maximum);
+  return text;
+}
+
+void EditLocation(Utility& utility, std::string_view help, std::int16_t R::*x, std::int16_t R::*y) {
+  PairBox(utility, help);
+  // Taken as typed: an empty or non-numeric entry is 0, as the door's own screen positions allow.
+  const std::string typed_x = EditPairPart(utility, {29, "\"X\": ", 2}, std::to_string(utility.config.*x));
+  utility.config.*x = static_cast<std::int16_t>(NumberOfText(typed_x));
+  const std::string typed_y = EditPairPart(utility, {38, " \"Y\": ", 2}, std::to_string(utility.config.*y));
+  utility.config.*y = static_cast<std::int16_t>(NumberOfText(typed_y));
+}
+
+}  // namespace
+
+AfterItem ChooseMessageAttribute(Utility& utility) {
+  static const std::array<std::string, 3> kItems{"Private", "Public        ", "Private/Public"};
+  static constexpr std::array<std::uint8_t, 3> kAttributes{72, 64, 0};
+  HelpLine(utility.screen(), "Select the correct message attribute");
+  Shadow(utility.screen(), 6, 33, 5, 20);
+  Box(utility.screen(), 5, 31, 5, 20);
+  const int picked = PickList(utility, 1, kItems, ListPlace{34, 6, 34, 14});
+  if (picked != 0) utility.config.messageAttribute = kAttributes[static_cast<std::size_t>(picked - 1)];
+  return AfterItem::kStay;
+}
+
+AfterItem ChooseChatBorder(Utility& utility) {
+  std::array<std::string, 4> samples;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const ChatBorder& set = kChatBorderSets[i];
+    samples[i] = std::string(1, set[0]) + std::string(7, set[4]) + std::string(1, set[1]);
+  }
+  HelpLine(utility.screen(), "Select Chat Frame/Border Type That surrounds the text");
+  Shadow(utility.screen(), 5, 38, 6, 15);
+  Box(utility.screen(), 4, 36, 6, 15);
+  const int picked = PickList(utility, 1, samples, ListPlace{39, 5, 39, 9});
+  if (picked != 0) utility.config.chatBorder = ChatBorderSet(picked);
+  return AfterItem::kStay;
+}
+
+AfterItem ChooseBbsType(Utility& utility) {
+  static const std::array<std::string, 4> kItems{"RemoteAccess v2.0x", "Dorinfo1.Def Compatible",
+                                                 "Door.Sys Compatible", "Door32.Sys Compatible"};
+  struct Choice {
+    bool remote_access;
+    std::uint8_t drop_file;
+  };
+  static constexpr std::array<Choice, 4> kChoices{{{true, 1}, {false, 1}, {false, 2}, {false, kDoor32DropFile}}};
+  HelpLine(utility.screen(), "Which type of BBS package are you using? (Added Support For RemoteAccess)");
+  // One row taller than three types need, for the fourth.
+  Shadow(utility.screen(), 5, 26, 6, 27);
+  Box(utility.screen(), 4, 24, 6, 27);
+  const int picked = PickList(utility, 1, kItems, ListPlace{26, 5, 26, 23});
+  if (picked == 0) return AfterItem::kStay;
+  const Choice& choice = kChoices[static_cast<std::size_t>(picked - 1)];
+  utility.config.remoteAccessMode = choice.remote_access;
+  utility.config.dropFileType = choice.drop_file;
+  return AfterItem::kStay;
+}
+
+AfterItem EditNameBrackets(Utility& utility) {
+  PairBox(utility, "Enter the left and right name brackets");
+  const std::string left = EditPairPart(utility, {29, "Left: ", 1}, std::string(1, utility.config.leftNameBracket));
+  if (!left.empty()) utility.config.leftNameBracket = left[0];
+  const std::string right =
+      EditPairPart(utility, {38, "Right: ", 1}, std::string(1, utility.config.rightNameBracket));
+  if (!right.empty()) utility.config.rightNameBracket = right[0];
+  return AfterItem::kStay;
+}
+
+AfterItem EditClockLocation(Utility& utility) {
+  EditLocation(utility, "Enter The Clock X and Y Co-Ordinates", &R::clockX, &R::clockY);
+  return AfterItem::kStay;
+}
+
+AfterItem EditTimerLocation(Utility& utility) {
+  EditLocation(utility, "Enter The Timer X and Y Co-Ordinates", &R::timerX, &R::timerY);
+  return AfterItem::kStay;
+}
+
+AfterItem UseDefaultColours(Utility& utility) {
+  const ConfigRecord defaults = DefaultConfigRecord();
+  for (std::size_t i = 0; i + 1 < kColourEntries.size(); ++i) {
+    utility.config.*kColourEntries[i] = defaults.*kColourEntries[i];
+  }
+  platform::Screen& screen = utility.screen();
+  HelpLine(screen, "Default colour settings now being used - Press a key");
+  TitledEditBox(screen, "", EditBoxWidth::kWide);
+  WriteAt(screen, 6, 14, " Colours have now been reset to their original installation settings");
+  utility.ReadKey();
+  return AfterItem::kStay;
+}
+
+}  // namespace vel::config_tool

@@ -1,0 +1,13 @@
+#pragma once
+// The quiet-user editor: the 23 names of NoPage.Cfg, each confirmed name
+// saved at once.
+
+#include "config_tool/Settings.h"
+
+namespace vel::config_tool {
+
+inline constexpr std::string_view kNoPageTemporaryName = "NoPage.$$$";
+
+AfterItem EditQuietUsers(Utility& utility);
+
+}  // namespace vel::config_tool

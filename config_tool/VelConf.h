@@ -1,0 +1,28 @@
+#pragma once
+// VelConf's run: loads or creates Velmora.Cfg in the current directory, shows
+// the title screen (and the installation pages for a new file), and runs the
+// menus until one of the File menu's exit items.
+
+#include <functional>
+#include <string>
+
+#include "platform/Host.h"
+
+namespace vel::config_tool {
+
+struct VelConfEnd {
+  int exit_code = 0;  // 0 in every outcome the utility reports itself
+  // The last words, also on the screen; for a terminal that puts its own
+  // screen back once the full screen ends.
+  std::string closing_text;
+};
+
+// Unexpected file failures throw platform::RunTimeError; a termination
+// request throws Interrupted. Neither saves anything.
+VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_requested);
+
+// The menu bar and the pull-downs over the title screen, until an exit item.
+class Utility;
+void RunMenus(Utility& utility);
+
+}  // namespace vel::config_tool

@@ -1,0 +1,59 @@
+// VelConf: the full-screen editor of Velmora.Cfg, Macro.Cfg and NoPage.Cfg
+// in the current directory.
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "common/RunTimeErrorReport.h"
+#include "config_tool/Utility.h"
+#include "config_tool/VelConf.h"
+#include "platform/RealHost.h"
+#include "platform/RunTimeError.h"
+#include "platform/Signals.h"
+#include "platform/terminal/PlainTextRenderer.h"
+
+namespace {
+
+// Text in code page 437 on standard output, once the terminal is the shell's again.
+void SayOnStandardOutput(const std::string& text) {
+  if (text.empty()) return;
+  vel::platform::terminal::PlainTextRenderer plain([](std::string_view out) { std::cout << out << std::flush; });
+  vel::platform::Screen console;
+  console.set_renderer(&plain);
+  console.Write(text);
+}
+
+}  // namespace
+
+int main() {
+  std::string closing;
+  int code = 0;
+  {
+    const auto real = vel::platform::MakeRealHost(nullptr, nullptr);
+    vel::platform::Host& host = real->host();
+    const std::optional<vel::platform::TerminalSize> size = real->terminal_size();
+    if (!size) {
+      std::cerr << "VelConf needs a terminal: run it in one, with its input and output there.\n";
+      return 1;
+    }
+    if (size->columns < vel::platform::kScreenWidth || size->rows < vel::platform::kScreenHeight) {
+      std::cerr << "VelConf needs a terminal of at least 80 columns and 25 rows; this one has " << size->columns
+                << " x " << size->rows << ".\n";
+      return 1;
+    }
+    try {
+      const vel::config_tool::VelConfEnd end = vel::config_tool::RunVelConf(host, vel::platform::TerminationRequested);
+      code = end.exit_code;
+      closing = end.closing_text;
+    } catch (const vel::config_tool::Interrupted&) {
+      closing = "\r\nVelConf ended by a signal; nothing was saved since the last save.\r\n";
+      code = 1;
+    } catch (const vel::platform::RunTimeError& error) {
+      closing = vel::RunTimeErrorReport(error) + "\r\n";
+      code = error.code();
+    }
+  }
+  SayOnStandardOutput(closing);
+  return code;
+}
