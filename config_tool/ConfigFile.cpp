@@ -50,7 +50,7 @@ std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files
 
 SaveResult SaveConfig(const platform::FileSystem& files, const ConfigRecord& config) {
   const auto bytes = WriteConfigRecord(config);
-  return SaveFileSafely(files, kConfigFileName, kConfigTemporaryName, bytes);
+  return SaveFileSafely(files, kConfigFileName, bytes);
 }
 
 }  // namespace vel::config_tool

@@ -11,7 +11,6 @@
 
 namespace vel::config_tool {
 
-inline constexpr std::string_view kConfigTemporaryName = "Velmora.$$$";
 
 struct LoadedConfig {
   ConfigRecord config;

@@ -47,11 +47,11 @@ std::vector<MacroEntry> ReadMacroFile(const platform::FileSystem& files) {
 }
 
 SaveResult SaveMacroFile(const platform::FileSystem& files, const std::vector<MacroEntry>& entries) {
-  return SaveFileSafely(files, kMacroFileName, kMacroTemporaryName, Encode(entries));
+  return SaveFileSafely(files, kMacroFileName, Encode(entries));
 }
 
 SaveResult SaveMacroEntry(const platform::FileSystem& files, std::size_t index, const MacroEntry& entry) {
-  return SaveRecordSafely(files, kMacroFileName, kMacroTemporaryName, index, WriteMacroEntry(entry));
+  return SaveRecordSafely(files, kMacroFileName, index, WriteMacroEntry(entry));
 }
 
 std::vector<MacroEntry> SortedMacroEntries(const std::vector<MacroEntry>& entries) {

@@ -12,7 +12,6 @@
 
 namespace vel::config_tool {
 
-inline constexpr std::string_view kMacroTemporaryName = "Macro.$$$";
 
 enum class MacroFileCheck {
   kReady,      // 115 records of the current layout (also after making or converting it)

@@ -37,7 +37,7 @@ bool EnsureFile(Utility& utility) {
     const auto record = WriteNoPageRecord(NewNoPageRecord());
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
-  const SaveResult saved = SaveFileSafely(utility.files(), kNoPageFileName, kNoPageTemporaryName, bytes);
+  const SaveResult saved = SaveFileSafely(utility.files(), kNoPageFileName, bytes);
   if (!saved.saved) ReportFailedSave(utility, kNoPageFileName, saved.problem);
   return saved.saved;
 }
@@ -71,7 +71,7 @@ AfterItem EditQuietUsers(Utility& utility) {
     }
     std::string name = records[index].name.str();
     if (EditTextAt(utility, 29, row + 1, name, kNameChars)) records[index].name = name;
-    const SaveResult saved = SaveRecordSafely(utility.files(), kNoPageFileName, kNoPageTemporaryName, index,
+    const SaveResult saved = SaveRecordSafely(utility.files(), kNoPageFileName, index,
                                               WriteNoPageRecord(records[index]));
     if (!saved.saved) ReportFailedSave(utility, kNoPageFileName, saved.problem);
   }

@@ -6,7 +6,6 @@
 
 namespace vel::config_tool {
 
-inline constexpr std::string_view kNoPageTemporaryName = "NoPage.$$$";
 
 AfterItem EditQuietUsers(Utility& utility);
 
