@@ -34,7 +34,8 @@ LoadedConfig NewConfig(const platform::FileSystem& files, const platform::Enviro
   return loaded;
 }
 
-std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files, const platform::Environment& env) {
+std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files,
+                                               const platform::Environment& env) {
   LoadedConfig loaded;
   if (!files.Exists(kConfigFileName)) {
     loaded = NewConfig(files, env);

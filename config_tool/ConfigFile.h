@@ -11,7 +11,6 @@
 
 namespace vel::config_tool {
 
-
 struct LoadedConfig {
   ConfigRecord config;
   bool created = false;                 // there was no Velmora.Cfg: the installation pages follow
@@ -22,7 +21,8 @@ struct LoadedConfig {
 // what a RemoteAccess installation named by "RA" gives). Nothing when the
 // file is not in the current layout. Unexpected failures throw
 // platform::RunTimeError.
-std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files, const platform::Environment& env);
+std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files,
+                                               const platform::Environment& env);
 
 // The new configuration for this machine: the defaults, and the values of the
 // RemoteAccess installation in the "RA" directory when it has a Config.Ra.

@@ -43,7 +43,8 @@ std::string RowText(const MacroEntry& entry) {
 
 [[noreturn]] void RefuseInvalidFile() {
   throw EndOfRun(
-      "\r\n\r\n\372 MacroFile is in invalid format \372\r\n\372 Please delete MACRO.CFG and re-run VELCONF. \372\r\n\r\n");
+      "\r\n\r\n\372 MacroFile is in invalid format \372\r\n\372 Please delete MACRO.CFG and re-run VELCONF. "
+      "\372\r\n\r\n");
 }
 
 int ChoosePage(Utility& utility, int last_page) {
@@ -64,13 +65,15 @@ void DrawEntryList(Screen& screen, const std::vector<MacroEntry>& entries, int f
   for (int row = 0; row < kRowsPerPage; ++row) {
     const MacroEntry& entry = entries[static_cast<std::size_t>(first + row)];
     const bool used = !entry.keyword.empty();
-    screen.Put(79, row + 2, Cell{static_cast<std::uint8_t>(used ? 0376 : ' '), static_cast<std::uint8_t>(entry.colour & 0x0F)});
+    screen.Put(
+        79, row + 2,
+        Cell{static_cast<std::uint8_t>(used ? 0376 : ' '), static_cast<std::uint8_t>(entry.colour & 0x0F)});
   }
 }
 
 void ChooseCreator(Utility& utility, MacroEntry& entry) {
-  static const std::array<std::string, 4> kItems{"No Status Change", "System Operator(s) Only", "New Creator Name",
-                                                 "All Users Allowed"};
+  static const std::array<std::string, 4> kItems{"No Status Change", "System Operator(s) Only",
+                                                 "New Creator Name", "All Users Allowed"};
   Screen& screen = utility.screen();
   Shadow(screen, 12, 39, 6, 27);
   Box(screen, 11, 37, 6, 27);
@@ -81,7 +84,8 @@ void ChooseCreator(Utility& utility, MacroEntry& entry) {
     case 3: {
       TitledEditBox(screen, "Macro Creator Name", EditBoxWidth::kNarrow);
       std::string name = utility.config.sysopName.str();
-      if (EditText(utility, name, 58)) entry.creator = static_cast<std::int32_t>(NameChecksum(UpperCaseAscii(name)));
+      if (EditText(utility, name, 58))
+        entry.creator = static_cast<std::int32_t>(NameChecksum(UpperCaseAscii(name)));
       break;
     }
     case 4:
@@ -133,7 +137,8 @@ void EditPage(Utility& utility, int page) {
     screen.SetCursorVisible(false);
     DrawEntryList(screen, entries, first);
     std::vector<std::string> rows;
-    for (int r = 0; r < kRowsPerPage; ++r) rows.push_back(RowText(entries[static_cast<std::size_t>(first + r)]));
+    for (int r = 0; r < kRowsPerPage; ++r)
+      rows.push_back(RowText(entries[static_cast<std::size_t>(first + r)]));
     row = PickList(utility, row, rows, ListPlace{3, 2, 3, 75});
     if (row == 0) return;
     const std::size_t index = static_cast<std::size_t>(first + row - 1);

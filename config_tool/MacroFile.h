@@ -12,11 +12,10 @@
 
 namespace vel::config_tool {
 
-
 enum class MacroFileCheck {
-  kReady,      // 115 records of the current layout (also after making or converting it)
-  kInvalid,    // a size of neither layout: left alone
-  kNotSaved,   // making or converting it failed; the old file is as it was
+  kReady,     // 115 records of the current layout (also after making or converting it)
+  kInvalid,   // a size of neither layout: left alone
+  kNotSaved,  // making or converting it failed; the old file is as it was
 };
 
 struct MacroFilePrepared {

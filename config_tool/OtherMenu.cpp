@@ -76,7 +76,8 @@ AfterItem ChooseBbsType(Utility& utility) {
     bool remote_access;
     std::uint8_t drop_file;
   };
-  static constexpr std::array<Choice, 4> kChoices{{{true, 1}, {false, 1}, {false, 2}, {false, kDoor32DropFile}}};
+  static constexpr std::array<Choice, 4> kChoices{
+      {{true, 1}, {false, 1}, {false, 2}, {false, kDoor32DropFile}}};
   HelpLine(utility.screen(), "Which type of BBS package are you using? (Added Support For RemoteAccess)");
   // One row taller than three types need, for the fourth.
   Shadow(utility.screen(), 5, 26, 6, 27);
@@ -91,7 +92,8 @@ AfterItem ChooseBbsType(Utility& utility) {
 
 AfterItem EditNameBrackets(Utility& utility) {
   PairBox(utility, "Enter the left and right name brackets");
-  const std::string left = EditPairPart(utility, {29, "Left: ", 1}, std::string(1, utility.config.leftNameBracket));
+  const std::string left =
+      EditPairPart(utility, {29, "Left: ", 1}, std::string(1, utility.config.leftNameBracket));
   if (!left.empty()) utility.config.leftNameBracket = left[0];
   const std::string right =
       EditPairPart(utility, {38, "Right: ", 1}, std::string(1, utility.config.rightNameBracket));

@@ -54,15 +54,16 @@ void DrawGrid(Screen& screen) {
     std::string cells = "  \272" + std::string(kDayNames[static_cast<std::size_t>(day - 1)]) + "\272";
     for (int h = 0; h < 24; ++h) cells += std::string("  ") + (h < 23 ? "\263" : "\272");
     WriteRow(screen, RowOfDay(day), cells);
-    if (day < 7) WriteRow(screen, RowOfDay(day) + 1, "  \307\304\304\327\304\304" + Repeat("\305\304\304", 23) + "\266");
+    if (day < 7)
+      WriteRow(screen, RowOfDay(day) + 1, "  \307\304\304\327\304\304" + Repeat("\305\304\304", 23) + "\266");
   }
   WriteRow(screen, 22, "  \310\315\315\312\315\315" + Repeat("\317\315\315", 23) + "\274");
 }
 
 void DrawMark(Screen& screen, const PageHoursTable& table, int day, int slot) {
   const bool allowed = table.Allowed(day, slot);
-  screen.Put(ColumnOfSlot(slot), RowOfDay(day), Cell{allowed ? kAllowedMark : kBarredMark,
-                                                     static_cast<std::uint8_t>(allowed ? 15 : 7)});
+  screen.Put(ColumnOfSlot(slot), RowOfDay(day),
+             Cell{allowed ? kAllowedMark : kBarredMark, static_cast<std::uint8_t>(allowed ? 15 : 7)});
 }
 
 void ShowCursorAt(Screen& screen, int day, int slot) {

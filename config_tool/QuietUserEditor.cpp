@@ -71,8 +71,8 @@ AfterItem EditQuietUsers(Utility& utility) {
     }
     std::string name = records[index].name.str();
     if (EditTextAt(utility, 29, row + 1, name, kNameChars)) records[index].name = name;
-    const SaveResult saved = SaveRecordSafely(utility.files(), kNoPageFileName, index,
-                                              WriteNoPageRecord(records[index]));
+    const SaveResult saved =
+        SaveRecordSafely(utility.files(), kNoPageFileName, index, WriteNoPageRecord(records[index]));
     if (!saved.saved) ReportFailedSave(utility, kNoPageFileName, saved.problem);
   }
   RestoreScreen(screen, utility.backdrop);

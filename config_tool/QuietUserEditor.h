@@ -6,7 +6,6 @@
 
 namespace vel::config_tool {
 
-
 AfterItem EditQuietUsers(Utility& utility);
 
 }  // namespace vel::config_tool

@@ -37,6 +37,7 @@ inline constexpr std::size_t kRightBracket = 2331;
 // start and end times of each day; a page duration above 78 is not taken; the
 // message base path gets a backslash at its end. Finally the configuration is
 // set to RemoteAccess mode.
-void ImportRemoteAccessConfig(std::span<const std::uint8_t, kConfigRaReadSize> config_ra, ConfigRecord& config);
+void ImportRemoteAccessConfig(std::span<const std::uint8_t, kConfigRaReadSize> config_ra,
+                              ConfigRecord& config);
 
 }  // namespace vel::config_tool

@@ -30,7 +30,8 @@ SaveResult SaveRecordSafely(const platform::FileSystem& files, std::string_view 
   std::vector<std::uint8_t> bytes = ReadWholeFile(files, name);
   const std::size_t offset = index * record.size();
   if (offset + record.size() > bytes.size()) {
-    throw platform::RunTimeError(platform::rte::kDiskReadError, "record past the end of " + files.HostPath(name));
+    throw platform::RunTimeError(platform::rte::kDiskReadError,
+                                 "record past the end of " + files.HostPath(name));
   }
   std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   return SaveFileSafely(files, name, bytes);

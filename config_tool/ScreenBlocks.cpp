@@ -36,8 +36,8 @@ int Wrapped(int item, int count) {
 
 // The list drawn, the bar moved; returns the last key and the item under the bar.
 template <class StopKey>
-std::pair<Key, int> RunList(Utility& utility, int initial, std::span<const std::string> items, const ListPlace& place,
-                            StopKey stops) {
+std::pair<Key, int> RunList(Utility& utility, int initial, std::span<const std::string> items,
+                            const ListPlace& place, StopKey stops) {
   Screen& screen = utility.screen();
   const int count = static_cast<int>(items.size());
   for (int i = 0; i < count; ++i) {
@@ -46,14 +46,16 @@ std::pair<Key, int> RunList(Utility& utility, int initial, std::span<const std::
   int item = (initial >= 1 && initial <= count) ? initial : 1;
   screen.SetCursorVisible(false);
   for (;;) {
-    PaintRow(screen, place.first_row + item - 1, place.highlight_column, place.highlight_width, place.highlight);
+    PaintRow(screen, place.first_row + item - 1, place.highlight_column, place.highlight_width,
+             place.highlight);
     const Key key = utility.ReadKey();
     if (key.Is(platform::key::kEnter) || key.Is(' ') || stops(key)) return {key, item};
     int next = item;
     if (key.IsScan(platform::scan::kUp)) next = Wrapped(item - 1, count);
     if (key.IsScan(platform::scan::kDown)) next = Wrapped(item + 1, count);
     if (next != item) {
-      PaintRow(screen, place.first_row + item - 1, place.highlight_column, place.highlight_width, place.normal);
+      PaintRow(screen, place.first_row + item - 1, place.highlight_column, place.highlight_width,
+               place.normal);
       item = next;
     }
   }
@@ -113,13 +115,13 @@ void WriteColouredAt(Screen& screen, int column, int row, std::string_view text,
 }
 
 int PickList(Utility& utility, int initial, std::span<const std::string> items, const ListPlace& place) {
-  const auto [key, item] = RunList(utility, initial, items, place, [](const Key& k) {
-    return k.Is(platform::key::kEscape);
-  });
+  const auto [key, item] =
+      RunList(utility, initial, items, place, [](const Key& k) { return k.Is(platform::key::kEscape); });
   return key.Is(platform::key::kEscape) ? 0 : item;
 }
 
-PullDownChoice PullDown(Utility& utility, int initial, std::span<const std::string> items, const ListPlace& place) {
+PullDownChoice PullDown(Utility& utility, int initial, std::span<const std::string> items,
+                        const ListPlace& place) {
   const auto [key, item] = RunList(utility, initial, items, place, [](const Key& k) {
     return k.IsScan(platform::scan::kLeft) || k.IsScan(platform::scan::kRight);
   });
@@ -145,7 +147,8 @@ bool EditText(Utility& utility, std::string& text, std::size_t maximum, bool pas
   return end == EditEnd::kEnter;
 }
 
-bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::size_t maximum, bool password) {
+bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::size_t maximum,
+                bool password) {
   Screen& screen = utility.screen();
   screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
   screen.GotoXY(column, row);
@@ -168,13 +171,15 @@ void TitledEditBox(Screen& screen, std::string_view title, EditBoxWidth width) {
   screen.GotoXY(title_column, 14);
 }
 
-std::optional<long> NumberPrompt(Utility& utility, const NumberPromptText& text, long value, std::size_t digits) {
+std::optional<long> NumberPrompt(Utility& utility, const NumberPromptText& text, long value,
+                                 std::size_t digits) {
   Screen& screen = utility.screen();
   HelpLine(screen, text.help);
   ShadowedBox(screen, 5, 43, 3, 14);
   WriteColouredAt(screen, 46, 6, text.prompt, 11);
   const int field_column = screen.cursor_x();
-  if (!text.suffix.empty()) WriteColouredAt(screen, field_column + static_cast<int>(digits), 6, text.suffix, 11);
+  if (!text.suffix.empty())
+    WriteColouredAt(screen, field_column + static_cast<int>(digits), 6, text.suffix, 11);
   std::string typed = std::to_string(value);
   if (!EditTextAt(utility, field_column, 6, typed, digits) || typed.empty()) return std::nullopt;
   return NumberOfText(typed);

@@ -25,10 +25,11 @@ inline constexpr std::uint8_t kEditFill = 0x91;
 }  // namespace attr
 
 // Repaints the attribute of every cell of the rectangle, keeping the characters.
-void Shadow(platform::Screen& screen, int top, int left, int height, int width, std::uint8_t attribute = attr::kShadow);
+void Shadow(platform::Screen& screen, int top, int left, int height, int width,
+            std::uint8_t attribute = attr::kShadow);
 // A frame of half blocks; the inside is filled with spaces when `filled`.
-void Box(platform::Screen& screen, int top, int left, int height, int width, std::uint8_t frame = attr::kFrame,
-         std::uint8_t fill = attr::kItem, bool filled = true);
+void Box(platform::Screen& screen, int top, int left, int height, int width,
+         std::uint8_t frame = attr::kFrame, std::uint8_t fill = attr::kItem, bool filled = true);
 // The box and its shadow one row down and two columns right.
 void ShadowedBox(platform::Screen& screen, int top, int left, int height, int width);
 // Row 25 cleared, the text centred and written in class colours.
@@ -57,12 +58,14 @@ struct PullDownChoice {
   int item = 0;
   int step = 0;
 };
-PullDownChoice PullDown(Utility& utility, int initial, std::span<const std::string> items, const ListPlace& place);
+PullDownChoice PullDown(Utility& utility, int initial, std::span<const std::string> items,
+                        const ListPlace& place);
 
 // Edits `text` at the cursor in the utility's edit colours (fill "\260",
 // white on light blue). Returns true when the edit ended with Enter.
 bool EditText(Utility& utility, std::string& text, std::size_t maximum, bool password = false);
-bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::size_t maximum, bool password = false);
+bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::size_t maximum,
+                bool password = false);
 
 enum class EditBoxWidth { kNarrow, kWide };  // fields of 58 or 68 characters
 // Draws the box and places the cursor where the field is edited.
@@ -77,7 +80,8 @@ struct NumberPromptText {
   std::string_view prompt;
   std::string_view suffix;
 };
-std::optional<long> NumberPrompt(Utility& utility, const NumberPromptText& text, long value, std::size_t digits);
+std::optional<long> NumberPrompt(Utility& utility, const NumberPromptText& text, long value,
+                                 std::size_t digits);
 
 // The number a typed text stands for: an optional sign and digits, with
 // blanks in front; anything else gives 0.

@@ -30,8 +30,8 @@ MenuItem WideString(std::string label, std::string help, std::string title, PStr
 }
 
 MenuItem Path(std::string label, std::string help, std::string title, TextField field, EditBoxWidth box) {
-  return Text(std::move(label), std::move(help), std::move(title), field, box, box == EditBoxWidth::kWide ? 68 : 58,
-              TextCase::kUpperCase);
+  return Text(std::move(label), std::move(help), std::move(title), field, box,
+              box == EditBoxWidth::kWide ? 68 : 58, TextCase::kUpperCase);
 }
 
 MenuItem Name(std::string label, std::string help, std::string title, PString<60> R::*field) {
@@ -39,7 +39,9 @@ MenuItem Name(std::string label, std::string help, std::string title, PString<60
 }
 
 // A toggle bleeps after it flips, so that switching the bleep off is silent.
-MenuItem Toggle(std::string label, bool R::*field) { return MenuItem{std::move(label), false, ToggleSetting{field}}; }
+MenuItem Toggle(std::string label, bool R::*field) {
+  return MenuItem{std::move(label), false, ToggleSetting{field}};
+}
 
 MenuItem Colour(std::string label, std::int16_t R::*field, bool background = false) {
   return MenuItem{std::move(label), false, ColourSetting{field, background}};
@@ -54,11 +56,13 @@ MenuItem Number(std::string label, bool bleeps, NumberSetting setting) {
 }
 
 Menu FileMenu() {
-  return Menu{"File", {1, 1, 4, 9, 23, 17},
-              {Action("Save & Exit", false, SaveAndExit), Action("Save Without Exit", false, SaveWithoutExit),
-               Action("Exit Without Save", false, ExitWithoutSave), Action("Macro Editor", false, EditMacros),
-               Action("MacroFile Sorter", false, SortMacros), Action("Quiet User Editor", false, EditQuietUsers),
-               Action("Program Info", false, ShowProgramInfo)}};
+  return Menu{
+      "File",
+      {1, 1, 4, 9, 23, 17},
+      {Action("Save & Exit", false, SaveAndExit), Action("Save Without Exit", false, SaveWithoutExit),
+       Action("Exit Without Save", false, ExitWithoutSave), Action("Macro Editor", false, EditMacros),
+       Action("MacroFile Sorter", false, SortMacros), Action("Quiet User Editor", false, EditQuietUsers),
+       Action("Program Info", false, ShowProgramInfo)}};
 }
 
 Menu StringsMenu() {
@@ -67,31 +71,37 @@ Menu StringsMenu() {
       {8, 8, 11, 13, 24, 18},
       {WideString("Greetings String", "Enter the string that " + kName + " will greet the user with",
                   "Greetings String", &R::greetingString),
-       WideString("User Editor String", "Enter the User Editor string that " + kName + " will display to the user",
+       WideString("User Editor String",
+                  "Enter the User Editor string that " + kName + " will display to the user",
                   "Editing Profile String", &R::userEditorString),
-       WideString("ASCII Dump String", "Enter the ASCII file dump string that " + kName + " will display to the user",
+       WideString("ASCII Dump String",
+                  "Enter the ASCII file dump string that " + kName + " will display to the user",
                   "Dumping Textfile String", &R::asciiDumpString),
        WideString("Drop To Dos Header", "Enter the Drop To DOS string that will be displayed to the user",
                   "Dropping To DOS String", &R::dropToDosString),
        WideString("SysOp Help String", "Enter the SysOp help string that will be displayed to the user",
                   "SysOP Help String", &R::sysopHelpString),
-       WideString("Page SysOp String", "Enter the \"Paging SysOp\" string that " + kName + " will show the user",
+       WideString("Page SysOp String",
+                  "Enter the \"Paging SysOp\" string that " + kName + " will show the user",
                   "Page Reason String", &R::pageSysopString),
        WideString("Page Reason Header", "Enter the page reason question that " + kName + " will ask the user",
                   "Page Reason Header", &R::pageReasonHeader),
        WideString("Message String    ", "Enter the question asking the user to leave the SysOp a message",
                   "\"Leave A Message\" String", &R::leaveMessageString),
-       WideString("\"Not Here\" String", "Enter the string " + kName + " will display if page goes unanswered",
+       WideString("\"Not Here\" String",
+                  "Enter the string " + kName + " will display if page goes unanswered",
                   "\"Not Here\" String", &R::notHereString),
        WideString("\"PageTime\" String", "Enter string displayed to user to inform them of next page slot",
                   "PageTime String", &R::pageTimeString),
-       WideString("\"Tomorrow\" String", "Enter the string displayed if there aren't anymore page slots left today",
+       WideString("\"Tomorrow\" String",
+                  "Enter the string displayed if there aren't anymore page slots left today",
                   "Tomorrow String", &R::tomorrowString)}};
 }
 
 Menu PathsMenu() {
   using W = EditBoxWidth;
-  MenuItem log = Path("Logfile Path", "Enter path and filename of your BBS log", "Logfile Name", &R::logFile, W::kNarrow);
+  MenuItem log = Path("Logfile Path", "Enter path and filename of your BBS log", "Logfile Name", &R::logFile,
+                      W::kNarrow);
   std::get<TextSetting>(log.kind).if_left_empty = "VELMORA.LOG";
   return Menu{"Paths",
               {18, 18, 21, 9, 23, 17},
@@ -104,34 +114,39 @@ Menu PathsMenu() {
                     "External DOS Utility", &R::externalDosUtil, W::kWide),
                Path("Regular Pagetune", "Enter the page tune played when a regular user pages (.VEL Only!)",
                     "Regular Pagetune", &R::regularPageTune, W::kNarrow),
-               Path("VIP Pagetune", "Enter the page tune played when a VIP user pages (.VEL Only!)", "VIP Pagetune",
-                    &R::vipPageTune, W::kNarrow),
+               Path("VIP Pagetune", "Enter the page tune played when a VIP user pages (.VEL Only!)",
+                    "VIP Pagetune", &R::vipPageTune, W::kNarrow),
                Path("ScreenGrab File", "Enter the FULL path and FILENAME of the ScreenDump file", "Dumpfile",
                     &R::screenGrabFile, W::kNarrow)}};
 }
 
 Menu TogglesMenu() {
-  return Menu{"Toggles",
-              {26, 26, 29, 18, 30, 24},
-              {Toggle("Alias Usage", &R::aliasUsage), Toggle("Force Greeting", &R::forceGreeting),
-               Toggle("Suspend Time", &R::suspendTime), Toggle("Chat In Top Window", &R::chatInTopWindow),
-               Toggle("View Macros", &R::viewMacros), Toggle("Create Macros", &R::createMacros),
-               Toggle("Allow Remote Exit", &R::allowRemoteExit), Toggle("Page Exceeded Hangup", &R::pageExceededHangup),
-               Toggle("Beep Remotely", &R::beepRemotely), Toggle("Use JAMbase", &R::useJamBase),
-               Toggle("Use Tearline", &R::useTearline), Toggle("Use Countdown Bar", &R::useCountdownBar),
-               Toggle("Display Clock/Timer", &R::displayClockTimer), Toggle("Disable Bleep", &R::disableBleep),
-               Toggle("Fake Page", &R::fakePage), Toggle("Allow CTRL-G Beep", &R::allowCtrlGBeep)}};
+  return Menu{
+      "Toggles",
+      {26, 26, 29, 18, 30, 24},
+      {Toggle("Alias Usage", &R::aliasUsage), Toggle("Force Greeting", &R::forceGreeting),
+       Toggle("Suspend Time", &R::suspendTime), Toggle("Chat In Top Window", &R::chatInTopWindow),
+       Toggle("View Macros", &R::viewMacros), Toggle("Create Macros", &R::createMacros),
+       Toggle("Allow Remote Exit", &R::allowRemoteExit),
+       Toggle("Page Exceeded Hangup", &R::pageExceededHangup), Toggle("Beep Remotely", &R::beepRemotely),
+       Toggle("Use JAMbase", &R::useJamBase), Toggle("Use Tearline", &R::useTearline),
+       Toggle("Use Countdown Bar", &R::useCountdownBar), Toggle("Display Clock/Timer", &R::displayClockTimer),
+       Toggle("Disable Bleep", &R::disableBleep), Toggle("Fake Page", &R::fakePage),
+       Toggle("Allow CTRL-G Beep", &R::allowCtrlGBeep)}};
 }
 
 Menu NamesMenu() {
   std::vector<MenuItem> items{
       Name("BBS Name", "Enter the name of your Bulletin Board System", "BBS Name", &R::bbsName),
-      Name("SysOp Real Name", "Enter the SysOp's full name - NOT the SysOp alias", "SysOp Name", &R::sysopName),
-      Name("SysOp Alias", "If the BBS is an alias board, Enter the SysOp's alias here", "SysOp Alias", &R::sysopAlias)};
+      Name("SysOp Real Name", "Enter the SysOp's full name - NOT the SysOp alias", "SysOp Name",
+           &R::sysopName),
+      Name("SysOp Alias", "If the BBS is an alias board, Enter the SysOp's alias here", "SysOp Alias",
+           &R::sysopAlias)};
   const std::array<PString<60> R::*, 3> co_sysops{&R::coSysopName1, &R::coSysopName2, &R::coSysopName3};
   for (std::size_t i = 0; i < co_sysops.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    items.push_back(Name("CoSysOp " + n + " Name", "Enter the name of Co-SysOp #" + n, "CoSysOP #" + n, co_sysops[i]));
+    items.push_back(
+        Name("CoSysOp " + n + " Name", "Enter the name of Co-SysOp #" + n, "CoSysOP #" + n, co_sysops[i]));
   }
   items.push_back(Name("Msg Area Name    ", "Enter message area name as defined in your BBS Configuration",
                        "Message Area Name", &R::msgAreaName));
@@ -140,9 +155,10 @@ Menu NamesMenu() {
 
 Menu ColoursMenu() {
   static constexpr std::array<std::string_view, 17> kLabels{
-      "Sys.Punctuation", "Sys.Numbers", "Sys.UpperCase",  "Sys.LowerCase",   "Sys.High Bit",    "Usr.Punctuation",
-      "Usr.Numbers",     "Usr.UpperCase", "Usr.LowerCase", "Usr.High Bit",   "Reason Bar",      "Sysop Name",
-      "User Name",       "Time Clock",  "Chat Timer",     "Clock Background", "Timer Background"};
+      "Sys.Punctuation",  "Sys.Numbers",     "Sys.UpperCase", "Sys.LowerCase", "Sys.High Bit",
+      "Usr.Punctuation",  "Usr.Numbers",     "Usr.UpperCase", "Usr.LowerCase", "Usr.High Bit",
+      "Reason Bar",       "Sysop Name",      "User Name",     "Time Clock",    "Chat Timer",
+      "Clock Background", "Timer Background"};
   std::vector<MenuItem> items;
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
     items.push_back(Colour(std::string(kLabels[i]), kColourEntries[i], i >= 15));
@@ -159,30 +175,32 @@ Menu PageSetupMenu() {
       "Page Setup",
       {54, 54, 57, 8, 24, 18},
       {Action("Page Hours", true, EditPageHours),
-       Number("Page Duration", true, {"Enter the page tune duration", "> ", " sec", 2, &R::pageDuration, true, 0, 78}),
+       Number("Page Duration", true,
+              {"Enter the page tune duration", "> ", " sec", 2, &R::pageDuration, true, 0, 78}),
        Number("Maximum Pages", true,
               {"Enter the maximum number of pages per session", " > ", "", 3, &R::maxPages, true, 1, 999}),
        Number("Page Reason Length", true,
-              {"Enter the minimum length of the page reason in order to page", " > ", "", 2, &R::pageReasonLength,
-               true, 0, 78}),
+              {"Enter the minimum length of the page reason in order to page", " > ", "", 2,
+               &R::pageReasonLength, true, 0, 78}),
        std::move(password),
        Number("Emergency Security", true,
-              {"Enter the minimum security required to emergency page", "> ", "", 5, &R::emergencySecurity, true, 0,
-               65535})}};
+              {"Enter the minimum security required to emergency page", "> ", "", 5, &R::emergencySecurity,
+               true, 0, 65535})}};
 }
 
 Menu OtherMenu() {
-  MenuItem origin = Text("Origin Line", "Enter the Originline to be appended to messages to the SysOp", "OriginLine",
-                         &R::originLine, EditBoxWidth::kWide, 68);
-  return Menu{"Other",
-              {67, 61, 63, 10, 20, 16},
-              {Number("Board Number", true,
-                      {"Enter MsgBase Board number in which to store comment to SysOp", " > ", "", 3, &R::boardNumber,
-                       false, 0, 0}),
-               Action("Msg Attribute", true, ChooseMessageAttribute), std::move(origin),
-               Action("Chat Border Type", true, ChooseChatBorder), Action("BBS Type", true, ChooseBbsType),
-               Action("Name Brackets", true, EditNameBrackets), Action("Clock Location", true, EditClockLocation),
-               Action("Timer Location", true, EditTimerLocation)}};
+  MenuItem origin = Text("Origin Line", "Enter the Originline to be appended to messages to the SysOp",
+                         "OriginLine", &R::originLine, EditBoxWidth::kWide, 68);
+  return Menu{
+      "Other",
+      {67, 61, 63, 10, 20, 16},
+      {Number("Board Number", true,
+              {"Enter MsgBase Board number in which to store comment to SysOp", " > ", "", 3, &R::boardNumber,
+               false, 0, 0}),
+       Action("Msg Attribute", true, ChooseMessageAttribute), std::move(origin),
+       Action("Chat Border Type", true, ChooseChatBorder), Action("BBS Type", true, ChooseBbsType),
+       Action("Name Brackets", true, EditNameBrackets), Action("Clock Location", true, EditClockLocation),
+       Action("Timer Location", true, EditTimerLocation)}};
 }
 
 void RunText(Utility& utility, const TextSetting& setting) {
@@ -222,8 +240,8 @@ void SetText(ConfigRecord& config, TextField field, std::string_view text) {
 }
 
 const std::vector<Menu>& Menus() {
-  static const std::vector<Menu> menus{FileMenu(),   StringsMenu(), PathsMenu(),     TogglesMenu(),
-                                       NamesMenu(),  ColoursMenu(), PageSetupMenu(), OtherMenu()};
+  static const std::vector<Menu> menus{FileMenu(),  StringsMenu(), PathsMenu(),     TogglesMenu(),
+                                       NamesMenu(), ColoursMenu(), PageSetupMenu(), OtherMenu()};
   return menus;
 }
 
@@ -256,9 +274,9 @@ AfterItem RunItem(Utility& utility, const MenuItem& item) {
 }
 
 std::optional<int> ChooseColour(Utility& utility, int current, bool background) {
-  static const std::array<std::string, 15> kNames{"Blue",      "Green",      "Cyan",      "Red",      "Magenta",
-                                                  "Brown",     "LightGray",  "DarkGray",  "LightBlue", "LightGreen",
-                                                  "LightCyan", "LightRed",   "LightMagenta", "Yellow", "White"};
+  static const std::array<std::string, 15> kNames{
+      "Blue",      "Green",      "Cyan",      "Red",      "Magenta",      "Brown",  "LightGray", "DarkGray",
+      "LightBlue", "LightGreen", "LightCyan", "LightRed", "LightMagenta", "Yellow", "White"};
   platform::Screen& screen = utility.screen();
   const int count = background ? 8 : 15;
   Shadow(screen, 6, 16, background ? 10 : 17, 19);

@@ -16,7 +16,8 @@
 
 namespace vel::config_tool {
 
-using TextField = std::variant<PString<60> ConfigRecord::*, PString<70> ConfigRecord::*, PString<100> ConfigRecord::*>;
+using TextField =
+    std::variant<PString<60> ConfigRecord::*, PString<70> ConfigRecord::*, PString<100> ConfigRecord::*>;
 std::string TextOf(const ConfigRecord& config, TextField field);
 void SetText(ConfigRecord& config, TextField field, std::string_view text);
 

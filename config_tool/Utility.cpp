@@ -12,14 +12,16 @@ bool InterruptibleKeyboard::KeyPressed() {
 ScreenCopy CopyScreen(const platform::Screen& screen) {
   ScreenCopy copy{};
   for (int y = 1; y <= platform::kScreenHeight; ++y) {
-    for (int x = 1; x <= platform::kScreenWidth; ++x) copy[(y - 1) * platform::kScreenWidth + (x - 1)] = screen.At(x, y);
+    for (int x = 1; x <= platform::kScreenWidth; ++x)
+      copy[(y - 1) * platform::kScreenWidth + (x - 1)] = screen.At(x, y);
   }
   return copy;
 }
 
 void RestoreScreen(platform::Screen& screen, const ScreenCopy& copy) {
   for (int y = 1; y <= platform::kScreenHeight; ++y) {
-    for (int x = 1; x <= platform::kScreenWidth; ++x) screen.Put(x, y, copy[(y - 1) * platform::kScreenWidth + (x - 1)]);
+    for (int x = 1; x <= platform::kScreenWidth; ++x)
+      screen.Put(x, y, copy[(y - 1) * platform::kScreenWidth + (x - 1)]);
   }
 }
 

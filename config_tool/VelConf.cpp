@@ -17,14 +17,17 @@ namespace {
 const std::string kName(kProgramName);
 const std::string kVer(kVersion);
 
-void FullScreenWindow(platform::Screen& screen) { screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight); }
+void FullScreenWindow(platform::Screen& screen) {
+  screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+}
 
 void DrawMenuBar(platform::Screen& screen, int open) {
   for (int x = 1; x <= platform::kScreenWidth; ++x) screen.Put(x, 2, platform::Cell{' ', attr::kMenuBar});
   const auto& menus = Menus();
   for (int m = 0; m < kMenuCount; ++m) {
     const Menu& menu = menus[static_cast<std::size_t>(m)];
-    screen.PutText(menu.geometry.title_column, 2, menu.title, m + 1 == open ? attr::kHighlight : attr::kMenuBar);
+    screen.PutText(menu.geometry.title_column, 2, menu.title,
+                   m + 1 == open ? attr::kHighlight : attr::kMenuBar);
   }
 }
 
@@ -41,7 +44,8 @@ PullDownChoice OpenPullDown(Utility& utility, int open, int item) {
   ShadowedBox(screen, kMenuBoxTop, g.box_left, g.box_height, g.box_width);
   std::vector<std::string> texts;
   for (const MenuItem& menu_item : menu.items) texts.push_back(ItemText(menu_item, utility.config));
-  return PullDown(utility, item, texts, ListPlace{g.item_column, kMenuBoxTop + 1, g.item_column, g.highlight_width});
+  return PullDown(utility, item, texts,
+                  ListPlace{g.item_column, kMenuBoxTop + 1, g.item_column, g.highlight_width});
 }
 
 // The screen cleared, then the closing text.
@@ -66,7 +70,8 @@ void RunMenus(Utility& utility) {
       continue;
     }
     item = choice.item;
-    const MenuItem& chosen = Menus()[static_cast<std::size_t>(open - 1)].items[static_cast<std::size_t>(item - 1)];
+    const MenuItem& chosen =
+        Menus()[static_cast<std::size_t>(open - 1)].items[static_cast<std::size_t>(item - 1)];
     if (chosen.bleeps) utility.Bleep();
     if (RunItem(utility, chosen) == AfterItem::kLeave) return;
   }
@@ -79,8 +84,8 @@ VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_re
   if (!loaded) {
     screen.SetTextAttr(0x07);
     screen.ClrScr();
-    WriteClassColoured(screen, "\371 Please Run Version Converter : " + kName + " v3.60 \315\315\020 " + kName + " v" +
-                                   kVer + " \371");
+    WriteClassColoured(screen, "\371 Please Run Version Converter : " + kName + " v3.60 \315\315\020 " +
+                                   kName + " v" + kVer + " \371");
     screen.WriteLine();
     return {};
   }

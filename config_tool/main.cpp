@@ -18,7 +18,8 @@ namespace {
 // Text in code page 437 on standard output, once the terminal is the shell's again.
 void SayOnStandardOutput(const std::string& text) {
   if (text.empty()) return;
-  vel::platform::terminal::PlainTextRenderer plain([](std::string_view out) { std::cout << out << std::flush; });
+  vel::platform::terminal::PlainTextRenderer plain(
+      [](std::string_view out) { std::cout << out << std::flush; });
   vel::platform::Screen console;
   console.set_renderer(&plain);
   console.Write(text);
@@ -38,12 +39,13 @@ int main() {
       return 1;
     }
     if (size->columns < vel::platform::kScreenWidth || size->rows < vel::platform::kScreenHeight) {
-      std::cerr << "VelConf needs a terminal of at least 80 columns and 25 rows; this one has " << size->columns
-                << " x " << size->rows << ".\n";
+      std::cerr << "VelConf needs a terminal of at least 80 columns and 25 rows; this one has "
+                << size->columns << " x " << size->rows << ".\n";
       return 1;
     }
     try {
-      const vel::config_tool::VelConfEnd end = vel::config_tool::RunVelConf(host, vel::platform::TerminationRequested);
+      const vel::config_tool::VelConfEnd end =
+          vel::config_tool::RunVelConf(host, vel::platform::TerminationRequested);
       code = end.exit_code;
       closing = end.closing_text;
     } catch (const vel::config_tool::Interrupted&) {

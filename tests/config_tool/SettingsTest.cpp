@@ -79,7 +79,8 @@ TEST(Settings, NumberFieldsAndTheirLimits) {
        [](ConfigRecord& c) { c.pageDuration = 5; }},
       {"an emptied number keeps its value", [](MenuKeys& k) { k.Choose(kPageSetup, 2).Replace(""); },
        [](ConfigRecord&) {}},
-      {"ESC keeps the value", [](MenuKeys& k) { k.Choose(kPageSetup, 2).Key(key::kCtrlY).Type("7").Key(key::kEscape); },
+      {"ESC keeps the value",
+       [](MenuKeys& k) { k.Choose(kPageSetup, 2).Key(key::kCtrlY).Type("7").Key(key::kEscape); },
        [](ConfigRecord&) {}},
       {"a text that is no number is 0, raised to the minimum",
        [](MenuKeys& k) { k.Choose(kPageSetup, 3).Replace("1x"); }, [](ConfigRecord& c) { c.maxPages = 1; }},
@@ -110,8 +111,10 @@ TEST(Settings, NumberFieldsAndTheirLimits) {
 
 TEST(Settings, TogglesBracketsAndLists) {
   const Case cases[] = {
-      {"a toggle flips", [](MenuKeys& k) { k.Choose(kToggles, 6); }, [](ConfigRecord& c) { c.createMacros = true; }},
-      {"twice flips back", [](MenuKeys& k) { k.Choose(kToggles, 9).Choose(kToggles, 9); }, [](ConfigRecord&) {}},
+      {"a toggle flips", [](MenuKeys& k) { k.Choose(kToggles, 6); },
+       [](ConfigRecord& c) { c.createMacros = true; }},
+      {"twice flips back", [](MenuKeys& k) { k.Choose(kToggles, 9).Choose(kToggles, 9); },
+       [](ConfigRecord&) {}},
       {"the last toggle", [](MenuKeys& k) { k.Choose(kToggles, 16); },
        [](ConfigRecord& c) { c.allowCtrlGBeep = false; }},
       {"brackets, the left one emptied keeps its character",
@@ -136,10 +139,13 @@ TEST(Settings, TogglesBracketsAndLists) {
        }},
       {"a colour", [](MenuKeys& k) { k.Choose(kColours, 11).Down(13).Key(key::kEnter); },
        [](ConfigRecord& c) { c.colourReasonBar = 14; }},
-      {"Black for a background stores 0", [](MenuKeys& k) { k.Choose(kColours, 16).Down(7).Key(key::kEnter); },
+      {"Black for a background stores 0",
+       [](MenuKeys& k) { k.Choose(kColours, 16).Down(7).Key(key::kEnter); },
        [](ConfigRecord& c) { c.colourClockBackground = 0; }},
       {"the list opens on Black again",
-       [](MenuKeys& k) { k.Choose(kColours, 17).Down(7).Key(key::kEnter).Choose(kColours, 17).Key(key::kEnter); },
+       [](MenuKeys& k) {
+         k.Choose(kColours, 17).Down(7).Key(key::kEnter).Choose(kColours, 17).Key(key::kEnter);
+       },
        [](ConfigRecord& c) { c.colourTimerBackground = 0; }},
       {"default colours after a change",
        [](MenuKeys& k) { k.Choose(kColours, 11).Down(13).Key(key::kEnter).Choose(kColours, 18).Key('x'); },
@@ -152,7 +158,13 @@ TEST(Settings, MenusWrapAroundAndEscapeDoesNothing) {
   TestHost t;
   WriteConfig(t, vel::DefaultConfigRecord());
   // ESC in the File menu, Left to Other (Board Number), Right back to File.
-  t.keyboard().Key(key::kEscape).Extended(scan::kLeft).Key(key::kEnter).Key(key::kCtrlY).Type("7").Key(key::kEnter);
+  t.keyboard()
+      .Key(key::kEscape)
+      .Extended(scan::kLeft)
+      .Key(key::kEnter)
+      .Key(key::kCtrlY)
+      .Type("7")
+      .Key(key::kEnter);
   t.keyboard().Extended(scan::kRight).Key(key::kEnter);
   EXPECT_EQ(RunToEnd(t).exit_code, 0);
   EXPECT_EQ(ReadConfig(t).boardNumber, 7);

@@ -37,7 +37,8 @@ TEST(StartUp, AnEmptyDirectoryGetsTheDefaultsAfterBothInstallationPages) {
   ASSERT_TRUE(bytes);
   const auto expected = vel::WriteConfigRecord(vel::DefaultConfigRecord());
   EXPECT_EQ(*bytes, std::vector<std::uint8_t>(expected.begin(), expected.end()));
-  EXPECT_NE(ScreenText(t).find("Thank you for using Velmora v3.80 Program Configuration Utility"), std::string::npos);
+  EXPECT_NE(ScreenText(t).find("Thank you for using Velmora v3.80 Program Configuration Utility"),
+            std::string::npos);
 }
 
 TEST(StartUp, AnExistingConfigurationGoesStraightToTheMenus) {
@@ -57,7 +58,8 @@ TEST(StartUp, AFileOfAnotherSizeIsRefusedUntouched) {
     std::vector<std::uint8_t> bytes(size, 'q');
     t.WriteFile("Velmora.Cfg", bytes);
     EXPECT_EQ(RunToEnd(t).exit_code, 0);
-    EXPECT_NE(ScreenText(t).find("\371 Please Run Version Converter : Velmora v3.60 \315\315\020 Velmora v3.80 \371"),
+    EXPECT_NE(ScreenText(t).find(
+                  "\371 Please Run Version Converter : Velmora v3.60 \315\315\020 Velmora v3.80 \371"),
               std::string::npos)
         << ScreenText(t);
     EXPECT_EQ(*t.ReadFile("Velmora.Cfg"), bytes);
