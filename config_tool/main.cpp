@@ -31,7 +31,10 @@ int main() {
   std::string closing;
   int code = 0;
   {
-    const auto real = vel::platform::MakeRealHost(nullptr, nullptr);
+    // Every key reaches the editors as typed: VelConf has no SysOp chat keys to stand in for.
+    vel::platform::RealHostOptions options;
+    options.sysop_key_stand_ins = false;
+    const auto real = vel::platform::MakeRealHost(nullptr, nullptr, options);
     vel::platform::Host& host = real->host();
     const std::optional<vel::platform::TerminalSize> size = real->terminal_size();
     if (!size) {
