@@ -24,6 +24,7 @@ struct NoticeArea {
 };
 
 constexpr NoticeArea kSplitTop{1, 78, 3, 11, 11};
+constexpr NoticeArea kSplitBottom{1, 78, 15, 23, 11};
 constexpr NoticeArea kVerticalLeft{2, 38, 3, 22, 22};
 
 bool RowHasText(const platform::Screen& screen, const NoticeArea& area, int row) {
@@ -98,13 +99,10 @@ void DrawShadow(platform::Screen& screen, int x1, int y1, int x2, int y2) {
   }
 }
 
-void WriteChatNotice(DoorContext& door, std::string_view text, std::size_t max_length) {
-  const auto& state = door.state;
-  const bool vertical = state.verticalLayout;
-  const NoticeArea& area = vertical ? kVerticalLeft : kSplitTop;
-  const ColourSet& colours =
-      vertical ? (state.topOwner == WindowOwner::kSysop ? state.topColours : state.bottomColours)
-               : state.topColours;
+namespace {
+
+void WriteNotice(DoorContext& door, std::string_view text, std::size_t max_length, const NoticeArea& area,
+                 const ColourSet& colours) {
   const int cursor_row = CursorRowOf(door.host.screen, area);
   const int row = cursor_row >= area.own_row_from ? cursor_row : cursor_row + 1;
   const std::string shown(text.substr(0, max_length));
@@ -119,6 +117,32 @@ void WriteChatNotice(DoorContext& door, std::string_view text, std::size_t max_l
       previous = cls;
     }
     door.io.Write(std::string_view(&c, 1));
+  }
+}
+
+const ColourSet& SysopColours(const SessionState& state) {
+  return state.topOwner == WindowOwner::kSysop ? state.topColours : state.bottomColours;
+}
+
+}  // namespace
+
+void WriteChatNotice(DoorContext& door, std::string_view text, std::size_t max_length) {
+  const auto& state = door.state;
+  if (state.verticalLayout) {
+    WriteNotice(door, text, max_length, kVerticalLeft, SysopColours(state));
+  } else {
+    WriteNotice(door, text, max_length, kSplitTop, state.topColours);
+  }
+}
+
+void WriteSysopNotice(DoorContext& door, std::string_view text, std::size_t max_length) {
+  const auto& state = door.state;
+  if (state.verticalLayout) {
+    WriteNotice(door, text, max_length, kVerticalLeft, SysopColours(state));
+  } else if (state.topOwner == WindowOwner::kSysop) {
+    WriteNotice(door, text, max_length, kSplitTop, state.topColours);
+  } else {
+    WriteNotice(door, text, max_length, kSplitBottom, state.bottomColours);
   }
 }
 

@@ -36,6 +36,9 @@ void DrawShadow(platform::Screen& screen, int x1, int y1, int x2, int y2);
 // not change. The cursor of that window is where the local cursor stands
 // when it is inside the window, else behind the window's last written row.
 void WriteChatNotice(DoorContext& door, std::string_view text, std::size_t max_length);
+// The same in the SysOp's own window (split: top or bottom as the windows'
+// owners are; on the cursor's own row from row 11 on) in its class colours.
+void WriteSysopNotice(DoorContext& door, std::string_view text, std::size_t max_length);
 
 // A note on row 25 of the local screen for a moment (the caller sees
 // nothing); the status bar comes back as it was.

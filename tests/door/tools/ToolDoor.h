@@ -1,10 +1,13 @@
 #pragma once
 // A door in the middle of a call, for the SysOp's tools: the default
 // configuration, a caller John Smith on node 2 at 2400, and the line open
-// (remote, or a local session).
+// (remote, or a local session). The test may look at the screen just before
+// the tool reads a given key.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,34 +17,46 @@
 
 namespace vel::door::testing {
 
-class ToolDoor : public ::testing::Test {
- protected:
-  ToolDoor() {
-    door.config = DefaultConfigRecord();
-    auto& caller = door.state.caller;
-    caller.fullName = "John Smith";
-    caller.firstName = "John";
-    caller.nodeNumber = 2;
-    caller.commPort = 1;
-    caller.speedText = "2400";
-    caller.minutesLeft = 42;
-    door.state.sysopChatName = "The SysOp";
+// The scripted keyboard, with a look at the moment the n-th key is read.
+class PeekingKeyboard final : public platform::Keyboard {
+ public:
+  explicit PeekingKeyboard(platform::Keyboard& keys) : keys_(keys) {}
+  bool KeyPressed() override { return keys_.KeyPressed(); }
+  std::uint8_t ReadKey() override {
+    if (auto it = peeks_.find(++reads_); it != peeks_.end()) it->second();
+    return keys_.ReadKey();
   }
+  bool ScrollLock() override { return keys_.ScrollLock(); }
+  // Runs `peek` just before the n-th key (from 1) is read.
+  void Before(int n, std::function<void()> peek) { peeks_[n] = std::move(peek); }
 
-  void OpenRemote() {
-    ASSERT_TRUE(door.io.Open(1, 2400, 3600));
-    t.caller().ClearTransmitted();
-  }
-  void OpenLocal() {
-    door.state.localMode = true;
-    door.state.caller.commPort = 0;
-    ASSERT_TRUE(door.io.Open(0, 0, 3600));
-  }
-  std::string Row(int y) { return t.screen().RowText(y); }
-  std::vector<std::string> Rows() { return t.screen().Text(); }
+ private:
+  platform::Keyboard& keys_;
+  std::map<int, std::function<void()>> peeks_;
+  int reads_ = 0;
+};
+
+struct ToolSetup {
+  ToolSetup();
+  void OpenRemote();
+  void OpenLocal();
 
   platform::testing::TestHost t;
-  DoorContext door{t.host()};
+  PeekingKeyboard keys{t.keyboard()};
+  platform::Host host{t.clock(), t.waiter(), t.screen(),      keys,         t.speaker(),
+                      t.files(), t.env(),    t.connections(), t.processes()};
+  DoorContext door{host};
+};
+
+class ToolDoor : public ::testing::Test {
+ protected:
+  void OpenRemote() { setup.OpenRemote(); }
+  void OpenLocal() { setup.OpenLocal(); }
+  std::string Row(int y) { return t.screen().RowText(y); }
+
+  ToolSetup setup;
+  platform::testing::TestHost& t = setup.t;
+  DoorContext& door = setup.door;
 };
 
 // The screen's rows, one a line, for a failure message.
