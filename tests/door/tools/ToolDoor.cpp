@@ -25,6 +25,19 @@ void ToolSetup::OpenLocal() {
   ASSERT_TRUE(door.io.Open(0, 0, 3600));
 }
 
+std::string WithoutAnsi(std::string_view sent) {
+  std::string text;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\033' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+      continue;
+    }
+    text += sent[i];
+  }
+  return text;
+}
+
 std::string ScreenDump(const platform::Screen& screen) {
   std::string text;
   for (const auto& row : screen.Text()) text += "|" + row + "|\n";

@@ -59,6 +59,9 @@ class ToolDoor : public ::testing::Test {
   DoorContext& door = setup.door;
 };
 
+// What the caller was sent, without its ANSI sequences.
+std::string WithoutAnsi(std::string_view sent);
+
 // The screen's rows, one a line, for a failure message.
 std::string ScreenDump(const platform::Screen& screen);
 

@@ -89,7 +89,7 @@ TEST_F(UserEditorTest, MainScreenShowsTheRecordAndTheCallerSeesOnlyTheNotice) {
   t.keyboard().Key(kEscape);
   EXPECT_EQ(RunUserEditor(door), 18);
   EXPECT_EQ(t.caller().transmitted().find("Springfield"), std::string::npos);
-  EXPECT_NE(t.caller().transmitted().find("is editing your record"), std::string::npos);
+  EXPECT_NE(WithoutAnsi(t.caller().transmitted()).find("Sam is editing your record"), std::string::npos);
 }
 
 TEST_F(UserEditorTest, TheWindowAsDrawn) {
