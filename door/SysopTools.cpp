@@ -1,15 +1,15 @@
 #include "door/SysopTools.h"
 
+#include "door/tools/ScreenCapture.h"
 #include "door/tools/ShellDrop.h"
 #include "door/tools/TextViewer.h"
 #include "door/tools/UserEditor.h"
 
 namespace vel::door {
 
-// Until the tools are in, their keys do nothing.
 std::uint8_t EditCallerRecord(DoorContext& door) { return RunUserEditor(door); }
 std::uint8_t ViewTextFile(DoorContext& door) { return RunTextViewer(door); }
 std::uint8_t DropToDos(DoorContext& door) { return DropToShell(door); }
-void CaptureChat(DoorContext&, bool) {}
+void CaptureChat(DoorContext& door, bool split) { AppendCapture(door, split); }
 
 }  // namespace vel::door
