@@ -14,7 +14,10 @@
 //
 // The local window should cover the pane (DoorIo::Open sets it to the whole
 // screen): the pane writes cells directly, but places the local cursor
-// through the window.
+// through the window. A character in the screen's bottom right cell scrolls
+// an ANSI.SYS caller's whole screen, so a pane that reaches it should leave
+// that cell alone (clearing it is safe: a pane at the right edge clears
+// with ESC[K).
 
 #include <cstdint>
 #include <string>
