@@ -235,9 +235,11 @@ void DoorIo::Watch() {
 std::optional<platform::KeyEvent> DoorIo::WaitKeyUntil(std::int64_t deadline_ms) {
   if (!state.opened) return std::nullopt;
   while (true) {
-    const std::optional<platform::KeyEvent> key = TakeKey();
+    // The watch first: asking a socket for its carrier takes in what has
+    // arrived, which the waiter would no longer see, so the key is taken
+    // after it.
     Watch();
-    if (key) return key;
+    if (std::optional<platform::KeyEvent> key = TakeKey()) return key;
     const std::int64_t now_ms = host_.clock.MonotonicMs();
     if (now_ms >= deadline_ms) return std::nullopt;
     if (!state.idleRelease) continue;

@@ -1,6 +1,8 @@
 // Key events that say who pressed what, and key waits that end at a deadline.
 
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "doorio/DoorIoFixture.h"
@@ -110,6 +112,80 @@ TEST_F(DoorIoTest, TheWatchRunsWhileADeadlineWaitWaits) {
     EXPECT_EQ(host.clock().MonotonicMs() - start, c.ended_after_ms);
     EXPECT_NE(host.screen().RowText(2).find("* Lost Carrier!"), std::string::npos);
   }
+}
+
+// A line that, like a socket's, takes in what has arrived whenever it is
+// asked for its carrier; what it holds then no longer wakes a waiter.
+class TakingInLine final : public platform::CommPort {
+ public:
+  explicit TakingInLine(std::string& arriving) : arriving_(arriving) {}
+  void Transmit(std::span<const std::uint8_t>) override {}
+  bool DataReady() override { return !taken_in_.empty(); }
+  std::optional<std::uint8_t> Receive() override {
+    if (taken_in_.empty()) return std::nullopt;
+    const auto b = static_cast<std::uint8_t>(taken_in_.front());
+    taken_in_.erase(0, 1);
+    return b;
+  }
+  bool Carrier() override {
+    taken_in_ += arriving_;
+    arriving_.clear();
+    return true;
+  }
+  void SetDtr(bool) override {}
+  void FlushOutput() override {}
+  void PurgeInput() override {}
+  void Release() override {}
+
+ private:
+  std::string& arriving_;
+  std::string taken_in_;
+};
+
+class TakingInConnections final : public platform::Connections {
+ public:
+  explicit TakingInConnections(std::string& arriving) : arriving_(arriving) {}
+  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&) override {
+    auto line = std::make_unique<TakingInLine>(arriving_);
+    opened = line.get();
+    return line;
+  }
+  TakingInLine* opened = nullptr;
+
+ private:
+  std::string& arriving_;
+};
+
+// Blocking while the line already holds a byte would wait until the next
+// byte or the idle limit, a minute later.
+class WaiterThatWouldBlock final : public platform::Waiter {
+ public:
+  WaiterThatWouldBlock(platform::VirtualClock& clock, TakingInConnections& connections)
+      : clock_(clock), connections_(connections) {}
+  void WaitForInput(std::int64_t max_ms) override {
+    if (connections_.opened != nullptr && connections_.opened->DataReady()) {
+      throw std::logic_error("the wait blocks with the caller's byte taken in");
+    }
+    clock_.Advance(max_ms);
+  }
+  void WatchConnection(int) override {}
+
+ private:
+  platform::VirtualClock& clock_;
+  TakingInConnections& connections_;
+};
+
+TEST_F(DoorIoTest, AByteTakenInByTheCarrierTestIsReadBeforeTheWaitBlocks) {
+  std::string arriving;
+  TakingInConnections connections(arriving);
+  WaiterThatWouldBlock waiter(t.clock(), connections);
+  platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
+                      t.files(), t.env(), connections, t.processes()};
+  DoorIo door(host, ending);
+  ASSERT_TRUE(door.Open(1, 38400, 60));
+  // The byte arrives after the door last looked for one and before it asks for the carrier.
+  arriving = "k";
+  EXPECT_EQ(Describe(door.WaitKeyUntil(t.clock().MonotonicMs() + 5000)), "remote 107");
 }
 
 }  // namespace
