@@ -1,5 +1,6 @@
 #include "msgbase/MessagePosting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -69,7 +70,7 @@ void WriteBody(MessageTextReader& reader, MessageWriter& writer, MessageState& s
   const std::string program = std::string(kProgramName) + " v" + std::string(kVersion);
   writer.AddKludge("\x01PID: " + program);
   while (const std::optional<std::string> line = reader.NextLine()) {
-    if (!ApplyDirective(*line, state)) writer.AddLine(*line);
+    if (!settings.read_directives || !ApplyDirective(*line, state)) writer.AddLine(*line);
   }
   if (settings.use_tearline) {
     writer.AddLine("--- " + program);
@@ -212,6 +213,10 @@ std::vector<PostedFile> PostMessageFiles(platform::FileSystem& files, platform::
 
   std::vector<PostedFile> results;
   for (const std::string& name : files.Find("", kTextFilePattern)) {
+    if (std::find(settings.excluded_files.begin(), settings.excluded_files.end(), name) !=
+        settings.excluded_files.end()) {
+      continue;
+    }
     results.push_back(PostOneFile(files, clock, name, state, settings, on_message_written));
   }
   return results;

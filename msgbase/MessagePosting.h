@@ -26,6 +26,11 @@ struct PostingSettings {
   bool is_private = true;
   bool use_tearline = false;
   std::string origin_line;
+  // False for texts the door's own editor wrote: a line the caller typed
+  // that starts with "%" is text there, never a directive.
+  bool read_directives = true;
+  // Text files that are not posted (left by an earlier call and not movable).
+  std::vector<std::string> excluded_files;
 };
 PostingSettings PostingSettingsFrom(const ConfigRecord& config);
 

@@ -197,6 +197,25 @@ TEST_F(MessagePostingTest, TextThatCouldNotBePostedIsKeptAside) {
   }
 }
 
+// The door's own editor writes the caller's lines as they are: no line of
+// its text is a directive. Files the door names are left out.
+TEST_F(MessagePostingTest, SettingsCanTurnDirectivesOffAndLeaveFilesOut) {
+  config_.useTearline = false;
+  WriteText("MSGTMP", "%Sother subject\r%Tsomeone\rtext\r");
+  WriteText("MSGTMP2", "left alone\r");
+  PostingSettings settings = PostingSettingsFrom(config_);
+  settings.read_directives = false;
+  settings.excluded_files = {"MSGTMP2"};
+  const auto posted = PostMessageFiles(files_, clock_, settings, {"JOHN doe", "Need help"}, {});
+  ASSERT_EQ(posted.size(), 1u);
+  const auto messages = HudsonMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].subject, "Need help");
+  EXPECT_EQ(messages[0].to, "System Operator");
+  EXPECT_EQ(messages[0].text, "\x01PID: Velmora v3.80\r%Sother subject\r%Tsomeone\rtext\r");
+  EXPECT_TRUE(std::filesystem::exists(PathOf("MSGTMP2")));
+}
+
 TEST_F(MessagePostingTest, KeptTextsNeverReplaceEachOther) {
   WriteText("MSGTMP", "old one");
   WriteText("MSGTMP2", "old two");

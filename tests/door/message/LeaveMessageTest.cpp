@@ -1,0 +1,231 @@
+// The leave-a-message flow through the test host: the question, MsgInf, the
+// editor run for the caller, the posting read back as another BBS program
+// reads the base, EXITINFO.BBS, the closing screen and exit code 6.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "MessageDoor.h"
+#include "door/DoorScenario.h"
+
+namespace vel::door::testing {
+namespace {
+
+using platform::ProcessResult;
+using platform::testing::RecordingProcessRunner;
+
+const std::string kQuestion = "Would You Like To Leave The SysOp A Message? (Y/n) : ";
+const std::string kPid = "\x01PID: Velmora v3.80\r";
+const std::string kTear = "--- Velmora v3.80\r * Origin: The Board, Springfield\r";
+
+// The scripted editor writes this text as MSGTMP.
+RecordingProcessRunner::Child WritesText(MessageDoor& d, const std::string& text, const std::string& name = "MSGTMP") {
+  return [&d, text, name](const RecordingProcessRunner::Call&) { d.t.WriteTextFile(name, text); };
+}
+
+TEST(LeaveMessage, TheQuestionTakesOnlyYOrNFromEitherSide) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::string caller_keys;
+    std::string local_keys;
+    int exit_code;  // -1: the flow returned
+  };
+  const Case cases[] = {
+      {"Y from the caller", 1, "Y", "", 6},
+      {"y from the caller", 1, "y", "", 6},
+      {"N from the caller", 1, "N", "", -1},
+      {"n after Enter and other keys", 1, "\r\rx5 q\033n", "", -1},
+      {"Y after Enter and other keys", 1, "\rok?Y", "", 6},
+      {"Y from the SysOp's keyboard", 1, "", "Y", 6},
+      {"N from the SysOp's keyboard", 1, "", "n", -1},
+      {"mode 0 asks nothing", 0, "", "", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDoor d;
+    d.UseExternalEditor();
+    d.t.caller().Send(c.caller_keys);
+    d.t.keyboard().Type(c.local_keys);
+    EXPECT_EQ(d.Leave(c.mode), c.exit_code);
+    const std::string shown = d.CallerText();
+    EXPECT_EQ(shown.find(kQuestion) != std::string::npos, c.mode == 1) << shown;
+    EXPECT_EQ(d.t.FileExists("MsgInf"), c.exit_code == 6);
+    EXPECT_EQ(d.t.processes().calls().size(), c.exit_code == 6 ? 1u : 0u);
+  }
+}
+
+TEST(LeaveMessage, CarrierLostDuringTheQuestionEndsTheCall) {
+  MessageDoor d;
+  d.UseExternalEditor();
+  d.t.caller().Send("x").Pause(1000).DropCarrier();
+  EXPECT_EQ(d.Leave(1), 7);
+  EXPECT_TRUE(d.t.processes().calls().empty());
+}
+
+TEST(LeaveMessage, MsgInfTellsTheEditorWhoWritesToWhomAboutWhat) {
+  struct Case {
+    bool alias_usage;
+    std::string receiver;
+  };
+  for (const Case& c : {Case{false, "system operator"}, Case{true, "big boss"}}) {
+    SCOPED_TRACE(c.receiver);
+    MessageDoor d;
+    d.UseExternalEditor();
+    d.door.config.aliasUsage = c.alias_usage;
+    std::optional<std::string> seen_by_editor;
+    d.t.processes().Script(ProcessResult{true, 0, 0},
+                           [&](const RecordingProcessRunner::Call&) { seen_by_editor = d.t.ReadTextFile("MsgInf"); });
+    EXPECT_EQ(d.Leave(0), 6);
+    EXPECT_EQ(seen_by_editor, "John Smith\r\n" + c.receiver + "\r\nNeed help\r\n\r\nSysOp Mail\r\n");
+  }
+}
+
+TEST(LeaveMessage, TheEditorRunsForTheCallerAndItsTextIsPostedToTheBase) {
+  for (bool jam : {false, true}) {
+    SCOPED_TRACE(jam ? "JAM" : "Hudson");
+    MessageDoor d;
+    if (jam) d.UseJam();
+    d.UseExternalEditor(" *N MSGTMP /speed=*B");
+    d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, "Hello SysOp\r\n\r\nCall me back.\r\n"));
+    EXPECT_EQ(d.Leave(0), 6);
+
+    ASSERT_EQ(d.t.processes().calls().size(), 1u);
+    const auto& call = d.t.processes().calls()[0];
+    EXPECT_EQ(call.argv, (std::vector<std::string>{d.EditorPath(), "3", "MSGTMP", "/speed=14400"}));
+    EXPECT_EQ(call.console, platform::ChildConsole::kCallersLine);
+    EXPECT_TRUE(call.working_dir.empty() || call.working_dir == d.t.dir()) << call.working_dir;
+    EXPECT_NE(d.CallerText().find("Swapping Out For External Message Editor.. "), std::string::npos);
+    EXPECT_FALSE(d.t.FileExists("MSGTMP"));
+
+    const std::string text = "Hello SysOp\r\rCall me back.\r";
+    if (jam) {
+      const auto messages = d.JamMessages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].Subfield(2), "John Smith");
+      EXPECT_EQ(messages[0].Subfield(3), "System Operator");
+      EXPECT_EQ(messages[0].Subfield(6), "Need help");
+      EXPECT_EQ(messages[0].Subfield(7), "Velmora v3.80");
+      EXPECT_EQ(messages[0].attribute & 4, 4u);
+      EXPECT_EQ(messages[0].text, text + kTear);
+    } else {
+      const auto messages = d.HudsonMessages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].from, "John Smith");
+      EXPECT_EQ(messages[0].to, "System Operator");
+      EXPECT_EQ(messages[0].subject, "Need help");
+      EXPECT_EQ(messages[0].attribute, 64 + 8);
+      EXPECT_EQ(messages[0].board, 5);
+      EXPECT_EQ(messages[0].date, "06-01-98");
+      EXPECT_EQ(messages[0].text, kPid + text + kTear);
+    }
+  }
+}
+
+TEST(LeaveMessage, EveryMessageIsCountedInExitInfoOfARemoteRemoteAccessCallOnly) {
+  struct Case {
+    const char* name;
+    OpenDoor::Line line;
+    std::uint16_t counted;
+  };
+  const Case cases[] = {{"remote RemoteAccess caller", OpenDoor::Line::kRemote, 2},
+                        {"local session", OpenDoor::Line::kLocal, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDoor d(c.line);
+    d.AttachExitInfo();
+    d.UseExternalEditor();
+    d.t.processes().Script(ProcessResult{true, 0, 0}, [&d](const RecordingProcessRunner::Call&) {
+      d.t.WriteTextFile("MSGTMP", "first\r\n");
+      d.t.WriteTextFile("MSGTMP2", "second\r\n");
+    });
+    const auto before = d.t.ReadFile("EXITINFO.BBS");
+    EXPECT_EQ(d.Leave(0), 6);
+    EXPECT_EQ(d.HudsonMessages().size(), 2u);
+    EXPECT_EQ(d.MessagesPostedOnDisk(), c.counted);
+    if (c.counted == 0) {
+      EXPECT_EQ(d.t.ReadFile("EXITINFO.BBS"), before);
+    }
+  }
+}
+
+TEST(LeaveMessage, EndsWithTheClosingScreenExitSixAndNoExitLine) {
+  MessageDoor d;
+  d.UseExternalEditor();
+  d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, "Hi\r\n"));
+  std::string closing_row;
+  d.t.clock().set_after_advance([&] {
+    if (closing_row.empty()) closing_row = d.t.screen().RowText(2);
+  });
+  const std::int64_t start = d.t.clock().MonotonicMs();
+  EXPECT_EQ(d.Leave(0), 6);
+  EXPECT_GE(d.t.clock().MonotonicMs() - start, 500);
+  EXPECT_EQ(closing_row.substr(0, 33), "Thank you for using Velmora v3.80");
+  const std::string shown = d.CallerText();
+  EXPECT_NE(shown.find("Thank you for using Velmora v3.80\r\n\r\nNow Returning To The Board\r\n"), std::string::npos)
+      << shown;
+  EXPECT_EQ(d.Log().find("exited"), std::string::npos) << d.Log();
+  EXPECT_FALSE(d.door.state.logOpen);
+  EXPECT_TRUE(d.t.screen().blink());
+  EXPECT_EQ(d.t.screen().RowText(2), std::string(80, ' '));
+  EXPECT_EQ(d.t.caller().release_count(), 1);
+}
+
+// A text left by an earlier call would be posted under this caller's name,
+// and one that could not be posted would be lost: both are kept aside under
+// a name no posting picks up, and the log says where.
+TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
+  struct Case {
+    const char* name;
+    std::function<void(MessageDoor&)> prepare;
+    std::string logged;  // followed by the kept name
+    std::string kept_text;
+    std::optional<std::string> posted_text;
+  };
+  const std::vector<Case> cases = {
+      {"a leftover from an earlier call",
+       [](MessageDoor& d) { d.t.WriteTextFile("MSGTMP", "an earlier caller's text\r\n"); },
+       "Message text MSGTMP left by an earlier call kept as ", "an earlier caller's text\r\n", "my text\r"},
+      {"a damaged base", [](MessageDoor& d) { d.t.WriteTextFile("msg/msginfo.bbs", "short"); },
+       "Message text MSGTMP not posted (status 5000), kept as ", "my text\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDoor d;
+    d.UseExternalEditor();
+    c.prepare(d);
+    d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, "my text\r\n"));
+    EXPECT_EQ(d.Leave(0), 6);
+    const std::string log = d.Log();
+    const auto at = log.find(c.logged);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string kept = log.substr(at + c.logged.size(), 35);
+    EXPECT_TRUE(kept.starts_with("Unposted-19980601-12") && kept.ends_with("-MSGTMP.txt")) << kept;
+    EXPECT_EQ(d.t.ReadTextFile(kept), c.kept_text);
+    if (c.posted_text) {
+      const auto messages = d.HudsonMessages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text, kPid + *c.posted_text + kTear);
+    } else {
+      EXPECT_NE(d.t.console().transcript().find("\xFA Unable to open msg base: H005" + d.BaseDir() + "\\"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(LeaveMessage, AnEditorThatLeavesNothingPostsNothing) {
+  for (bool found : {true, false}) {
+    SCOPED_TRACE(found ? "editor ran" : "editor missing");
+    MessageDoor d;
+    d.UseExternalEditor();
+    if (!found) std::filesystem::remove(d.EditorPath());
+    EXPECT_EQ(d.Leave(0), 6);
+    EXPECT_TRUE(d.HudsonMessages().empty());
+    EXPECT_NE(d.CallerText().find("Now Returning To The Board"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vel::door::testing
