@@ -42,8 +42,8 @@ int main() {
       return 1;
     }
     if (size->columns < vel::platform::kScreenWidth || size->rows < vel::platform::kScreenHeight) {
-      std::cerr << "VelConf needs a terminal of at least 80 columns and 25 rows; this one has "
-                << size->columns << " x " << size->rows << ".\n";
+      std::cerr << "VelConf needs a terminal of at least 80 x 25; this one is " << size->columns << " x "
+                << size->rows << ".\n";
       return 1;
     }
     try {
