@@ -57,8 +57,7 @@ std::string WriteClosing(platform::Screen& screen, const std::string& text) {
   return text;
 }
 
-}  // namespace
-
+// The menu bar and the pull-downs over the title screen, until an exit item.
 void RunMenus(Utility& utility) {
   int open = 1;
   int item = 1;
@@ -76,6 +75,8 @@ void RunMenus(Utility& utility) {
     if (RunItem(utility, chosen) == AfterItem::kLeave) return;
   }
 }
+
+}  // namespace
 
 VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_requested) {
   Utility utility(host, std::move(termination_requested));

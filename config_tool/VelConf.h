@@ -21,8 +21,4 @@ struct VelConfEnd {
 // request throws Interrupted. Neither saves anything.
 VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_requested);
 
-// The menu bar and the pull-downs over the title screen, until an exit item.
-class Utility;
-void RunMenus(Utility& utility);
-
 }  // namespace vel::config_tool
