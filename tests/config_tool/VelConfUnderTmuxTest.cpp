@@ -138,6 +138,13 @@ class Pane {
     }
     return false;
   }
+  bool WaitUntilGone(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (Text().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   void Keys(const std::string& keys) { ShellOutput(tmux_ + "send-keys -t t " + keys); }
   void Literal(const std::string& text) { ShellOutput(tmux_ + "send-keys -t t -l '" + text + "'"); }
   bool Finished() { return std::system(("timeout 10 " + tmux_ + "wait-for done").c_str()) == 0; }
@@ -243,8 +250,10 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Literal("John Smith");
     pane.Keys("Enter");
     STEP(pane, "John Smith");
+    // A lone ESC is told from the start of a key sequence by the pause after
+    // it, so the next keys wait until it has closed the editor.
     pane.Keys("Escape");
-    STEP(pane, "Quiet User Editor");
+    ASSERT_TRUE(pane.WaitUntilGone("John Smith")) << pane.Text();
     pane.Keys("Up Up Up Up Up Enter");
     ASSERT_TRUE(pane.Finished()) << pane.Text();
     const std::string farewell = pane.Text();
