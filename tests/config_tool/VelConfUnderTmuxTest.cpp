@@ -329,4 +329,23 @@ TEST_F(VelConfUnderTmux, ASignalRestoresTheTerminal) {
   EXPECT_EQ(ReadBytes(dir_.path() + "/after.txt"), before);
 }
 
+// A file that breaks off in the middle ends the run with the run-time error
+// report, shown on the terminal given back as it was.
+TEST_F(VelConfUnderTmux, ARunTimeErrorIsReportedOnTheRestoredTerminal) {
+  const auto config = DefaultConfiguration().bytes();
+  std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
+  std::ofstream(dir_.path() + "/NoPage.Cfg", std::ios::binary) << std::string(500, ' ');
+  Pane pane(80, 25,
+            "cd '" + dir_.path() + "' && stty -a > before.txt && " + build_ +
+                "/config_tool/VelConf; echo rc=\\$?; stty -a > after.txt");
+  STEP(pane, "Quiet User Editor");
+  pane.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(pane.Finished()) << pane.Text();
+  const std::string text = pane.Text();
+  EXPECT_NE(text.find("Runtime error 100 (disk read error)"), std::string::npos) << text;
+  EXPECT_NE(text.find("rc=100"), std::string::npos) << text;
+  EXPECT_EQ(ReadBytes(dir_.path() + "/after.txt"), ReadBytes(dir_.path() + "/before.txt"));
+}
+
 }  // namespace
