@@ -58,7 +58,9 @@ class Pane {
   std::uint8_t colour() const { return colour_; }
 
   // Text at the cursor in the pane's colour: CR, LF, backspace and bell act
-  // as on a console, inside the pane; other bytes are drawn.
+  // as on a console, inside the pane; other bytes are drawn, and go to the
+  // caller as they are, so what is written is text, not a caller's raw keys
+  // (an ESC or a form feed would act on the caller's terminal).
   void Write(std::string_view text);
   void WriteLine(std::string_view text) { Write(std::string(text) + "\r\n"); }
   // Draws every cell again on both screens (after something else drew over
