@@ -1,5 +1,7 @@
 #include "common/PageTune.h"
 
+#include "platform/Signals.h"
+
 namespace vel {
 
 namespace {
@@ -63,9 +65,19 @@ TuneReader::TuneReader(platform::File file) : file_(std::move(file)) {}
 std::optional<std::uint8_t> TuneReader::PeekByte() {
   if (text_ended_) return std::nullopt;
   if (buffer_pos_ == buffer_.size()) {
+    // A long file without line ends is read to its end for one line; a
+    // termination request ends the text there instead.
+    if (platform::TerminationRequested()) {
+      text_ended_ = true;
+      return std::nullopt;
+    }
     buffer_.resize(kReadChunk);
     buffer_.resize(file_.Read(buffer_));
     buffer_pos_ = 0;
+    if (at_file_start_ && platform::StartsWithByteOrderMark(buffer_)) {
+      buffer_.erase(buffer_.begin(), buffer_.begin() + platform::kUtf8ByteOrderMark.size());
+    }
+    at_file_start_ = false;
   }
   if (buffer_.empty() || buffer_[buffer_pos_] == kCtrlZ) {
     text_ended_ = true;
@@ -86,6 +98,7 @@ void TuneReader::Rewind() {
   buffer_pos_ = 0;
   text_ended_ = false;
   at_end_ = false;
+  at_file_start_ = true;
 }
 
 std::string TuneReader::NextLine() {

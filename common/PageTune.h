@@ -32,7 +32,7 @@ TuneStep ParseTuneLine(std::string_view line);
 
 // Reads a tune file line by line without holding more than one line: lines
 // end with CR LF, LF or a lone CR, are cut to 255 characters, and Ctrl-Z ends
-// the text. After the last line the next read starts again at the first.
+// the text; a leading byte-order mark is skipped. After the last line the next read starts again at the first.
 class TuneReader {
  public:
   static constexpr std::size_t kMaxLineLength = 255;
@@ -58,6 +58,7 @@ class TuneReader {
   std::size_t buffer_pos_ = 0;
   bool text_ended_ = false;
   bool at_end_ = false;
+  bool at_file_start_ = true;  // the next chunk is the file's first
 };
 
 }  // namespace vel

@@ -356,12 +356,16 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
   DisplayChunker chunker(kind);
   std::uint64_t read = 0;
   bool text_ended = false;
-  while (state.online && !text_ended && read < size) {
+  while (state.online && !text_ended && read < size && !(termination_requested_ && termination_requested_())) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - read));
     const std::size_t got = file.Read(std::span<std::uint8_t>(buffer.data(), want));
     if (got == 0) break;
+    // A byte-order mark (an editor that saved the file as UTF-8) is not for the screen.
+    std::size_t i = read == 0 && platform::StartsWithByteOrderMark(std::span(buffer.data(), got))
+                        ? platform::kUtf8ByteOrderMark.size()
+                        : 0;
     read += got;
-    for (std::size_t i = 0; i < got && state.online; ++i) {
+    for (; i < got && state.online; ++i) {
       if (buffer[i] == kCtrlZ) {
         text_ended = true;
         break;

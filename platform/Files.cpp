@@ -14,6 +14,7 @@
 
 #include "platform/Environment.h"
 #include "platform/RunTimeError.h"
+#include "platform/Signals.h"
 #include "platform/SystemCalls.h"
 
 namespace vel::platform {
@@ -126,9 +127,8 @@ void File::Close() noexcept {
 std::size_t File::Read(std::span<std::uint8_t> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+    const ssize_t n = RetryInterrupted([&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       throw RunTimeError(rte::kDiskReadError, ErrorText("read error on", host_path_, errno));
     }
     if (n == 0) break;
@@ -140,9 +140,8 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 void File::Write(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = RetryInterrupted([&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       throw RunTimeError(rte::kDiskWriteError, ErrorText("write error on", host_path_, errno));
     }
     if (n == 0) throw RunTimeError(rte::kDiskWriteError, "write error on " + host_path_ + ": disk full");
@@ -274,30 +273,19 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
   return result;
 }
 
-bool FileSystem::Exists(std::string_view dos_path) const {
-  struct stat st {};
-  return ::stat(HostPath(dos_path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool FileSystem::Exists(std::string_view dos_path) const { return SizeOf(dos_path).has_value(); }
 
 bool FileSystem::DirectoryExists(std::string_view dos_path) const { return IsDirectory(HostPath(dos_path)); }
 
 std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const {
   struct stat st {};
-  if (::stat(HostPath(dos_path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::stat(HostPath(dos_path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) {
-  int fd;
-  do {
-    fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRegularFile(host_path, flags);
   if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host_path)};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return OpenResult{std::nullopt, doserr::kAccessDenied};
-  }
   return OpenResult{File(fd, host_path), 0};
 }
 
@@ -426,16 +414,27 @@ std::pair<File, std::string> FileSystem::CreateUnique(std::string_view dos_dir) 
 
 // ---- Text lines ------------------------------------------------------------
 
+bool StartsWithByteOrderMark(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= kUtf8ByteOrderMark.size() &&
+         std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), bytes.begin());
+}
+
 std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines) {
   std::vector<std::string> lines;
   std::string line;
   bool have_line = false;  // something (even an empty line's end) started the current line
   bool after_cr = false;
+  bool first_chunk = true;
   std::uint8_t chunk[4096];
-  while (lines.size() < max_lines) {
+  while (lines.size() < max_lines && !TerminationRequested()) {
+    // File::Read fills the chunk unless the file ends, so a mark at the
+    // start of the file is whole in the first chunk.
     std::size_t n = file.Read(chunk);
     if (n == 0) break;
-    for (std::size_t i = 0; i < n && lines.size() < max_lines; ++i) {
+    std::size_t i = 0;
+    if (first_chunk && StartsWithByteOrderMark(std::span(chunk, n))) i = kUtf8ByteOrderMark.size();
+    first_chunk = false;
+    for (; i < n && lines.size() < max_lines; ++i) {
       std::uint8_t b = chunk[i];
       if (after_cr) {
         after_cr = false;
@@ -452,7 +451,7 @@ std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines) {
         after_cr = (b == '\r');
         continue;
       }
-      line.push_back(static_cast<char>(b));
+      if (line.size() < kMaxTextLineLength) line.push_back(static_cast<char>(b));
       have_line = true;
     }
   }

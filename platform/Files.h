@@ -9,8 +9,9 @@
 // Every open is deny-none. Locks are one-byte open-file-description locks: a
 // refused lock reports DOS error 33 (lock violation).
 
-#include <cstdint>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,13 +86,16 @@ class FileSystem {
   std::string HostPath(std::string_view dos_path) const;
   const std::string& current_dir() const { return current_dir_; }
 
-  bool Exists(std::string_view dos_path) const;  // a file (not a directory)
+  // Only a regular file (also through a link) is a file here: a directory,
+  // a FIFO, a device or a link that leads nowhere counts as no file, and
+  // the opens below refuse it (access denied) without waiting on it.
+  bool Exists(std::string_view dos_path) const;
   bool DirectoryExists(std::string_view dos_path) const;
   std::optional<std::uint64_t> SizeOf(std::string_view dos_path) const;
 
   // Expected failures come back as a DOS error number.
   OpenResult TryOpen(std::string_view dos_path, OpenMode mode) const;
-  // Creates or truncates.
+  // Creates or truncates; never through a link that leads nowhere.
   OpenResult TryCreate(std::string_view dos_path) const;
   // Creates a file only when none of that name exists (DOS function 5Bh), so
   // that a file another program has just made is never truncated.
@@ -133,10 +137,23 @@ class FileSystem {
   const Environment& env_;
 };
 
+// The UTF-8 byte-order mark some editors put at the start of a text file;
+// every text reader steps over it, so that the first line reads as written.
+inline constexpr std::array<std::uint8_t, 3> kUtf8ByteOrderMark = {0xEF, 0xBB, 0xBF};
+
+// The longest line a text reader keeps; the rest of a longer line is
+// dropped, so that a file without line ends cannot fill the memory.
+inline constexpr std::size_t kMaxTextLineLength = 64 * 1024;
+
 // Reads a text file the way a DOS program's line reader does: lines end with
 // CR LF, LF or a lone CR; a missing last line end is fine; Ctrl-Z ends the text.
-// NUL and other bytes stay in the line as they are.
+// NUL and other bytes stay in the line as they are. A leading byte-order
+// mark is skipped; lines are cut to kMaxTextLineLength. Reading stops at a
+// termination request.
 std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines = SIZE_MAX);
+
+// Whether bytes (the start of a text file) begin with the byte-order mark.
+bool StartsWithByteOrderMark(std::span<const std::uint8_t> bytes);
 
 // Whether a file name matches a DOS wildcard pattern, case-blind. Name and
 // extension (after the last dot) are matched separately: "*.*" matches every

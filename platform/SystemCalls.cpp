@@ -1,6 +1,8 @@
 #include "platform/SystemCalls.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Files.h"
 
@@ -14,6 +16,30 @@ bool IsDirectory(const std::string& host_path) {
 }
 
 }  // namespace
+
+int OpenRegularFile(const std::string& host_path, int flags, unsigned mode) {
+  struct stat st {};
+  if ((flags & O_CREAT) != 0 && ::lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+      ::stat(host_path.c_str(), &st) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = RetryInterrupted(
+      [&] { return ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode)); });
+  if (fd < 0) {
+    // A FIFO that nobody reads, opened for writing.
+    if (errno == ENXIO) errno = EINVAL;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  return fd;
+}
 
 std::string ParentOf(const std::string& host_path) {
   auto slash = host_path.find_last_of('/');

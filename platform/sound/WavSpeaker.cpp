@@ -1,5 +1,8 @@
 #include "platform/sound/WavSpeaker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -7,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/RunTimeError.h"
+#include "platform/SystemCalls.h"
 #include "platform/sound/WavFormat.h"
 
 namespace vel::platform::sound {
@@ -22,9 +26,15 @@ constexpr std::uint64_t kMaxSamples =
 
 std::unique_ptr<WavSpeaker> WavSpeaker::Create(const std::string& host_path, const Clock& clock,
                                                std::string& why_not) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
+  const int fd = OpenRegularFile(host_path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) {
+    why_not = "cannot create " + host_path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+    return nullptr;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
   if (!file) {
     why_not = "cannot create " + host_path + ": " + std::strerror(errno);
+    ::close(fd);
     return nullptr;
   }
   std::unique_ptr<WavSpeaker> speaker(new WavSpeaker(std::move(file), host_path, clock));

@@ -96,6 +96,7 @@ TEST_F(TuneReaderTest, LineEndsAndWrapAround) {
       {"blank lines count", "A\r\n\r\nB\r\n", {"A", "", "B"}},
       {"Ctrl-Z ends the text", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}},
       {"empty file", "", {""}},
+      {"byte-order mark, also on the second pass", "\xEF\xBB\xBFTONE 1 2\r\n", {"TONE 1 2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -287,6 +287,20 @@ TEST(StartUpScenario, Door32SysAndTheHostSwitches) {
   }
 }
 
+// An editor that saved DOOR32.SYS as UTF-8 put a byte-order mark in front of
+// the comm type; the socket is still the caller's line.
+TEST(StartUpScenario, Door32SysBehindAByteOrderMark) {
+  DoorScenario s;
+  s.config.dropFileType = 3;
+  s.WriteConfig();
+  s.WriteLines("door32.sys", {"\xEF\xBB\xBF" "2", "5", "0", "Cool BBS", "7", "Ann Lee", "", "20", "30", "1", "2"});
+  StartedDoor d(s, {});
+  ASSERT_EQ(d.exit_code, -1);
+  const auto request = LineRequest(d.door.state);
+  EXPECT_EQ(request.kind, Kind::kSocket);
+  EXPECT_EQ(request.socket_handle, 5);
+}
+
 TEST(StartUpScenario, HandedOverSocketIsRemoteEvenOnPortZero) {
   DoorScenario s;
   s.WriteConfig();

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,30 @@ TEST_F(FilesTest, OpenFailuresGiveDosErrorNumbers) {
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code(), doserr::kFileNotFound);
   }
+}
+
+// What is not a regular file is no file: it is not found, and every open
+// refuses it at once, without waiting for a writer of a FIFO or reading a
+// device without end; nothing is made through a link that leads nowhere.
+TEST_F(FilesTest, OnlyRegularFilesAreFiles) {
+  Touch("dir/inside.txt");
+  ASSERT_EQ(::mkfifo(Host("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Host("zero"));
+  fs::create_symlink("nowhere/file", Host("dangling"));
+  for (const char* name : {"dir", "fifo", "zero", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(files_.Exists(name));
+    EXPECT_FALSE(files_.SizeOf(name).has_value());
+    for (const OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kWrite}) {
+      EXPECT_NE(files_.TryOpen(name, mode).dos_error, 0);
+    }
+    EXPECT_NE(files_.TryOpenForAppend(name).dos_error, 0);
+    EXPECT_NE(files_.TryCreate(name).dos_error, 0);
+    EXPECT_NE(files_.TryCreateNew(name).dos_error, 0);
+    EXPECT_THROW(files_.Open(name, OpenMode::kRead), RunTimeError);
+  }
+  EXPECT_FALSE(fs::exists(Host("nowhere")));
+  EXPECT_TRUE(fs::is_fifo(Host("fifo")));
 }
 
 TEST_F(FilesTest, CreateNewLeavesAnExistingFileAsItIs) {
@@ -255,6 +280,10 @@ TEST_F(FilesTest, TextLinesEndAsADosReaderSeesThem) {
       {"nul bytes kept", "a\0b\r\n"s, {"a\0b"s}},
       {"empty file", "", {}},
       {"only a line end", "\r\n", {""}},
+      {"byte-order mark skipped", "\xEF\xBB\xBFone\r\ntwo", {"one", "two"}},
+      {"only a byte-order mark", "\xEF\xBB\xBF", {}},
+      {"a mark later on is text", "a\r\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
+      {"half a mark is text", "\xEF\xBBx", {"\xEF\xBBx"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +298,10 @@ TEST_F(FilesTest, TextLinesStopAtTheLimitAndSurviveLongLines) {
   Touch("TEXT.TXT", longline + "\r\n" + "b\r\nc\r\n");
   File f = files_.Open("TEXT.TXT", OpenMode::kRead);
   EXPECT_EQ(ReadTextLines(f, 2), (std::vector<std::string>{longline, "b"}));
+  // A line without end (a file of one endless line) is cut at the limit.
+  Touch("ENDLESS.TXT", std::string(kMaxTextLineLength + 5000, 'z') + "\r\nnext\r\n");
+  File e = files_.Open("ENDLESS.TXT", OpenMode::kRead);
+  EXPECT_EQ(ReadTextLines(e), (std::vector<std::string>{std::string(kMaxTextLineLength, 'z'), "next"}));
   // A CR LF split across the reader's chunks is one line end.
   Touch("SPLIT.TXT", std::string(4095, 'y') + "\r\nz");
   File g = files_.Open("SPLIT.TXT", OpenMode::kRead);
