@@ -1,7 +1,10 @@
 #include "door/ActivityLog.h"
 
 #include <cstdio>
+#include <span>
 #include <vector>
+
+#include "platform/RunTimeError.h"
 
 namespace vel::door {
 namespace {
@@ -36,19 +39,37 @@ ActivityLog::OpenResult ActivityLog::Open(std::string_view path, std::string_vie
   // The log is made only where no file of its name exists, so that a log
   // another node creates at the same moment is never truncated; an existing
   // log (the BBS's own, usually) is appended to without a header.
-  if (auto created = files_.TryCreateNew(path); created.file) {
-    const auto now = clock_.Now();
-    WriteLineTo(*created.file, std::string(program_name) + " v" + std::string(version) + " Logfile created on " +
-                                   LogDate(now) + " at " + LogTime(now));
-    WriteLineTo(*created.file, std::string(79, '\xDF'));
-    WriteLineTo(*created.file, "");
-  } else if (!files_.Exists(path)) {
-    return OpenResult::kCannotCreate;
-  }
+  const bool created = files_.TryCreateNew(path).file.has_value();
+  if (!created && !files_.Exists(path)) return OpenResult::kCannotCreate;
   auto opened = files_.TryOpenForAppend(path);
-  if (!opened.file) return OpenResult::kCannotOpen;
+  if (!opened.file) {
+    if (created) RemoveIfEmpty(path);
+    return OpenResult::kCannotOpen;
+  }
+  if (created) {
+    // Appended like every other line, and in one write, so that a line
+    // another node appends at this moment is neither overwritten nor split.
+    const auto now = clock_.Now();
+    const std::string header = std::string(program_name) + " v" + std::string(version) + " Logfile created on " +
+                               LogDate(now) + " at " + LogTime(now) + "\r\n" + std::string(79, '\xDF') +
+                               "\r\n\r\n";
+    try {
+      opened.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
+    } catch (const platform::RunTimeError&) {
+      // A log without its header (a full disk) is not left behind for later
+      // runs to append to as if it were the BBS's.
+      opened.file.reset();
+      RemoveIfEmpty(path);
+      return OpenResult::kCannotCreate;
+    }
+  }
   file_.emplace(std::move(*opened.file));
   return OpenResult::kOpen;
+}
+
+// Only while nobody has written into it yet: another node's lines stay.
+void ActivityLog::RemoveIfEmpty(std::string_view path) {
+  if (files_.SizeOf(path) == 0u) files_.Delete(path);
 }
 
 void ActivityLog::LogStamped(std::string_view text) {

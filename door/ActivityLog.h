@@ -26,7 +26,8 @@ class ActivityLog {
   ActivityLog(const platform::FileSystem& files, const platform::Clock& clock) : files_(files), clock_(clock) {}
 
   // Creates the file with its header when it does not exist, then opens it
-  // for appending.
+  // for appending. A file it created but could not give its header is
+  // removed again (kCannotCreate).
   OpenResult Open(std::string_view path, std::string_view program_name, std::string_view version);
   bool is_open() const { return file_.has_value(); }
   void Close() { file_.reset(); }
@@ -37,6 +38,8 @@ class ActivityLog {
   void LogLine(std::string_view text);
 
  private:
+  void RemoveIfEmpty(std::string_view path);
+
   const platform::FileSystem& files_;
   const platform::Clock& clock_;
   std::optional<platform::File> file_;

@@ -4,7 +4,11 @@
 
 #include <fstream>
 
+#include <functional>
+
 #include "door/ActivityLog.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel::door {
@@ -44,6 +48,53 @@ TEST(ActivityLog, LinesOtherProgramsAppendBetweenOursAreKept) {
   std::ofstream(host.HostPathOf("BBS.LOG"), std::ios::binary | std::ios::app) << "node 2 line\r\n";
   log.LogLine("door 2");
   EXPECT_EQ(host.ReadTextFile("BBS.LOG"), "bbs 1\r\ndoor 1\r\nnode 2 line\r\ndoor 2\r\n");
+}
+
+// The test host's clock, which does something once, when the time is first
+// read: the log reads it for its header, after the file is made.
+class ClockWithHook : public platform::Clock {
+ public:
+  ClockWithHook(platform::Clock& clock, std::function<void()> hook) : clock_(clock), hook_(std::move(hook)) {}
+  std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
+  platform::LocalTime Now() const override {
+    if (hook_) std::exchange(hook_, nullptr)();
+    return clock_.Now();
+  }
+  void SleepMs(std::int64_t ms) override { clock_.SleepMs(ms); }
+
+ private:
+  platform::Clock& clock_;
+  mutable std::function<void()> hook_;
+};
+
+const std::string kHeader = "Velmora v3.80 Logfile created on 01-Jun at 12:00:00\r\n" + std::string(79, '\xDF') + "\r\n\r\n";
+
+// Another node (a second process) appends its line between our creating the
+// log and writing its header: both stay whole.
+TEST(ActivityLog, TheHeaderIsAppendedLikeEveryOtherLine) {
+  platform::testing::TestHost host;
+  const std::string path = host.HostPathOf("velmora.log");
+  ClockWithHook clock(host.clock(), [&] {
+    platform::testing::ShellOutput("printf 'node 2 line\\r\\n' >> '" + path + "'");
+  });
+  ActivityLog log(host.host().files, clock);
+  ASSERT_EQ(log.Open("velmora.log", "Velmora", "3.80"), ActivityLog::OpenResult::kOpen);
+  log.LogLine("door 1");
+  EXPECT_EQ(host.ReadTextFile("velmora.log"), "node 2 line\r\n" + kHeader + "door 1\r\n");
+}
+
+// A disk that is full when the log is made: no empty log stays behind for
+// later runs to append to without a header.
+TEST(ActivityLog, ALogThatCouldNotGetItsHeaderIsRemoved) {
+  platform::testing::TestHost host;
+  ActivityLog log(host.host().files, host.host().clock);
+  {
+    platform::testing::FileSizeLimit full_disk(0);
+    EXPECT_EQ(log.Open("velmora.log", "Velmora", "3.80"), ActivityLog::OpenResult::kCannotCreate);
+  }
+  EXPECT_FALSE(host.FileExists("velmora.log"));
+  ASSERT_EQ(log.Open("velmora.log", "Velmora", "3.80"), ActivityLog::OpenResult::kOpen);
+  EXPECT_EQ(host.ReadTextFile("velmora.log"), kHeader);
 }
 
 }  // namespace
