@@ -1,0 +1,81 @@
+// The built door when one of its files is a FIFO, a link to /dev/zero, a
+// directory or a link that leads nowhere: each is refused at once with that
+// file's message and exit code, or passed over as absent, and a door that
+// then waits for its SysOp ends on SIGTERM.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/ConfigRecord.h"
+#include "platform/testing/ProgramRun.h"
+#include "platform/testing/SpecialFiles.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::door {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ProgramLaunch;
+using platform::testing::ProgramRun;
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteNode(const std::string& dir, bool remote_access) {
+  ConfigRecord config = DefaultConfigRecord();
+  config.remoteAccessMode = remote_access;
+  const auto record = WriteConfigRecord(config);
+  WriteBytes(dir + "/Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+  WriteBytes(dir + "/DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+  WriteBytes(dir + "/PAGE.VEL", "TONE 440 10\r\n");
+}
+
+TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
+  const std::string door = platform::testing::BuiltProgram("door/Velmora");
+  if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+  struct Case {
+    const char* file;
+    std::vector<std::string> args;
+    bool remote_access;
+    std::string message;  // empty: the file is passed over and the door waits for its SysOp
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"Velmora.Cfg", {"/L"}, false, "VELMORA.CFG Can't Be Found", 2},
+      {"DORINFO1.DEF", {}, false, "DORINFO1.DEF Not Found", 5},
+      {"EXITINFO.BBS", {}, true, "EXITINFO.BBS Not Found", 5},
+      {"VELMORA.LOG", {"/L"}, false, "Error opening LogFile [VELMORA.LOG]", 4},
+      {"PAGE.VEL", {"/L"}, false, "Valid Page Tune Can Not Be Found", 4},
+      {"Macro.Cfg", {"/L"}, false, "", 0},
+      {"NoPage.Cfg", {"/L"}, false, "", 0},
+      {"Random.Cfg", {"/L"}, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& special : platform::testing::SpecialFileKinds()) {
+      SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
+      platform::testing::TempDirectory dir;
+      WriteNode(dir.path(), c.remote_access);
+      fs::remove(dir.path() + "/" + c.file);
+      special.make(dir.path() + "/" + c.file);
+      ProgramLaunch launch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}};
+      if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
+      const ProgramRun run = platform::testing::RunProgram(launch, 5000);
+      SCOPED_TRACE(run.output + run.errors);
+      ASSERT_TRUE(run.ended);
+      EXPECT_LT(run.run_ms, 1000);
+      EXPECT_EQ(run.terminated, c.message.empty());
+      if (!c.message.empty()) {
+        EXPECT_NE(run.output.find(c.message), std::string::npos);
+      }
+      EXPECT_EQ(run.exit_code, c.exit_code);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vel::door
