@@ -3,9 +3,11 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
+#include "door/ChatFlow.h"
 #include "door/DoorContext.h"
 #include "door/DropFiles.h"
 #include "door/StartUp.h"
+#include "door/paging/PagingSequence.h"
 
 namespace vel::door {
 
@@ -53,9 +55,17 @@ void RunSessionFlow(DoorContext& door) {
   door.host.screen.BeginFullScreen();
   door.io.ClearScreen();
   SetBlink(door.host.screen, false);
-  // Paging follows here; until it is in place the session ends at once.
-  SetBlink(door.host.screen, true);
-  EndSession(door, 0);
+  if (state.forcedChat) {
+    LogStamped(door, std::string(kLogTag) + "Forced chat initiated by SysOp with " + state.caller.fullName.str());
+  } else {
+    RunPagingSequence(door);
+    if (UsesExitInfo(door)) {
+      door.exitInfo.record().wantsChat = false;
+      door.exitInfo.record().numberOfPages = 0;
+      WriteExitInfo(door);
+    }
+  }
+  RunChat(door);
 }
 
 int RunDoor(platform::Host& host, const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/DoorContext.h"
+#include "door/paging/PagingText.h"
 
 namespace vel::door {
 namespace {
@@ -53,13 +54,8 @@ void DrawStatusBarRow(DoorContext& door) {
 void DrawStatusBar(DoorContext& door) {
   auto& screen = door.host.screen;
   if (!door.state.chatScreenFileInUse) {
-    if (door.state.caller.ansi) {
-      door.io.SetColour(kWhite);
-      door.io.ClearScreen();
-    } else {
-      door.io.WriteRemote("\f", 0);
-      screen.ClrScr();
-    }
+    if (door.state.caller.ansi) door.io.SetColour(kWhite);
+    ClearBothScreens(door);
   }
   DrawStatusBarRow(door);
   screen.GotoXY(1, 1);

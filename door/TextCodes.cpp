@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/DoorContext.h"
+#include "door/paging/PageHours.h"
 
 namespace vel::door {
 namespace {
@@ -51,7 +52,7 @@ std::string CodeValue(char code, const TextCodeValues& v) {
 
 PagingWindow NextPagingWindow(const PageHoursTable& hours, const platform::LocalTime& now) {
   const int today = now.day_of_week + 1;
-  const int current = now.hour * 2 + 1 + (now.minute >= 30 ? 1 : 0);
+  const int current = CurrentSlot(now);
   PagingWindow window;
   int open = 0;
   for (int s = current + 1; s <= PageHoursTable::kSlotsPerDay; ++s) {

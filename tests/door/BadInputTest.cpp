@@ -53,10 +53,12 @@ TEST(BadInput, DropFileLineEndsDoNotMatter) {
     DoorScenario s;
     s.WriteConfig();
     s.host().WriteTextFile("DORINFO1.DEF", text);
-    EXPECT_EQ(s.Run({}), 0);
+    s.host().keyboard().Key(27);
+    EXPECT_EQ(s.Run({"/F"}), 0);
     const auto lines = UnstampedLogLines(s.Log());
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], "> stamp VEL- Ann Lee exited Velmora");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "> stamp Vel\xFE Forced chat initiated by SysOp with Ann Lee");
+    EXPECT_EQ(lines[6], "> stamp VEL- Ann Lee exited Velmora");
   }
 }
 
@@ -74,7 +76,8 @@ TEST(BadInput, GarbageDropAndControlFiles) {
       }
       s.host().WriteFile("EXITINFO.BBS", RandomBytes(kExitInfoSize + seed, seed + 100));
       s.host().WriteFile("NoPage.Cfg", RandomBytes(kNoPageFileSize, seed + 200));
-      EXPECT_EQ(s.Run({}), 0);
+      s.host().keyboard().Key(27);
+      EXPECT_EQ(s.Run({"/F"}), 0);
       const auto lines = UnstampedLogLines(s.Log());
       ASSERT_FALSE(lines.empty());
       EXPECT_TRUE(lines.back().starts_with("> stamp VEL- ")) << lines.back();

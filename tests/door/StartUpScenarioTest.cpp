@@ -39,12 +39,16 @@ TEST(StartUpScenario, FirstRunCreatesTheLogWithHeaderStartAndExitLines) {
   DoorScenario s;
   s.WriteConfig();
   s.WriteDorinfo();
-  EXPECT_EQ(s.Run({}), 0);
+  // A forced chat: no page, and the chat's ESC ends the run.
+  s.host().keyboard().Key(27);
+  EXPECT_EQ(s.Run({"/F"}), 0);
   const std::vector<std::string> expected = {
       "Velmora v3.80 Logfile created on 05-Mar at 09:07:03",
       std::string(79, '\xDF'),
       "",
       kStamp + " Vel\xFE Velmora v3.80 Executed - Node 1",
+      kStamp + " Vel\xFE Forced chat initiated by SysOp with John Smith",
+      kStamp + " Vel\xFE SysOp Chatted with user [ANSi]",
       kStamp + " VEL- John Smith exited Velmora",
   };
   EXPECT_EQ(UnstampedLogLines(s.Log()), expected);
@@ -60,10 +64,13 @@ TEST(StartUpScenario, AnExistingLogIsAppendedToWithoutHeader) {
   s.WriteConfig();
   s.WriteDorinfo();
   s.host().WriteTextFile("VELMORA.LOG", "> 04-Mar 22:10:00 BBS line\r\n");
-  EXPECT_EQ(s.Run({"/N:3"}), 0);
+  s.host().keyboard().Key(27);
+  EXPECT_EQ(s.Run({"/N:3", "/F"}), 0);
   const std::vector<std::string> expected = {
       "> 04-Mar 22:10:00 BBS line",
       kStamp + " Vel\xFE Velmora v3.80 Executed - Node 3",
+      kStamp + " Vel\xFE Forced chat initiated by SysOp with John Smith",
+      kStamp + " Vel\xFE SysOp Chatted with user [ANSi]",
       kStamp + " VEL- John Smith exited Velmora",
   };
   EXPECT_EQ(UnstampedLogLines(s.Log()), expected);
@@ -219,7 +226,8 @@ TEST(StartUpScenario, SlashXLeavesExitInfoAlone) {
   s.config.remoteAccessMode = true;
   s.WriteConfig();
   s.WriteDorinfo();
-  EXPECT_EQ(s.Run({"/X"}), 0);
+  s.host().keyboard().Key(27);
+  EXPECT_EQ(s.Run({"/X", "/F"}), 0);
   EXPECT_FALSE(s.host().FileExists("EXITINFO.BBS"));
 
   s.WriteExitInfo("", kExitInfoSize);
@@ -479,9 +487,10 @@ TEST(StartUpScenario, RandomTuneIsLogged) {
   s.WriteDorinfo();
   s.WriteLines("Random.Cfg", {"alarm.vel"});
   s.host().WriteTextFile("alarm.vel", "x");
-  EXPECT_EQ(s.Run({}), 0);
+  s.host().keyboard().Key(27);
+  EXPECT_EQ(s.Run({"/F"}), 0);
   const auto lines = UnstampedLogLines(s.Log());
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], kStamp + " Vel\xFE Random PageTune Selected : ALARM.VEL");
 }
 

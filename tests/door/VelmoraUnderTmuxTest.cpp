@@ -54,7 +54,8 @@ TEST_F(VelmoraUnderTmux, LocalRunShowsTheStartUpAndWritesTheLog) {
       .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
   std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
 
-  const PaneRun run = RunInPane(build_, dir_.path(), "/L");
+  // A forced chat, so that no page waits for the SysOp.
+  const PaneRun run = RunInPane(build_, dir_.path(), "/L /F");
   ASSERT_TRUE(run.finished) << run.pane;
   SCOPED_TRACE(run.pane);
   EXPECT_NE(run.pane.find("Velmora v3.80 - SplitScreen SysOp <\u2500> User Chat Program"), std::string::npos);

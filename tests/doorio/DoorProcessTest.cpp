@@ -91,7 +91,8 @@ class DoorProcessTest : public ::testing::Test {
       setenv("VELMORA_CONSOLE", "headless", 1);
       setenv("VELMORA_SOUND", "none", 1);
       const std::string drop = "/D:" + dir;
-      execl(program.c_str(), program.c_str(), drop.c_str(), static_cast<char*>(nullptr));
+      // A forced chat: the door's line handling without a page.
+      execl(program.c_str(), program.c_str(), "/F", drop.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     DoorRun run;
@@ -187,7 +188,7 @@ TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheC
     unsetenv("VELMORA_CONSOLE");
     setenv("VELMORA_SOUND", "none", 1);
     const std::string drop = "/D:" + dir;
-    execl(program.c_str(), program.c_str(), "/I", drop.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "/I", "/F", drop.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string received;

@@ -1,0 +1,107 @@
+#include "door/paging/PagingSequence.h"
+
+#include "door/CallEnds.h"
+#include "door/DoorContext.h"
+#include "door/DropFiles.h"
+#include "door/LeaveMessage.h"
+#include "door/StatusBar.h"
+#include "door/paging/Admission.h"
+#include "door/paging/PageScreens.h"
+#include "door/paging/PageTuneLoop.h"
+#include "door/paging/PagingKeys.h"
+#include "door/paging/PagingText.h"
+#include "door/paging/ReasonInput.h"
+
+namespace vel::door {
+namespace {
+
+constexpr int kExitNotAnswered = 10;
+constexpr std::int64_t kSettleMs = 600;
+constexpr std::int64_t kNotAnsweredShownMs = 500;
+constexpr std::uint8_t kWhite = 15;
+
+void MarkPageStarted(DoorContext& door) {
+  if (!UsesExitInfo(door)) return;
+  auto& record = door.exitInfo.record();
+  record.wantsChat = true;
+  ++record.numberOfPages;
+  WriteExitInfo(door);
+  MarkWantsChat(door);
+}
+
+void RunPage(DoorContext& door) {
+  auto& state = door.state;
+  ShowPageScreen(door);
+  LogCallerEvent(door, " paged the SysOp");
+  state.answered = false;
+  state.pageEndedBySysop = false;
+  state.callerAborted = false;
+  DrawCountdownBar(door);
+  PlayPageTune(door, state.pageTunePath);
+}
+
+[[noreturn]] void EndNotAnswered(DoorContext& door) {
+  const auto& state = door.state;
+  const auto& config = door.config;
+  LogCallerEvent(door, "'s page was not answered");
+  const std::string not_avail = state.configDir + "NotAvail";
+  const bool ansi = state.caller.ansi;
+  if (door.host.files.Exists(not_avail + "." + state.caller.graphicsExt.str())) {
+    DrawStatusBar(door);
+    door.io.ShowFileByBase(not_avail);
+    door.io.GetKey();
+    CheckCarrier(door);
+    if (MessageBaseReady(door) && ansi) LeaveMessage(door, 1);
+  } else {
+    if (ansi) {
+      door.io.WriteLine("", 1);
+      door.io.SetColour(kWhite);
+      door.io.WriteLine("", 1);
+      door.io.ClearToEol();
+      WriteFixedColoured(door, Centred(config.notHereString.str()));
+      door.io.WriteLine("", 1);
+      door.io.ClearToEol();
+      WriteFixedColoured(door, Centred(config.leaveMessageString.str()));
+      if (MessageBaseReady(door)) {
+        if (WaitForYesNo(door) == 'Y') LeaveMessage(door, 0);
+      } else {
+        door.io.WriteLine("", 1);
+      }
+    } else {
+      door.io.WriteLine("", 2);
+      door.io.WriteLine(Centred(config.notHereString.str()), 1);
+      door.io.WriteLine(Centred(config.leaveMessageString.str()), 1);
+    }
+    door.host.clock.SleepMs(kNotAnsweredShownMs);
+  }
+  if (UsesExitInfo(door)) door.exitInfo.Close();
+  EndPage(door, kExitNotAnswered);
+}
+
+}  // namespace
+
+void RunPagingSequence(DoorContext& door) {
+  auto& state = door.state;
+  state.pageReason = "";
+  MarkPageStarted(door);
+  door.io.FlushOutput();
+  door.io.PurgeInput();
+  door.host.clock.SleepMs(kSettleMs);
+  DrawStatusBar(door);
+  ShowPageHeader(door);
+  door.io.GotoXY(1, 8);
+  CheckPageLimit(door);
+  WriteForCaller(door, Centred(door.config.pageReasonHeader.str()));
+  DrawReasonBox(door);
+  ReadPageReason(door);
+  CheckPageReason(door);
+  CheckPagingHours(door);
+  if (state.soundOn || door.config.fakePage) {
+    RunPage(door);
+  } else {
+    state.answered = false;
+  }
+  if (!state.answered) EndNotAnswered(door);
+}
+
+}  // namespace vel::door
