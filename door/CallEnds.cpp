@@ -8,6 +8,7 @@
 #include "common/ConsoleHelpers.h"
 #include "door/DoorContext.h"
 #include "door/MessageBox.h"
+#include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
@@ -123,7 +124,7 @@ void EndCarrierLost(DoorContext& door) {
   door.io.SetBackground(kBlack);
   WholeScreen(door);
   door.host.clock.SleepMs(kCarrierLostSettleMs);
-  ClearAndEnd(door, kExitCarrierLost);
+  ClearAndEnd(door, doorio::kCarrierLostExit);
 }
 
 void EndTimeExpired(DoorContext& door) {
@@ -131,7 +132,7 @@ void EndTimeExpired(DoorContext& door) {
   door.host.screen.PutText(kMessageBoxLeft, kMessageBoxTop + 1, "     Time Expired!", kMessageBoxTextAttr);
   door.host.clock.SleepMs(kTimeExpiredShownMs);
   door.io.SetBackground(kBlack);
-  ClearAndEnd(door, kExitTimeExpired);
+  ClearAndEnd(door, doorio::kTimeUsedUpExit);
 }
 
 void CheckCarrier(DoorContext& door) {

@@ -8,9 +8,6 @@ namespace vel::door {
 
 struct DoorContext;
 
-// Exit codes of the forced ends.
-inline constexpr int kExitCarrierLost = 7;
-inline constexpr int kExitTimeExpired = 9;
 
 // ALT-H: the caller is hung up (tried twice), exit 0.
 [[noreturn]] void HangUpCaller(DoorContext& door);
@@ -19,9 +16,9 @@ inline constexpr int kExitTimeExpired = 9;
 [[noreturn]] void LockOutCaller(DoorContext& door);
 // ALT-X: thanks the caller and returns him to the BBS without hanging up, exit 0.
 [[noreturn]] void ThankYouExit(DoorContext& door);
-// The carrier is gone: exit 7.
+// The carrier is gone: exit 7 (the same code as the I/O layer's watchdog).
 [[noreturn]] void EndCarrierLost(DoorContext& door);
-// The caller's time is used up: exit 9.
+// The caller's time is used up: exit 9 (the same code as the watchdog).
 [[noreturn]] void EndTimeExpired(DoorContext& door);
 
 // The carrier test of every wait: a remote caller whose carrier is gone (or

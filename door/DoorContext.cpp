@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/ConsoleHelpers.h"
+#include "door/CallEnds.h"
 
 namespace vel::door {
 
@@ -28,7 +29,12 @@ void EndSession(DoorContext& door, int code) {
   throw SessionEnd(code);
 }
 
-void IoSessionEnding::EndSession(int exit_code) { vel::door::EndSession(door_, exit_code); }
+// The watchdog's ends run the door's own, with their message boxes.
+void IoSessionEnding::EndSession(int exit_code) {
+  if (exit_code == doorio::kCarrierLostExit) EndCarrierLost(door_);
+  if (exit_code == doorio::kTimeUsedUpExit) EndTimeExpired(door_);
+  vel::door::EndSession(door_, exit_code);
+}
 
 void LogCallerEvent(DoorContext& door, std::string_view text) {
   LogStamped(door, std::string(kLogTag) + door.state.caller.fullName.str() + std::string(text));

@@ -462,7 +462,7 @@ void DoorIo::CarrierLostEnding() {
   host_.screen.Write("\r\n* Lost Carrier!");
   host_.screen.Write("\r\n");
   Shutdown();
-  ending_.EndSession(0);
+  ending_.EndSession(kCarrierLostExit);
 }
 
 void DoorIo::TimeLimitEnding() {
@@ -470,7 +470,7 @@ void DoorIo::TimeLimitEnding() {
   WriteLine(TimeLeftText(static_cast<std::int64_t>(state.timeLeft) * 60), 1);
   WriteLine("\r\n* Daily time limit has been exceeded!", 1);
   Shutdown();
-  ending_.EndSession(0);
+  ending_.EndSession(kTimeUsedUpExit);
 }
 
 // The line object itself lives as long as DoorIo, so nothing that holds on

@@ -5,6 +5,11 @@
 
 namespace vel::doorio {
 
+// The codes the watchdog ends a call with; the door's own waits end the same
+// events with the same codes, so the BBS learns what happened.
+inline constexpr int kCarrierLostExit = 7;
+inline constexpr int kTimeUsedUpExit = 9;
+
 class SessionEnding {
  public:
   virtual ~SessionEnding() = default;

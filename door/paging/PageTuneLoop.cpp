@@ -1,8 +1,10 @@
 #include "door/paging/PageTuneLoop.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/PageTune.h"
+#include "common/TuneStepper.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "platform/Keyboard.h"
@@ -10,19 +12,15 @@
 namespace vel::door {
 namespace {
 
-constexpr std::int64_t kTicksPerDay = 0x1800B0;
-constexpr std::int64_t kMsPerDay = 86'400'000;
-constexpr int kHundredthsPerTick = 5;
-constexpr std::uint8_t kCtrlK = 11;
 constexpr char kFullBlock = '\xDB';
-
-std::int64_t MsSinceMidnight(const platform::LocalTime& t) {
-  return ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
-}
+// A long note is slept through in pieces of this length, so that a caller
+// who hangs up (or a BBS that ends the door) is noticed within a second.
+constexpr std::int64_t kLongestSleepMs = 1000;
 
 class PageLoop {
  public:
-  PageLoop(DoorContext& door, std::string_view path) : door_(door) {
+  PageLoop(DoorContext& door, std::string_view path)
+      : door_(door), stepper_(door.host.speaker, door.host.clock, TuneTiming::kDosTicks) {
     platform::OpenResult opened = door.host.files.TryOpen(path, platform::OpenMode::kRead);
     if (opened.file) tune_.emplace(std::move(*opened.file));
     noted_second_ = door.host.clock.Now().second;
@@ -46,41 +44,24 @@ class PageLoop {
   }
 
  private:
+  // One line, played to its end: keys wait until the note is over.
   void PlayNextLine() {
     if (!tune_) return;
-    const TuneStep step = tune_->NextStep();
-    auto& speaker = door_.host.speaker;
-    switch (step.command) {
-      case TuneCommand::kTone:
-        if (door_.state.soundOn) speaker.Tone(step.frequency_hz);
-        WaitHundredths(step.duration_cs);
-        speaker.Off();
-        break;
-      case TuneCommand::kWait:
-        WaitHundredths(step.duration_cs);
-        break;
-      case TuneCommand::kNone:
-        break;
-    }
-  }
-
-  // d hundredths last d div 5 ticks of the PC clock: sleeps until that tick.
-  void WaitHundredths(int duration_cs) {
-    const int ticks = duration_cs / kHundredthsPerTick;
-    if (ticks <= 0) return;
-    pass_took_time_ = true;
+    stepper_.Start(tune_->NextStep(), door_.state.soundOn);
     auto& clock = door_.host.clock;
-    clock.SleepMs(MsUntilDosTicks(clock.Now(), ticks));
-  }
-
-  void TakeSysopKey() {
-    auto& keyboard = door_.host.keyboard;
-    if (!keyboard.KeyPressed()) return;
-    std::uint8_t key = keyboard.ReadKey();
-    if (key == 0) {
-      keyboard.ReadKey();
-      return;
+    while (const std::optional<std::int64_t> deadline = stepper_.deadline_ms()) {
+      const std::int64_t now = clock.MonotonicMs();
+      if (stepper_.Advance(now)) break;
+      pass_took_time_ = true;
+      clock.SleepMs(std::min(*deadline - now, kLongestSleepMs));
+      if (clock.MonotonicMs() < *deadline) CheckCarrier(door_);
     }
+  }
+  // One key of the SysOp's per line; extended keys do nothing here.
+  void TakeSysopKey() {
+    const std::optional<platform::KeyEvent> event = platform::TakeLocalKeyEvent(door_.host.keyboard);
+    if (!event || event->extended) return;
+    std::uint8_t key = event->code;
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
     auto& state = door_.state;
     const auto& config = door_.config;
@@ -118,7 +99,7 @@ class PageLoop {
   void TakeCallerChar() {
     const int port = door_.state.caller.commPort;
     if (!door_.io.PortCharWaiting(port)) return;
-    if (door_.io.PortGetChar(port) == kCtrlK) door_.state.callerAborted = true;
+    if (door_.io.PortGetChar(port) == platform::key::kCtrlK) door_.state.callerAborted = true;
   }
 
   void CountSecond() {
@@ -139,21 +120,13 @@ class PageLoop {
   }
 
   DoorContext& door_;
+  TuneStepper stepper_;
   std::optional<TuneReader> tune_;
   int noted_second_ = 0;
   bool pass_took_time_ = false;
 };
 
 }  // namespace
-
-std::int64_t MsUntilDosTicks(const platform::LocalTime& now, int ticks) {
-  const std::int64_t ms = MsSinceMidnight(now);
-  const std::int64_t current_tick = ms * kTicksPerDay / kMsPerDay;
-  const std::int64_t target_tick = current_tick + ticks;
-  // The first millisecond that reads as the target tick.
-  const std::int64_t target_ms = (target_tick * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay;
-  return target_ms - ms;
-}
 
 void PlayPageTune(DoorContext& door, std::string_view path) {
   PageLoop loop(door, path);

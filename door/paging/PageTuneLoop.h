@@ -2,10 +2,7 @@
 // The page itself: the tune plays line by line while the door watches the
 // SysOp's keys, the caller's abort key and the countdown.
 
-#include <cstdint>
 #include <string_view>
-
-#include "platform/Clock.h"
 
 namespace vel::door {
 
@@ -17,9 +14,5 @@ struct DoorContext;
 // callerAborted. S switches the sound. A tune that cannot be opened gives a
 // silent page with its countdown.
 void PlayPageTune(DoorContext& door, std::string_view path);
-
-// How long after `now` the `ticks`-th change of the DOS time-of-day reading
-// comes (the PC clock ticks about 18.2 times a second).
-std::int64_t MsUntilDosTicks(const platform::LocalTime& now, int ticks);
 
 }  // namespace vel::door

@@ -1,28 +1,15 @@
 #include "door/paging/PagingKeys.h"
 
-#include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
 
-PageKey WaitForPageKey(DoorContext& door) {
-  auto& keyboard = door.host.keyboard;
-  while (true) {
-    CheckCarrier(door);
-    if (keyboard.KeyPressed()) {
-      const std::uint8_t code = keyboard.ReadKey();
-      if (code != 0) return {true, false, code};
-      return {true, true, keyboard.ReadKey()};
-    }
-    if (door.io.RemoteWaiting()) return {false, false, door.io.PortGetChar(door.state.caller.commPort)};
-    door.io.ReleaseTimeSlice();
-  }
-}
-
+// The I/O layer's key wait watches the carrier (and the time left) on every
+// pass and ends a lost call with the door's own carrier-lost end.
 char WaitForYesNo(DoorContext& door) {
   while (true) {
-    const PageKey key = WaitForPageKey(door);
+    const platform::KeyEvent key = door.io.GetKeyEvent();
     if (key.extended) continue;
     if (key.code == 'Y' || key.code == 'y') return 'Y';
     if (key.code == 'N' || key.code == 'n') return 'N';
@@ -31,7 +18,7 @@ char WaitForYesNo(DoorContext& door) {
 
 void WaitForEnter(DoorContext& door) {
   while (true) {
-    const PageKey key = WaitForPageKey(door);
+    const platform::KeyEvent key = door.io.GetKeyEvent();
     if (!key.extended && key.code == platform::key::kEnter) return;
   }
 }

@@ -42,12 +42,13 @@ class ReasonInput {
     while (lines_done_ < 1) {
       CheckCarrier(door_);
       FollowScrollLock();
-      if (door_.io.RemoteWaiting()) {
-        TakeCallerChar(door_.io.PortGetChar(door_.state.caller.commPort));
-      } else if (door_.host.keyboard.KeyPressed()) {
-        TakeLocalKey();
+      const std::optional<platform::KeyEvent> key =
+          door_.io.WaitKeyUntil(door_.host.clock.MonotonicMs() + kScrollLockLookMs);
+      if (!key) continue;
+      if (key->side == platform::KeySide::kRemote) {
+        TakeCallerChar(key->code);
       } else {
-        door_.io.ReleaseTimeSlice(kScrollLockLookMs);
+        TakeLocalKey(*key);
       }
     }
   }
@@ -70,11 +71,10 @@ class ReasonInput {
     Handle(c);
   }
 
-  void TakeLocalKey() {
-    auto& keyboard = door_.host.keyboard;
-    std::uint8_t c = keyboard.ReadKey();
-    if (c == 0) {
-      switch (keyboard.ReadKey()) {
+  void TakeLocalKey(const platform::KeyEvent& key) {
+    std::uint8_t c = key.code;
+    if (key.extended) {
+      switch (c) {
         case 38: LineNoise(door_); break;        // ALT-L
         case 35: HangUpCaller(door_);            // ALT-H
         case 48: LockOutCaller(door_);           // ALT-B

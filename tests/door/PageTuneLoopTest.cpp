@@ -153,29 +153,5 @@ TEST(PageTuneLoop, ALostCarrierEndsThePageWithSeven) {
   EXPECT_LE(run.Tones(440), 5);
 }
 
-TEST(DosTicks, AWaitLastsItsHundredthsDivFiveTicksOfThePcClock) {
-  struct Case {
-    int hour, minute, second, millisecond;
-    int ticks;
-    std::int64_t ms;
-  };
-  const Case cases[] = {
-      // 20 ticks from the very start of a tick: 20 x 54.925 ms.
-      {0, 0, 0, 0, 20, 1099},
-      // From just before a tick, the first change comes at once.
-      {0, 0, 0, 54, 1, 1},
-      {0, 0, 0, 55, 1, 55},
-      {12, 0, 0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    platform::LocalTime t;
-    t.hour = c.hour;
-    t.minute = c.minute;
-    t.second = c.second;
-    t.millisecond = c.millisecond;
-    EXPECT_EQ(MsUntilDosTicks(t, c.ticks), c.ms) << c.hour << ":" << c.millisecond << " +" << c.ticks;
-  }
-}
-
 }  // namespace
 }  // namespace vel::door::testing

@@ -99,7 +99,7 @@ TEST_F(DoorIoTest, TimeLeftZeroEndsTheCallAtTheFirstKeyWait) {
     io.GetKey();
     FAIL() << "the call went on";
   } catch (const SessionEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_EQ(ended.exit_code, kTimeUsedUpExit);
   }
   EXPECT_EQ(sent(), "\033[1;31;40m00:00:00\r\n\r\n* Daily time limit has been exceeded!\r\n");
   EXPECT_EQ(t.screen().RowText(1).substr(0, 8), "00:00:00");
@@ -129,7 +129,7 @@ TEST_F(DoorIoTest, CarrierLossInTheMiddleOfReadLine) {
     io.ReadLine(20, false);
     FAIL() << "the call went on";
   } catch (const SessionEnded& ended) {
-    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_EQ(ended.exit_code, kCarrierLostExit);
   }
   EXPECT_FALSE(io.state.online);
   EXPECT_EQ(sent(), "ab");

@@ -107,7 +107,7 @@ TEST_F(DoorIoTest, TheWatchRunsWhileADeadlineWaitWaits) {
       door.WaitKeyUntil(start + 5000);
       FAIL() << "the call went on";
     } catch (const SessionEnded& ended) {
-      EXPECT_EQ(ended.exit_code, 0);
+      EXPECT_EQ(ended.exit_code, kCarrierLostExit);
     }
     EXPECT_EQ(host.clock().MonotonicMs() - start, c.ended_after_ms);
     EXPECT_NE(host.screen().RowText(2).find("* Lost Carrier!"), std::string::npos);
