@@ -1,5 +1,6 @@
 #include "PagingScenario.h"
 
+#include "common/NoPageRecord.h"
 #include "door/ExitInfoRecord.h"
 
 namespace vel::door::testing {
@@ -24,6 +25,10 @@ PagingScenario::PagingScenario() {
 void PagingScenario::Take(Watch& watch) {
   Screens& screens = *watch.screens;
   screens.taken = true;
+  if (watch.action) {
+    watch.action();
+    return;
+  }
   screens.local = host().screen();
   screens.sent = host().caller().transmitted();
   screens.caller = std::make_unique<CallerTerminal>();
@@ -34,6 +39,19 @@ void PagingScenario::Take(Watch& watch) {
 const Screens& PagingScenario::ScreensAt(std::int64_t at_ms) {
   watches_.push_back(Watch{at_ms, std::make_unique<Screens>()});
   return *watches_.back().screens;
+}
+
+void PagingScenario::MakeCallerQuiet() {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < kNoPageRecordCount; ++i) {
+    const auto record = WriteNoPageRecord(NewNoPageRecord(i == 0 ? "John Smith" : ""));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  host().WriteFile("NoPage.Cfg", bytes);
+}
+
+void PagingScenario::DoAt(std::int64_t at_ms, std::function<void()> action) {
+  watches_.push_back(Watch{at_ms, std::make_unique<Screens>(), std::move(action)});
 }
 
 void PagingScenario::CallerTypes(std::string_view text) {

@@ -4,6 +4,7 @@
 // chosen moments of the run (the session's end clears them).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ class PagingScenario {
   // The screens at the script's cursor (the moment the next scripted event is due).
   const Screens& ScreensNow() { return ScreensAt(host().timeline().Cursor()); }
 
+  // Runs `action` when virtual time first reaches `at_ms` (for what the
+  // script cannot say, such as Scroll Lock going on).
+  void DoAt(std::int64_t at_ms, std::function<void()> action);
+
+  // The caller is in NoPage.Cfg: his pages make no sound.
+  void MakeCallerQuiet();
   // The caller types after the input buffers are emptied.
   void CallerTypes(std::string_view text);
 
@@ -54,6 +61,7 @@ class PagingScenario {
   struct Watch {
     std::int64_t at_ms;
     std::unique_ptr<Screens> screens;
+    std::function<void()> action;
   };
   void Take(Watch& watch);
   std::vector<Watch> watches_;
