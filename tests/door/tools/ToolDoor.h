@@ -29,6 +29,11 @@ class PeekingKeyboard final : public platform::Keyboard {
   bool ScrollLock() override { return keys_.ScrollLock(); }
   // Runs `peek` just before the n-th key (from 1) is read.
   void Before(int n, std::function<void()> peek) { peeks_[n] = std::move(peek); }
+  // Counts from the next key again, with no looks.
+  void Restart() {
+    peeks_.clear();
+    reads_ = 0;
+  }
 
  private:
   platform::Keyboard& keys_;

@@ -1,0 +1,222 @@
+// The SysOp's tools with real child processes: the caller on a socket (with
+// the door's telnet handling), the SysOp's terminal a pseudo-terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ToolDoor.h"
+#include "door/SysopTools.h"
+#include "platform/PosixProcessRunner.h"
+#include "platform/comm/StreamLine.h"
+
+namespace vel::door::testing {
+namespace {
+
+// Everything that arrives on a descriptor until it stays quiet for a moment.
+std::string Drain(int fd, int quiet_ms = 300) {
+  std::string text;
+  std::array<char, 512> buffer{};
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, quiet_ms) > 0) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// The SysOp's terminal: a pseudo-terminal whose far end the test types on.
+class PtyTerminal final : public platform::TerminalHandover {
+ public:
+  PtyTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(slave_, 0);
+  }
+  ~PtyTerminal() override {
+    close(slave_);
+    close(master_);
+  }
+  void Release() override { events += "release "; }
+  void Reclaim() override { events += "reclaim "; }
+  int input_fd() const override { return slave_; }
+  int output_fd() const override { return slave_; }
+  void Announce(std::string_view text) override {
+    const std::string line = std::string(text) + "\r\n";
+    EXPECT_EQ(write(slave_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+  void Type(std::string_view keys) {
+    EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  std::string Shown() { return Drain(master_); }
+
+  std::string events;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// The BBS's socket for the door, telnet on it, and the caller's far end.
+class SocketCaller final : public platform::Connections {
+ public:
+  SocketCaller() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_.data()), 0);
+    // A descriptor handed over by a BBS is inherited, not close-on-exec.
+    door_end_ = dup(fds_[1]);
+    close(fds_[1]);
+  }
+  ~SocketCaller() override { close(fds_[0]); }
+  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&) override {
+    platform::comm::LineOptions options;
+    options.kind = platform::comm::LineKind::kSocket;
+    options.in_fd = options.out_fd = door_end_;
+    options.owns_fds = true;
+    options.telnet = true;
+    return std::make_unique<platform::comm::StreamLine>(options);
+  }
+  void Send(std::string_view bytes) {
+    EXPECT_EQ(write(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string Received() { return Drain(fds_[0]); }
+  // What the caller receives while `run` runs, read as it comes (the door
+  // waits for its output to be taken before it lends the line out).
+  // Once `prompt` has come, the caller types `answer`.
+  std::string ReceivedDuring(const std::function<void()>& run, std::string_view prompt = {},
+                             std::string_view answer = {}) {
+    std::atomic<bool> done{false};
+    std::string text;
+    std::thread reader([&] {
+      bool answered = prompt.empty();
+      while (!done) {
+        text += Drain(fds_[0], 50);
+        if (!answered && text.find(prompt) != std::string::npos) {
+          Send(answer);
+          answered = true;
+        }
+      }
+      text += Drain(fds_[0], 50);
+    });
+    run();
+    done = true;
+    reader.join();
+    return text;
+  }
+  int door_end() const { return door_end_; }
+
+ private:
+  std::array<int, 2> fds_{-1, -1};
+  int door_end_ = -1;
+};
+
+class RealChildrenTest : public ::testing::Test {
+ protected:
+  RealChildrenTest() {
+    door.config = DefaultConfigRecord();
+    door.config.dropToDosString = "Gone to DOS";
+    door.state.caller.fullName = "Ann Lee";
+    door.state.caller.commPort = 1;
+    t.env().Set("SHELL", "/bin/sh");
+    t.env().Set("PATH", t.dir() + ":/usr/bin:/bin");
+    EXPECT_TRUE(door.io.Open(1, 38400, 3600));
+    t.screen().PutText(1, 3, "Hello Ann", 0x0F);
+    t.screen().PutText(1, 15, "Hi SysOp", 0x0E);
+    t.screen().GotoXY(10, 15);
+  }
+
+  void WriteScript(const std::string& name, const std::string& text) {
+    t.WriteTextFile(name, text);
+    std::filesystem::permissions(t.HostPathOf(name), std::filesystem::perms::owner_all);
+  }
+
+  platform::testing::TestHost t;
+  PtyTerminal terminal;
+  SocketCaller caller;
+  platform::PosixProcessRunner runner{&terminal};
+  platform::Host host{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
+                      t.files(), t.env(),    caller,     runner};
+  DoorContext door{host};
+};
+
+TEST_F(RealChildrenTest, TheRemoteUtilityTalksToTheCallerOnItsSocket) {
+  WriteScript("remote.sh",
+              "#!/bin/sh\n"
+              "printf 'Your name? '\n"
+              "read name\n"
+              "echo \"Hello $name, your line is $1, speed $2\"\n"
+              "[ -e /dev/fd/$1 ] && echo 'the line keeps its number'\n");
+  door.config.externalDosUtil = "remote.sh *H *B";
+  door.state.caller.speedText = "0 BPS";
+  caller.Received();
+  const auto before = t.screen().Text();
+  t.keyboard().Type("y");
+
+  const std::string received =
+      caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door), 18); }, "Your name? ", "Ann\n");
+  const std::string fd = std::to_string(caller.door_end());
+  EXPECT_NE(received.find("Your name? Hello Ann, your line is " + fd +
+                          ", speed 0 BPS\nthe line keeps its number\n"),
+            std::string::npos)
+      << received;
+  EXPECT_EQ(terminal.events, "release reclaim ");
+  // The chat's screen is back as it was, the notice under the top window's text.
+  auto after = t.screen().Text();
+  EXPECT_EQ(after[3].substr(0, 11), "Gone to DOS");
+  after[3] = before[3];
+  EXPECT_EQ(after, before);
+  // The door has its line again.
+  door.io.Write("back");
+  EXPECT_EQ(caller.Received(), "back");
+  caller.Send("k");
+  EXPECT_TRUE(door.io.RemoteWaiting());
+}
+
+TEST_F(RealChildrenTest, TheShellIsTheSysopsAloneAndTheCallerSeesNoneOfIt) {
+  caller.Received();
+  const std::string fd = std::to_string(caller.door_end());
+  // The answers are worked out by the shell, so the terminal's echo of the
+  // typed line never holds them.
+  terminal.Type("echo shell-$((6*7)); [ -e /dev/fd/" + fd +
+                " ] && echo in$((1))herited; echo to-$((0))stdout; exit\n");
+  const std::string received = caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door), 18); });
+  const std::string shown = terminal.Shown();
+  EXPECT_NE(shown.find("Type EXIT"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("shell-42"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("to-0stdout"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("in1herited"), std::string::npos) << shown;
+  EXPECT_EQ(received.find("shell-42"), std::string::npos) << received;
+  EXPECT_EQ(received.find("to-0stdout"), std::string::npos) << received;
+  EXPECT_EQ(received.find("Type EXIT"), std::string::npos) << received;
+  EXPECT_EQ(WithoutAnsi(received), "Gone to DOS");
+}
+
+TEST_F(RealChildrenTest, NoShellForADoorWhoseTerminalIsTheCallers) {
+  // The host gives such a door no terminal to hand over.
+  platform::PosixProcessRunner headless(nullptr);
+  platform::Host callers_terminal{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
+                                  t.files(), t.env(),    caller,     headless};
+  DoorContext stdio_door(callers_terminal);
+  stdio_door.config = DefaultConfigRecord();
+  ASSERT_TRUE(stdio_door.io.Open(1, 38400, 3600));
+  caller.Received();
+  EXPECT_EQ(DropToDos(stdio_door), 0);
+  EXPECT_EQ(caller.Received(), "");
+  EXPECT_EQ(terminal.events, "");
+}
+
+}  // namespace
+}  // namespace vel::door::testing
