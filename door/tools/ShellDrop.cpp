@@ -56,7 +56,9 @@ std::uint8_t DropToShell(DoorContext& door) {
     screen.Write("\r\n\r\n");
     WriteClassColoured(screen, "Invoke External Remote-User Drop To Dos Utility? (y/n) (> ");
     if (AnswerIsYes(door)) {
-      RunForCaller(door, door.config.externalDosUtil.str());
+      // The SysOp's terminal shows what runs while the caller has the line.
+      RunExternal(door, door.config.externalDosUtil.str(), ProgramUser::kCaller,
+                  "The caller is in " + door.config.externalDosUtil.str() + "; the chat comes back when it ends");
       utility_ran = true;
     }
   }
