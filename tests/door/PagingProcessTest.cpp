@@ -1,0 +1,178 @@
+// The built door paging as a SysOp and a caller meet it: velmora-door-host
+// hands a TCP caller to the door, the SysOp's keyboard is a tmux pane, the
+// tune goes into a WAV file.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "common/ConfigRecord.h"
+#include "platform/testing/ProgramRun.h"
+#include "platform/testing/ShellOutput.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::door::testing {
+namespace {
+
+using platform::testing::ShellOutput;
+
+constexpr int kWaitMs = 20'000;
+// The reason's input field: the door waits for the reason once it is drawn.
+const std::string kReasonField(79, '\xFA');
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A port nobody listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The caller at the other end of a TCP connection.
+class TcpCaller {
+ public:
+  ~TcpCaller() { Hang(); }
+  bool Connect(int port) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < give_up) {
+      fd_ = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+      close(fd_);
+      fd_ = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Reads until `text` has arrived (true) or the line closes or stays quiet.
+  bool ReadUntil(const std::string& text) {
+    char buffer[4096];
+    while (received_.find(text) == std::string::npos) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, kWaitMs) <= 0) return false;
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return false;
+      received_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  void Hang() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  const std::string& received() const { return received_; }
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+class PagingProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
+    door_ = platform::testing::BuiltProgram("door/Velmora");
+    if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    ConfigRecord config = DefaultConfigRecord();
+    config.dropFileType = 3;
+    config.pageDuration = 20;
+    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
+      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config.pageHours.Set(day, slot, true);
+    }
+    const auto bytes = WriteConfigRecord(config);
+    std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 20\r\nTONE 660 20\r\n";
+  }
+  std::string Log() const { return ReadFileText(dir_.path() + "/VELMORA.LOG"); }
+
+  std::string host_;
+  std::string door_;
+  platform::testing::TempDirectory dir_;
+};
+
+TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
+  if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+  const int port = FreePort();
+  const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
+  const std::string script = "cd '" + dir_.path() + "' && VELMORA_SOUND=wav:page.wav " + host_ + " --once --port " +
+                             std::to_string(port) + " -- " + door_ +
+                             "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
+  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  TcpCaller caller;
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  caller.Send("I need the SysOp\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+  const std::string pane = ShellOutput(tmux + "capture-pane -p -t t");
+  EXPECT_NE(pane.find("(C/1/2/3) = Chat"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("I need the SysOp"), std::string::npos) << pane;
+  ShellOutput(tmux + "send-keys -t t C");
+  EXPECT_TRUE(caller.ReadUntil("Back at the door host (exit code 0)")) << caller.received();
+  const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
+  const std::string after = ShellOutput(tmux + "capture-pane -p -t t");
+  ShellOutput(tmux + "kill-server 2>/dev/null");
+  ASSERT_TRUE(finished) << after;
+  EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
+  const std::string log = Log();
+  EXPECT_NE(log.find("Test Caller paged the SysOp\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("SysOp Chatted with user [ANSi]\r\n"), std::string::npos) << log;
+  // The tune sounded into the WAV file: more than its header.
+  EXPECT_GT(ReadFileText(dir_.path() + "/page.wav").size(), 44u + 8000u);
+}
+
+TEST_F(PagingProcess, ACallerWhoHangsUpDuringTheTuneEndsTheCallWithSeven) {
+  const int port = FreePort();
+  platform::testing::ProgramLaunch launch;
+  launch.program = host_;
+  launch.args = {"--once", "--port", std::to_string(port), "--", door_};
+  launch.dir = dir_.path();
+  launch.env = {{"VELMORA_CONSOLE", "headless"}, {"VELMORA_SOUND", "none"}};
+  platform::testing::ProgramRun run;
+  std::thread bbs([&] { run = platform::testing::RunProgram(launch, kWaitMs); });
+  TcpCaller caller;
+  const bool connected = caller.Connect(port);
+  if (connected && caller.ReadUntil(kReasonField)) {
+    caller.Send("Hello\r");
+    caller.ReadUntil("To Abort Page");
+  }
+  const auto hung_up = std::chrono::steady_clock::now();
+  caller.Hang();
+  bbs.join();
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(run.ended) << run.output << run.errors;
+  EXPECT_EQ(run.exit_code, 7) << run.output << run.errors;
+  // Noticed within the note that was sounding and the message box's 2.2 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, std::chrono::seconds(5));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Test Caller paged the SysOp\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("VEL- Test Caller exited Velmora\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("was not answered"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace vel::door::testing
