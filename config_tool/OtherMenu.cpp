@@ -19,27 +19,35 @@ void PairBox(Utility& utility, std::string_view help) {
   Box(utility.screen(), 4, 24, 5, 27);
 }
 
-// Two short fields side by side, each edited in turn.
+// Two short fields side by side: both shown, then each edited in turn.
 struct PairField {
   int column = 0;
   std::string_view label;
   std::size_t maximum = 1;
+  std::string text;
 };
 
-std::string EditPairPart(Utility& utility, const PairField& part, std::string text) {
-  WriteColouredAt(utility.screen(), part.column, 6, part.label, 11);
-  const int field_column = utility.screen().cursor_x();
-  EditTextAt(utility, field_column, 6, text, part.maximum);
-  return text;
+void EditPair(Utility& utility, PairField& left, PairField& right) {
+  std::array<int, 2> field_columns{};
+  std::array<PairField*, 2> parts{&left, &right};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    WriteColouredAt(utility.screen(), parts[i]->column, 6, parts[i]->label, 11);
+    field_columns[i] = utility.screen().cursor_x();
+    ShowField(utility.screen(), field_columns[i], 6, parts[i]->text, parts[i]->maximum);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    EditTextAt(utility, field_columns[i], 6, parts[i]->text, parts[i]->maximum);
+  }
 }
 
 void EditLocation(Utility& utility, std::string_view help, std::int16_t R::*x, std::int16_t R::*y) {
   PairBox(utility, help);
+  PairField typed_x{29, "\"X\": ", 2, std::to_string(utility.config.*x)};
+  PairField typed_y{38, " \"Y\": ", 2, std::to_string(utility.config.*y)};
+  EditPair(utility, typed_x, typed_y);
   // Taken as typed: an empty or non-numeric entry is 0, as the door's own screen positions allow.
-  const std::string typed_x = EditPairPart(utility, {29, "\"X\": ", 2}, std::to_string(utility.config.*x));
-  utility.config.*x = static_cast<std::int16_t>(NumberOfText(typed_x));
-  const std::string typed_y = EditPairPart(utility, {38, " \"Y\": ", 2}, std::to_string(utility.config.*y));
-  utility.config.*y = static_cast<std::int16_t>(NumberOfText(typed_y));
+  utility.config.*x = static_cast<std::int16_t>(NumberOfText(typed_x.text));
+  utility.config.*y = static_cast<std::int16_t>(NumberOfText(typed_y.text));
 }
 
 }  // namespace
@@ -92,12 +100,11 @@ AfterItem ChooseBbsType(Utility& utility) {
 
 AfterItem EditNameBrackets(Utility& utility) {
   PairBox(utility, "Enter the left and right name brackets");
-  const std::string left =
-      EditPairPart(utility, {29, "Left: ", 1}, std::string(1, utility.config.leftNameBracket));
-  if (!left.empty()) utility.config.leftNameBracket = left[0];
-  const std::string right =
-      EditPairPart(utility, {38, "Right: ", 1}, std::string(1, utility.config.rightNameBracket));
-  if (!right.empty()) utility.config.rightNameBracket = right[0];
+  PairField left{29, "Left: ", 1, std::string(1, utility.config.leftNameBracket)};
+  PairField right{38, "Right: ", 1, std::string(1, utility.config.rightNameBracket)};
+  EditPair(utility, left, right);
+  if (!left.text.empty()) utility.config.leftNameBracket = left.text[0];
+  if (!right.text.empty()) utility.config.rightNameBracket = right.text[0];
   return AfterItem::kStay;
 }
 

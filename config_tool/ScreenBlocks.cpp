@@ -155,6 +155,11 @@ bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::s
   return EditText(utility, text, maximum, password);
 }
 
+void ShowField(Screen& screen, int column, int row, std::string_view text, std::size_t maximum) {
+  screen.PutText(column, row, std::string(maximum, static_cast<char>(kEditFillChar)), attr::kEditFill);
+  screen.PutText(column, row, text, attr::kEditText);
+}
+
 void TitledEditBox(Screen& screen, std::string_view title, EditBoxWidth width) {
   const bool wide = width == EditBoxWidth::kWide;
   const int left = wide ? 5 : 10;

@@ -67,6 +67,9 @@ bool EditText(Utility& utility, std::string& text, std::size_t maximum, bool pas
 bool EditTextAt(Utility& utility, int column, int row, std::string& text, std::size_t maximum,
                 bool password = false);
 
+// A field as the editor shows it, without editing it.
+void ShowField(platform::Screen& screen, int column, int row, std::string_view text, std::size_t maximum);
+
 enum class EditBoxWidth { kNarrow, kWide };  // fields of 58 or 68 characters
 // Draws the box and places the cursor where the field is edited.
 void TitledEditBox(platform::Screen& screen, std::string_view title, EditBoxWidth width);
