@@ -96,9 +96,9 @@ void HelpLine(Screen& screen, std::string_view text) {
   screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
   for (int x = 1; x < platform::kScreenWidth; ++x) screen.Put(x, kHelpRow, Cell{' ', attr::kItem});
   const int length = static_cast<int>(text.size());
-  // Never into the last column of the last row, where a teletype write would scroll.
-  if (length >= platform::kScreenWidth) text = text.substr(0, platform::kScreenWidth - 1);
   const int column = length < platform::kScreenWidth ? 41 - length / 2 : 1;
+  // Never into the last cell of the screen, where a teletype write would scroll it.
+  text = text.substr(0, static_cast<std::size_t>(platform::kScreenWidth - column));
   screen.SetTextAttr(attr::kItem);
   WriteAt(screen, column, kHelpRow, text);
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "VelConfRun.h"
 #include "common/MacroEntry.h"
 #include "common/NoPageRecord.h"
+#include "config_tool/ScreenBlocks.h"
 #include "platform/testing/RecordingRenderer.h"
 #include "platform/testing/TestWaiter.h"
 
@@ -217,6 +219,26 @@ TEST_F(Screens, DisableBleepSilencesTheToggleThatSetsIt) {
   keys.Choose(4, 14);
   RunUntilWaiting(t);
   EXPECT_TRUE(t.speaker().events().empty());
+}
+
+// The bottom line takes any text without scrolling the screen: a text that
+// would reach the last cell is cut there.
+TEST(HelpLine, CentresShortTextsAndNeverScrolls) {
+  struct Case {
+    std::size_t length;
+    int first_column;
+    std::size_t shown;
+  };
+  for (const Case& c : {Case{10, 36, 10}, Case{78, 2, 78}, Case{79, 2, 78}, Case{200, 1, 79}}) {
+    SCOPED_TRACE(c.length);
+    vel::platform::Screen screen;
+    screen.PutText(1, 1, "top", 7);
+    vel::config_tool::HelpLine(screen, std::string(c.length, 'h'));
+    EXPECT_EQ(screen.RowText(1).substr(0, 3), "top");
+    const std::string row = screen.RowText(25);
+    EXPECT_EQ(row.find('h'), static_cast<std::size_t>(c.first_column - 1));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(row.begin(), row.end(), 'h')), c.shown);
+  }
 }
 
 }  // namespace
