@@ -184,6 +184,10 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     STEP(pane, "Greetings String");
     pane.Keys("C-y");
     pane.Literal("Hello @F!");
+    pane.Keys("Enter Down Down Down Down Down Down Enter");
+    STEP(pane, "Enter the page reason question");
+    pane.Keys("C-y");
+    pane.Literal("Why chat with Jane?");
     pane.Keys("Enter Right Down Down Enter");
     STEP(pane, "Logfile Name");
     pane.Keys("C-y");
@@ -264,7 +268,10 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
   }
 
   Layout config = DefaultConfiguration();
-  config.Text(1497, "Hello @F!", 100).Text(887, "MYLOG.LOG", 60).Byte(2616, 1);
+  config.Text(1497, "Hello @F!", 100)
+      .Text(1598, "Why chat with Jane?", 100)
+      .Text(887, "MYLOG.LOG", 60)
+      .Byte(2616, 1);
   config.Text(145, "Velvet Board", 60).Text(1009, "Jane Sysop", 60).Word(129, 14);
   config.Byte(206 + 48 + 16, 1).Byte(206 + 48 + 17, 1).Word(83, 78).Byte(101, 3);
   EXPECT_SAME_FILE(dir_.path() + "/Velmora.Cfg", config.bytes());
@@ -298,6 +305,8 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(logged) << door.Text();
+  // The page asks the question as configured.
+  EXPECT_TRUE(door.WaitFor("Why chat with Jane?")) << door.Text();
   const std::string screen = door.Text();
   EXPECT_EQ(screen.find("MACRO.CFG"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("NOPAGE.CFG"), std::string::npos) << screen;
