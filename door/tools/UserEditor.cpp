@@ -40,7 +40,7 @@ constexpr int kBottom = 22;
 constexpr int kWorkTop = 4;  // work row r is line kWorkTop + r
 constexpr int kPromptRow = 18;
 
-enum class Kind { kShown, kPassword, kSecurity, kText, kNumber, kTimeLimit, kDownloadLimit };
+enum class Kind { kPassword, kSecurity, kText, kNumber, kTimeLimit, kDownloadLimit };
 
 // One value of the main screen: where it stands and what it edits.
 struct MainField {
@@ -298,8 +298,6 @@ class UserEditor {
 
   void Edit(const MainField& field) {
     switch (field.kind) {
-      case Kind::kShown:
-        return;
       case Kind::kPassword: {
         std::string typed;
         EditText(field.x, field.row, typed, field.width, '*');
