@@ -59,9 +59,9 @@ bool MessageBaseReady(const DoorContext& door) {
   return (config.boardNumber > 0 || config.useJamBase) && !config.msgBasePath.empty();
 }
 
-bool MessageOfferPossible(const DoorContext& door) {
-  return MessageBaseReady(door) && door.state.caller.ansi && !door.config.externalEditor.empty();
-}
+// Without an external editor the door's own takes the message, so the editor
+// setting no longer decides whether a message can be left.
+bool MessageOfferPossible(const DoorContext& door) { return MessageBaseReady(door) && door.state.caller.ansi; }
 
 void EndPage(DoorContext& door, int code) {
   ClearBothScreens(door);

@@ -28,8 +28,7 @@ void ClearBothScreens(DoorContext& door);
 
 // A message can be stored: a board or JAM base and a message base path.
 bool MessageBaseReady(const DoorContext& door);
-// The message offer can be made: the base is ready, the caller has ANSI and
-// an editor is configured.
+// The message offer can be made: the base is ready and the caller has ANSI.
 bool MessageOfferPossible(const DoorContext& door);
 
 // Both screens cleared, blink restored, the session ended with `code`.

@@ -118,8 +118,7 @@ TEST(PageLimit, WithAMessageBaseTheCallerIsOfferedAMessage) {
   PagingScenario p;
   p.config().maxPages = 0;
   p.config().boardNumber = 3;
-  p.config().msgBasePath = "MSG";
-  p.config().externalEditor = "EDIT.EXE";
+  p.config().msgBasePath = "MSG";  // the door's own editor would take the message
   p.CallerTypes("n");
   const Screens& offer = p.ScreensAt(kReasonInputOpenMs - 100);
   EXPECT_EQ(p.Run(), 10);
