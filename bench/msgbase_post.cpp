@@ -1,6 +1,8 @@
 // The cost of posting one message (open the base, build the message, write
 // it, close) into an empty base and into a base that already holds many
-// messages. The writer never scans the base, so both should cost the same.
+// messages. The writer never scans the base (it checks only the last
+// message of the base, and the JAM headers after the last live index
+// record), so both should cost the same.
 // Hudson numbers are 16 bits, so its full base holds 60,000 messages; the
 // JAM one holds 100,000.
 

@@ -15,6 +15,7 @@ constexpr std::uint64_t kLockOffset = 0;
 constexpr std::uint64_t kLockLength = 1;
 // Both fields of an index record of a deleted message.
 constexpr std::uint32_t kDeletedIndex = 0xFFFFFFFFu;
+constexpr std::uint64_t kIndexChunkRecords = 512;
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
 constexpr int kInvalidHandle = 6;
 constexpr std::size_t kMaxName = 65;
@@ -111,27 +112,33 @@ int JamWriter::OpenBase() {
   }
 }
 
-// The message headers from the one the index points at last to the end of
-// the .JHR file must be whole, and the .JDT file must hold their texts: a
-// header or text appended after a cut file would land on an older message.
-// A torn last index record is written over only when no header that it may
-// have belonged to follows the indexed ones.
+// The message headers from the one the last live index record points at to
+// the end of the .JHR file must be whole, and the .JDT file must hold their
+// texts: a header or text appended after a cut file would land on an older
+// message. A torn last index record is written over only when no header
+// that it may have belonged to follows the indexed ones. The index is read
+// from its end, only as far back as its last live record.
 int JamWriter::CheckBase() {
   const std::uint64_t jhr_size = jhr_->Size();
   const std::uint64_t jdx_size = jdx_->Size();
   const std::uint64_t jdt_size = jdt_->Size();
-  std::vector<std::uint8_t> index(jdx_size / jam::IndexRecordLayout::kSize * jam::IndexRecordLayout::kSize);
-  jdx_->Seek(0);
-  if (jdx_->Read(index) != index.size()) return status::kReadFailed;
   std::uint64_t walk_from = jam::BaseHeaderLayout::kSize;
   bool indexed = false;
-  for (std::size_t at = 0; at < index.size(); at += jam::IndexRecordLayout::kSize) {
-    RecordBytes<jam::IndexRecordLayout> bytes{};
-    std::copy_n(index.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    const auto record = DecodeAs<jam::IndexRecordLayout, jam::IndexRecord>(bytes);
-    if (record.header_offset == kDeletedIndex) continue;
-    if (!indexed || record.header_offset > walk_from) walk_from = record.header_offset;
-    indexed = true;
+  std::vector<std::uint8_t> chunk;
+  for (std::uint64_t end = jdx_size / jam::IndexRecordLayout::kSize; end > 0 && !indexed;) {
+    const std::uint64_t begin = end > kIndexChunkRecords ? end - kIndexChunkRecords : 0;
+    chunk.resize((end - begin) * jam::IndexRecordLayout::kSize);
+    jdx_->Seek(begin * jam::IndexRecordLayout::kSize);
+    if (jdx_->Read(chunk) != chunk.size()) return status::kReadFailed;
+    for (std::size_t at = chunk.size(); at > 0 && !indexed; at -= jam::IndexRecordLayout::kSize) {
+      RecordBytes<jam::IndexRecordLayout> bytes{};
+      std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(at - bytes.size()), bytes.size(), bytes.begin());
+      const auto record = DecodeAs<jam::IndexRecordLayout, jam::IndexRecord>(bytes);
+      if (record.header_offset == kDeletedIndex) continue;
+      walk_from = record.header_offset;
+      indexed = true;
+    }
+    end = begin;
   }
   if (walk_from < jam::BaseHeaderLayout::kSize) return status::kInconsistentBase;
   const bool torn_index = jdx_size % jam::IndexRecordLayout::kSize != 0;

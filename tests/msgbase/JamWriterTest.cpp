@@ -286,6 +286,23 @@ TEST_F(JamWriterTest, HealthyOdditiesAreWrittenAfter) {
          t.WriteFile("sysop.jhr", jhr);
        },
        3, 3},
+      {"600 deleted messages at the end, past a chunk of the index", 1,
+       [](JamWriterTest& t) {
+         auto writer = t.OpenWriter();
+         for (int i = 0; i < 600; ++i) {
+           t.Fill(*writer, "Sysop", {"deleted"});
+           ASSERT_EQ(writer->WriteMessage(), 0);
+         }
+         auto jdx = *ReadBaseFile(t.Dir(), "sysop.jdx");
+         auto jhr = *ReadBaseFile(t.Dir(), "sysop.jhr");
+         for (const JamMessage& m : t.Read().messages) {
+           if (m.number > 1) jhr[m.header_offset + 52 + 3] |= 0x80;
+         }
+         std::fill(jdx.begin() + 8, jdx.end(), 0xFF);
+         t.WriteFile("sysop.jdx", jdx);
+         t.WriteFile("sysop.jhr", jhr);
+       },
+       602, 602},
       {"base number 0", 0, [](JamWriterTest&) {}, 2, 2},
   };
   for (const Case& c : cases) {
