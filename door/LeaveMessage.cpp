@@ -4,9 +4,10 @@
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
 #include "door/message/EditorFiles.h"
-#include "door/message/FlowText.h"
 #include "door/message/MessageEditor.h"
 #include "door/message/PostMessages.h"
+#include "door/paging/PagingKeys.h"
+#include "door/paging/PagingText.h"
 #include "door/tools/ExternalPrograms.h"
 
 namespace vel::door {
@@ -41,7 +42,7 @@ bool RunEditor(DoorContext& door) {
     EditMessage(door, MessageReceiver(door), door.state.pageReason.str());
     return true;
   }
-  WriteInClassColours(door, "Swapping Out For External Message Editor.. ");
+  WriteFixedColoured(door, "Swapping Out For External Message Editor.. ");
   // Whatever the editor did, the texts it left are posted.
   RunForCaller(door, door.config.externalEditor.str());
   return false;
@@ -85,8 +86,8 @@ void LeaveMessage(DoorContext& door, int mode) {
     door.io.ClearScreen();
     door.io.SetColour(kWhite);
     door.io.WriteLine("", 2);
-    WriteInClassColours(door, "Would You Like To Leave The SysOp A Message? (Y/n) : ");
-    if (WaitForYesOrNo(door) == 'N') return;
+    WriteFixedColoured(door, "Would You Like To Leave The SysOp A Message? (Y/n) : ");
+    if (WaitForYesNo(door) == 'N') return;
   }
   WriteMsgInf(door);
   PostingRequest request;

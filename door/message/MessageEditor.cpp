@@ -7,7 +7,7 @@
 
 #include "door/DoorContext.h"
 #include "door/message/EditorFiles.h"
-#include "door/message/FlowText.h"
+#include "door/paging/PagingText.h"
 #include "platform/Keyboard.h"
 #include "platform/RunTimeError.h"
 
@@ -80,17 +80,18 @@ class Editor {
   }
 
  private:
-  // The caller's next character; extended local keys and the cursor and
+  // The next character from either side (the I/O layer's wait watches the
+  // carrier and the time left); extended local keys and the cursor and
   // function keys of the caller's terminal (ESC sequences) are passed over.
   std::uint8_t NextCharacter() {
     while (true) {
-      FlowKey key = WaitForFlowKey(door_);
+      platform::KeyEvent key = door_.io.GetKeyEvent();
       if (key.extended) continue;
       if (key.code != key::kEscape) return key.code;
-      key = WaitForFlowKey(door_);
+      key = door_.io.GetKeyEvent();
       if (key.code != '[' && key.code != 'O') return key.code;
       do {
-        key = WaitForFlowKey(door_);
+        key = door_.io.GetKeyEvent();
       } while (key.code < 0x40 || key.code > 0x7E);
     }
   }
@@ -146,9 +147,9 @@ class Editor {
         return false;
       case Command::kList:
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-          SetFlowColour(door_, kPromptColour);
+          SetCallerColour(door_, kPromptColour);
           door_.io.Write(PromptOf(i + 1));
-          SetFlowColour(door_, kTextColour);
+          SetCallerColour(door_, kTextColour);
           door_.io.WriteLine(lines_[i], 1);
         }
         break;
@@ -168,13 +169,13 @@ class Editor {
   }
 
   void Prompt() {
-    SetFlowColour(door_, kPromptColour);
+    SetCallerColour(door_, kPromptColour);
     door_.io.Write(Full() ? std::string(kEditorPromptWidth, ' ') : PromptOf(lines_.size() + 1));
-    SetFlowColour(door_, kTextColour);
+    SetCallerColour(door_, kTextColour);
   }
 
   void Note(const std::string& text) {
-    SetFlowColour(door_, kNoteColour);
+    SetCallerColour(door_, kNoteColour);
     door_.io.WriteLine(text, 1);
   }
 

@@ -1,0 +1,270 @@
+// The built door as a BBS runs it, with this test at the other end of the
+// caller's socket: the page goes unanswered, the caller says Y and writes
+// his message in the door's own editor or in a small external editor script
+// that reads his lines from its standard input; the message is then in the
+// Hudson board or the JAM base as another BBS program reads it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/ConfigRecord.h"
+#include "msgbase/BaseReader.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::door::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mt = msgbase::testing;
+
+// A door that neither ends nor talks for this long is stuck.
+constexpr int kStuckDoorMs = 30'000;
+
+std::string DoorProgram() {
+  if (const char* build = std::getenv("VELMORA_BUILD_DIR")) return std::string(build) + "/door/Velmora";
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "door" / "Velmora")
+      .string();
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The caller's end of the socket: what he saw (colour and cursor codes
+// taken out), waiting for a text before he answers.
+class Caller {
+ public:
+  explicit Caller(int fd) : fd_(fd) {}
+
+  // False when the door ended or went quiet first.
+  bool WaitFor(const std::string& text) {
+    while (seen_.find(text, searched_) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    searched_ = seen_.find(text, searched_) + text.size();
+    return true;
+  }
+  void Send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  void ReadToEnd() {
+    while (ReadSome()) {
+    }
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  bool ReadSome() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, kStuckDoorMs) <= 0) return false;
+    std::array<char, 4096> buffer{};
+    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) Take(buffer[static_cast<std::size_t>(i)]);
+    return true;
+  }
+  void Take(char ch) {
+    if (in_escape_) {
+      if (ch != '[' && ch >= 0x40 && ch <= 0x7E) in_escape_ = false;
+      return;
+    }
+    if (ch == '\033') {
+      in_escape_ = true;
+      return;
+    }
+    seen_ += ch;
+  }
+
+  int fd_;
+  std::string seen_;
+  std::size_t searched_ = 0;
+  bool in_escape_ = false;
+};
+
+class LeaveMessageProcessTest : public ::testing::Test {
+ protected:
+  LeaveMessageProcessTest() {
+    config_ = DefaultConfigRecord();
+    config_.dropFileType = 3;
+    config_.bbsName = "Test BBS";
+    config_.sysopName = "Sam Sysop";
+    config_.pageDuration = 1;
+    config_.pageReasonHeader = "Why do you page?";
+    config_.notHereString = "The SysOp is not here.";
+    config_.leaveMessageString = "Leave a message? (Y/n)";
+    config_.useTearline = true;
+    config_.originLine = "Test BBS";
+    config_.messageAttribute = 72;
+    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
+      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config_.pageHours.Set(day, slot, true);
+    }
+    fs::create_directory(Dir() / "msg");
+    WriteBytes(Dir() / "PAGE.VEL", "TONE 440 100\r\n");
+  }
+
+  fs::path Dir() const { return fs::path(dir_.path()); }
+  std::string BaseDir() const { return (Dir() / "msg").string(); }
+
+  void UseHudson() {
+    config_.boardNumber = 1;
+    config_.msgBasePath = BaseDir();
+  }
+  void UseJam() {
+    mt::CreateJamBase(BaseDir(), "sysop", 1);
+    config_.useJamBase = true;
+    config_.msgBasePath = BaseDir() + "/SYSOP";
+  }
+  void UseBase(bool jam) {
+    if (jam) {
+      UseJam();
+    } else {
+      UseHudson();
+    }
+  }
+  // An editor as a BBS might have one: it says it is ready, reads the
+  // caller's lines from its standard input until a line ".", and writes them
+  // with the sender from MsgInf to MSGTMP in its current directory.
+  void UseEditorScript() {
+    const fs::path script = Dir() / "editor.sh";
+    WriteBytes(script,
+               "#!/bin/sh\n"
+               "printf 'Script editor ready\\r\\n'\n"
+               "printf 'From %s\\r\\n' \"$(head -n 1 MsgInf | tr -d '\\r')\" > MSGTMP\n"
+               "while IFS= read -r line; do\n"
+               "  line=$(printf '%s' \"$line\" | tr -d '\\r')\n"
+               "  [ \"$line\" = . ] && break\n"
+               "  printf '%s\\r\\n' \"$line\" >> MSGTMP\n"
+               "done\n");
+    fs::permissions(script, fs::perms::owner_all);
+    config_.externalEditor = script.string();
+  }
+
+  // Starts the door on a socket, pages as the caller, lets the page run out,
+  // answers Y and hands over to `write_message`; then reads until the door
+  // ends and returns its exit code.
+  int Call(const std::function<void(Caller&)>& write_message) {
+    const auto bytes = WriteConfigRecord(config_);
+    WriteBytes(Dir() / "Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    WriteBytes(Dir() / "door32.sys", "2\r\n" + std::to_string(pair[1]) +
+                                         "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
+    const std::string program = DoorProgram();
+    const std::string dir = dir_.path();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pair[0]);
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, STDIN_FILENO);
+      const int console = ::open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(console, STDOUT_FILENO);
+      ::dup2(console, STDERR_FILENO);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("VEL", dir.c_str(), 1);
+      ::setenv("VELMORA_CONSOLE", "headless", 1);
+      ::setenv("VELMORA_SOUND", "none", 1);
+      const std::string drop = "/D:" + dir;
+      ::execl(program.c_str(), program.c_str(), drop.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pair[1]);
+    Caller caller(pair[0]);
+    if (caller.WaitFor("Why do you page?")) {
+      caller.Send("I need to talk\r");
+      if (caller.WaitFor("Leave a message? (Y/n)")) {
+        caller.Send("Y");
+        write_message(caller);
+      }
+    }
+    caller.ReadToEnd();
+    ::close(pair[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    seen_ = caller.seen();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // The text of the one message in the base, as a JAM or Hudson reader shows
+  // it; "<none>" without one.
+  std::string PostedText() const {
+    if (config_.useJamBase) {
+      const auto base = mt::ReadJamBase(BaseDir(), "sysop");
+      if (!base || base->messages.size() != 1) return "<none>";
+      EXPECT_EQ(base->messages[0].Subfield(2), "Ann Lee");
+      EXPECT_EQ(base->messages[0].Subfield(3), "Sam Sysop");
+      EXPECT_EQ(base->messages[0].Subfield(6), "I need to talk");
+      return base->messages[0].text;
+    }
+    const auto base = mt::ReadHudsonBase(BaseDir());
+    if (!base || base->messages.size() != 1) return "<none>";
+    EXPECT_EQ(base->messages[0].from, "Ann Lee");
+    EXPECT_EQ(base->messages[0].to, "Sam Sysop");
+    EXPECT_EQ(base->messages[0].subject, "I need to talk");
+    EXPECT_EQ(base->messages[0].attribute, 64 + 8);
+    return base->messages[0].text;
+  }
+
+  std::string Pid() const { return config_.useJamBase ? "" : "\x01PID: Velmora v3.80\r"; }
+  static std::string Tear() { return "--- Velmora v3.80\r * Origin: Test BBS\r"; }
+
+  platform::testing::TempDirectory dir_;
+  ConfigRecord config_;
+  std::string seen_;
+};
+
+TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
+  std::string long_line;
+  for (int i = 0; long_line.size() < 90; ++i) long_line += "word" + std::to_string(i) + " ";
+  long_line.pop_back();
+  const std::size_t cut = long_line.substr(0, 76).find_last_of(' ');
+  for (bool jam : {false, true}) {
+    SCOPED_TRACE(jam ? "JAM" : "Hudson");
+    UseBase(jam);
+    const int code = Call([&](Caller& caller) {
+      ASSERT_TRUE(caller.WaitFor("/S saves"));
+      caller.Send("Hello Sam,\rplease call me back.\r" + long_line + "\r/S\r");
+    });
+    EXPECT_EQ(code, 6) << seen_;
+    EXPECT_EQ(PostedText(), Pid() + "Hello Sam,\rplease call me back.\r" + long_line.substr(0, cut) + "\r" +
+                                long_line.substr(cut + 1) + "\r" + Tear());
+    EXPECT_NE(seen_.find("Now Returning To Test BBS"), std::string::npos) << seen_;
+  }
+}
+
+TEST_F(LeaveMessageProcessTest, AnAbortInTheDoorsOwnEditorPostsNothing) {
+  UseHudson();
+  const int code = Call([](Caller& caller) {
+    ASSERT_TRUE(caller.WaitFor("/S saves"));
+    caller.Send("never mind\r/A\r");
+  });
+  EXPECT_EQ(code, 6) << seen_;
+  EXPECT_EQ(PostedText(), "<none>");
+  EXPECT_FALSE(fs::exists(Dir() / "MSGTMP"));
+}
+
+TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {
+  for (bool jam : {false, true}) {
+    SCOPED_TRACE(jam ? "JAM" : "Hudson");
+    UseBase(jam);
+    UseEditorScript();
+    const int code = Call([](Caller& caller) {
+      ASSERT_TRUE(caller.WaitFor("Script editor ready"));
+      caller.Send("Hi from the script\r\nsecond line\r\n.\r\n");
+    });
+    EXPECT_EQ(code, 6) << seen_;
+    EXPECT_EQ(PostedText(), Pid() + "From Ann Lee\rHi from the script\rsecond line\r" + Tear());
+    EXPECT_NE(seen_.find("Swapping Out For External Message Editor.. "), std::string::npos) << seen_;
+  }
+}
+
+}  // namespace
+}  // namespace vel::door::testing
