@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build's packages, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer and with warnings as errors, and runs the whole
+# test suite (the fuzz harnesses' seeds included). With VELMORA_CI set (CI
+# sets it), a process test whose tool (tmux, socat) is missing fails instead
+# of skipping.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 build=${VELMORA_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B "$build" -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
