@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "platform/testing/TmuxPane.h"
 
 namespace {
 
@@ -35,27 +35,23 @@ void Write360File(const std::string& dir) {
 TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   const char* build = std::getenv("VELMORA_BUILD_DIR");
   if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-  if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+  VELMORA_REQUIRE_TOOL("tmux");
 
   vel::platform::testing::TempDirectory dir;
   Write360File(dir.path());
 
-  const std::string tmux = "tmux -L velconv-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
-  const std::string script = "cd '" + dir.path() + "' && " + build +
-                             "/converter/VelConv; echo rc=\\$?; " + build +
-                             "/converter/VelConv </dev/null; tmux wait-for -S done; tmux wait-for never";
-  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
-  const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
-  const std::string pane = ShellOutput(tmux + "capture-pane -p -t t");
-  ShellOutput(tmux + "kill-server 2>/dev/null");
+  const std::string velconv = std::string(build) + "/converter/VelConv";
+  vel::platform::testing::TmuxPane pane(velconv + "; echo rc=$?; " + velconv + " </dev/null", {.dir = dir.path()});
+  const bool finished = pane.WaitForExit(20'000).has_value();
+  const std::string pane_text = pane.Text();
 
-  ASSERT_TRUE(finished) << pane;
-  SCOPED_TRACE(pane);
-  EXPECT_NE(pane.find("Velmora v3.60 To v3.80 Configuration Converter"), std::string::npos);
-  EXPECT_NE(pane.find("Velmora.Cfg (v3.80) Successfully Created .."), std::string::npos);
-  EXPECT_NE(pane.find("rc=0"), std::string::npos);
+  ASSERT_TRUE(finished) << pane_text;
+  SCOPED_TRACE(pane_text);
+  EXPECT_NE(pane_text.find("Velmora v3.60 To v3.80 Configuration Converter"), std::string::npos);
+  EXPECT_NE(pane_text.find("Velmora.Cfg (v3.80) Successfully Created .."), std::string::npos);
+  EXPECT_NE(pane_text.find("rc=0"), std::string::npos);
   // Run again with its input redirected, it still reports on the terminal.
-  EXPECT_NE(pane.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"), std::string::npos);
+  EXPECT_NE(pane_text.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"), std::string::npos);
   const std::vector<char> converted = ReadBytes(dir.path() + "/Velmora.Cfg");
   ASSERT_EQ(converted.size(), 2625u);
   EXPECT_EQ(std::string(&converted[146], 7), "Old BBS");

@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "common/ConfigRecord.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "platform/testing/TmuxPane.h"
 
 namespace {
-
-using vel::platform::testing::ShellOutput;
 
 struct PaneRun {
   bool finished = false;
@@ -25,14 +22,10 @@ struct PaneRun {
 
 // Runs the door with `args` in `dir` and returns the pane as the SysOp sees it afterwards.
 PaneRun RunInPane(const std::string& build, const std::string& dir, const std::string& args) {
-  const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
-  const std::string script = "cd '" + dir + "' && " + build + "/door/Velmora " + args +
-                             "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
-  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  vel::platform::testing::TmuxPane pane(build + "/door/Velmora " + args + "; echo rc=$?", {.dir = dir});
   PaneRun run;
-  run.finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
-  run.pane = ShellOutput(tmux + "capture-pane -p -t t");
-  ShellOutput(tmux + "kill-server 2>/dev/null");
+  run.finished = pane.WaitForExit(20'000).has_value();
+  run.pane = pane.Text();
   return run;
 }
 
@@ -41,7 +34,7 @@ class VelmoraUnderTmux : public ::testing::Test {
   void SetUp() override {
     const char* dir = std::getenv("VELMORA_BUILD_DIR");
     if (dir == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-    if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    VELMORA_REQUIRE_TOOL("tmux");
     build_ = dir;
   }
   std::string build_;

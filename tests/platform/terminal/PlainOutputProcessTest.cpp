@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/TmuxPane.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,7 +80,7 @@ TEST_F(PlainOutput, NothingWhereStandardOutputIsNotTheConsole) {
 TEST_F(PlainOutput, NothingOnASocketHandedOverAsStandardOutput) {
   // socat runs the demo with a socket pair as its standard input and output,
   // as a BBS that hands its caller's socket to every descriptor does.
-  if (std::system("command -v socat >/dev/null") != 0) GTEST_SKIP() << "socat not installed";
+  VELMORA_REQUIRE_TOOL("socat");
   const std::string command = "timeout 20 setsid -w socat -u EXEC:'env -u VELMORA_CONSOLE " + demo_ +
                               " console' STDOUT >" + files_ + ".out 2>/dev/null";
   (void)std::system(command.c_str());  // socat passes the demo's exit code on

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/ShellOutput.h"
+#include "platform/testing/TmuxPane.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +31,7 @@ class TerminalUnderTmux : public ::testing::Test {
     const char* build = std::getenv("VELMORA_BUILD_DIR");
     if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     demo_ = std::string(build) + "/tests/platform/terminal_demo";
-    if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    VELMORA_REQUIRE_TOOL("tmux");
     socket_ = "velmora-terminal-" + std::to_string(std::random_device{}());
     files_ = testing::TempDir() + socket_;
   }

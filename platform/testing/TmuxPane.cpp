@@ -1,0 +1,98 @@
+#include "platform/testing/TmuxPane.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/testing/ShellOutput.h"
+
+namespace vel::platform::testing {
+
+namespace {
+
+constexpr std::int64_t kPollMs = 20;
+
+// Single quotes for the shell, with any quote inside closed and reopened.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+template <typename Condition>
+bool PollUntil(std::int64_t timeout_ms, Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+}
+
+}  // namespace
+
+TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
+    : server_("velmora-" + std::to_string(std::random_device{}())) {
+  // The pane runs a script, so the command line needs no quoting for tmux.
+  // It waits for "go" so that the tmux commands apply from its start, keeps
+  // the exit code, and leaves the pane standing for reading.
+  std::ofstream script(files_.path() + "/run.sh");
+  if (!options.dir.empty()) script << "cd " << Quoted(options.dir) << " || exit 126\n";
+  for (const auto& [name, value] : options.env) script << "export " << name << "=" << Quoted(value) << "\n";
+  script << "tmux wait-for go\n" << command << "\necho $? > " << Quoted(files_.path() + "/rc.tmp") << "\n"
+         << "mv " << Quoted(files_.path() + "/rc.tmp") << " " << Quoted(files_.path() + "/rc") << "\n"
+         << "tmux wait-for never\n";
+  script.close();
+  ShellOutput(Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " + std::to_string(options.rows) +
+                   " -s t " + Quoted("sh " + Quoted(files_.path() + "/run.sh"))));
+  for (const std::string& tmux_command : options.tmux_commands) ShellOutput(Tmux(tmux_command));
+  ShellOutput(Tmux("wait-for -S go"));
+}
+
+TmuxPane::~TmuxPane() { ShellOutput(Tmux("kill-server") + " 2>/dev/null"); }
+
+std::string TmuxPane::Tmux(const std::string& args) const { return "tmux -L " + server_ + " -f /dev/null " + args; }
+
+void TmuxPane::Keys(const std::string& keys) { ShellOutput(Tmux("send-keys -t t " + keys)); }
+
+void TmuxPane::Type(const std::string& text) { ShellOutput(Tmux("send-keys -t t -l " + Quoted(text))); }
+
+std::string TmuxPane::Text() const { return ShellOutput(Tmux("capture-pane -p -t t")); }
+
+std::string TmuxPane::TextWithColours() const { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
+
+bool TmuxPane::WaitFor(const std::string& text, std::int64_t timeout_ms) {
+  return PollUntil(timeout_ms, [&] { return Text().find(text) != std::string::npos; });
+}
+
+bool TmuxPane::WaitUntilGone(const std::string& text, std::int64_t timeout_ms) {
+  return PollUntil(timeout_ms, [&] { return Text().find(text) == std::string::npos; });
+}
+
+std::optional<int> TmuxPane::WaitForExit(std::int64_t timeout_ms) {
+  const std::string rc_path = files_.path() + "/rc";
+  if (!PollUntil(timeout_ms, [&] { return std::ifstream(rc_path).good(); })) return std::nullopt;
+  int code = -1;
+  std::ifstream(rc_path) >> code;
+  return code;
+}
+
+bool ToolInstalled(const std::string& name) {
+  return std::system(("command -v " + Quoted(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool UnderCi() {
+  const char* ci = std::getenv("VELMORA_CI");
+  return ci != nullptr && *ci != '\0';
+}
+
+}  // namespace vel::platform::testing
