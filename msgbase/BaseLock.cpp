@@ -12,11 +12,13 @@ constexpr int kSharingNotLoaded = 1;
 
 }  // namespace
 
-platform::OpenResult OpenShared(const platform::FileSystem& files, std::string_view path) {
+platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock, std::string_view path) {
   platform::OpenResult result;
-  for (int attempt = 0; attempt < kAccessDeniedAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kAccessDeniedAttempts; ++attempt) {
     result = files.TryOpen(path, platform::OpenMode::kReadWrite);
-    if (result.dos_error != platform::doserr::kAccessDenied) break;
+    // What is not a regular file (a directory, a FIFO) stays so: no retry.
+    if (result.dos_error != platform::doserr::kAccessDenied || !files.Exists(path)) break;
+    if (attempt < kAccessDeniedAttempts) clock.SleepMs(kAccessDeniedRetryDelay_ms);
   }
   return result;
 }

@@ -17,10 +17,12 @@ namespace vel::msgbase {
 inline constexpr int kLockAttempts = 150;
 inline constexpr std::int64_t kLockRetryDelay_ms = 100;
 inline constexpr int kAccessDeniedAttempts = 150;
+inline constexpr std::int64_t kAccessDeniedRetryDelay_ms = 100;
 
 // Opens for shared reading and writing, repeating while the answer is
-// "access denied" (another program may hold the file for a moment).
-platform::OpenResult OpenShared(const platform::FileSystem& files, std::string_view path);
+// "access denied" (another program may hold the file for a moment), 100 ms
+// apart on the clock.
+platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock, std::string_view path);
 
 // Held from Acquire to Release or destruction, so that no failure path can
 // leave another node locked out.

@@ -167,7 +167,7 @@ int HudsonWriter::TryOpenBase() {
     if (others) return LooksBeingCreated() ? kBeingCreated : status::kInconsistentBase;
     if (const int created = CreateBase(); created != status::kOk) return created;
   }
-  auto info = OpenShared(files_, PathOf(kInfo));
+  auto info = OpenShared(files_, clock_, PathOf(kInfo));
   if (info.dos_error != 0) return info.dos_error == platform::doserr::kFileNotFound ? kBeingCreated : info.dos_error;
   base_[kInfo] = std::move(info.file);
   // Another node may be creating or appending at this moment: the files agree
@@ -177,7 +177,7 @@ int HudsonWriter::TryOpenBase() {
   if (LooksBeingCreated()) return kBeingCreated;
   for (BaseFile file : {kIndex, kToIndex, kText, kHeader}) {
     if (!files_.Exists(PathOf(file))) return status::kInconsistentBase;
-    auto opened = OpenShared(files_, PathOf(file));
+    auto opened = OpenShared(files_, clock_, PathOf(file));
     if (opened.dos_error != 0) return opened.dos_error;
     base_[file] = std::move(opened.file);
   }

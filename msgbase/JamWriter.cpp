@@ -75,15 +75,15 @@ void JamWriter::SetBasePath(std::string_view path) { base_path_ = Cut(path, kMax
 int JamWriter::OpenBase() {
   CloseBase();
   try {
-    auto jhr = OpenShared(files_, base_path_ + ".JHR");
+    auto jhr = OpenShared(files_, clock_, base_path_ + ".JHR");
     if (jhr.dos_error != 0) return jhr.dos_error;
     RecordBytes<jam::BaseHeaderLayout> bytes{};
     if (jhr.file->Read(bytes) != bytes.size()) return status::kInconsistentBase;
     base_header_ = DecodeAs<jam::BaseHeaderLayout, jam::BaseHeader>(bytes);
     if (base_header_.signature != jam::kSignature) return status::kInconsistentBase;
-    auto jdx = OpenShared(files_, base_path_ + ".JDX");
+    auto jdx = OpenShared(files_, clock_, base_path_ + ".JDX");
     if (jdx.dos_error != 0) return jdx.dos_error;
-    auto jdt = OpenShared(files_, base_path_ + ".JDT");
+    auto jdt = OpenShared(files_, clock_, base_path_ + ".JDT");
     if (jdt.dos_error == platform::doserr::kFileNotFound && jhr.file->Size() == jam::BaseHeaderLayout::kSize &&
         jdx.file->Size() == 0) {
       // A message reader that scans an area makes the header and index files
@@ -93,7 +93,7 @@ int JamWriter::OpenBase() {
       const bool lower = text_path.ends_with(".jhr");
       text_path.replace(text_path.size() - 3, 3, lower ? "jdt" : "JDT");
       files_.TryCreateNew(text_path);
-      jdt = OpenShared(files_, base_path_ + ".JDT");
+      jdt = OpenShared(files_, clock_, base_path_ + ".JDT");
     }
     if (jdt.dos_error != 0) return jdt.dos_error;
     jhr_ = std::move(jhr.file);
