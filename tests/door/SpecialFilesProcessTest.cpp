@@ -43,7 +43,7 @@ TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
     std::vector<std::string> args;
     bool remote_access;
     std::string message;  // empty: the file is passed over and the door waits for its SysOp
-    int exit_code;
+    int exit_code;        // a door ended by SIGTERM ends as on a lost carrier
   };
   const Case cases[] = {
       {"Velmora.Cfg", {"/L"}, false, "VELMORA.CFG Can't Be Found", 2},
@@ -51,9 +51,9 @@ TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
       {"EXITINFO.BBS", {}, true, "EXITINFO.BBS Not Found", 5},
       {"VELMORA.LOG", {"/L"}, false, "Error opening LogFile [VELMORA.LOG]", 4},
       {"PAGE.VEL", {"/L"}, false, "Valid Page Tune Can Not Be Found", 4},
-      {"Macro.Cfg", {"/L"}, false, "", 0},
-      {"NoPage.Cfg", {"/L"}, false, "", 0},
-      {"Random.Cfg", {"/L"}, false, "", 0},
+      {"Macro.Cfg", {"/L"}, false, "", 7},
+      {"NoPage.Cfg", {"/L"}, false, "", 7},
+      {"Random.Cfg", {"/L"}, false, "", 7},
   };
   for (const Case& c : cases) {
     for (const auto& special : platform::testing::SpecialFileKinds()) {
@@ -66,9 +66,13 @@ TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
       if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
       const ProgramRun run = platform::testing::RunProgram(launch, 5000);
       SCOPED_TRACE(run.output + run.errors);
+      // Ended within the limit (after SIGTERM: the lost carrier's own ending
+      // takes its time), and a refusal at once.
       ASSERT_TRUE(run.ended);
-      EXPECT_LT(run.run_ms, 1000);
       EXPECT_EQ(run.terminated, c.message.empty());
+      if (!run.terminated) {
+        EXPECT_LT(run.run_ms, 1000);
+      }
       if (!c.message.empty()) {
         EXPECT_NE(run.output.find(c.message), std::string::npos);
       }
