@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/comm/LoopbackDoorHost.h"
+#include "tools/LoopbackDoorHost.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vel::platform::comm::DoorHostOptions options;
+  vel::tools::DoorHostOptions options;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -50,5 +50,5 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) options.door_command.emplace_back(argv[i]);
   if (options.door_command.empty()) options.door_command.emplace_back(VELMORA_DOOR_PROGRAM);
   if (options.tcp_port <= 0 || options.tcp_port > 65535) return Usage();
-  return vel::platform::comm::RunLoopbackDoorHost(options, std::cout);
+  return vel::tools::RunLoopbackDoorHost(options, std::cout);
 }

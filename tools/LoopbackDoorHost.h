@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vel::platform::comm {
+namespace vel::tools {
 
 struct DoorHostOptions {
   int tcp_port = 2323;
@@ -28,4 +28,4 @@ std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle)
 // own when `once`). Progress goes to `log`.
 int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log);
 
-}  // namespace vel::platform::comm
+}  // namespace vel::tools

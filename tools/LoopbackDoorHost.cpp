@@ -1,0 +1,79 @@
+#include "tools/LoopbackDoorHost.h"
+
+#include <fstream>
+
+#include "platform/PosixProcessRunner.h"
+#include "platform/comm/LoopbackListener.h"
+
+namespace vel::tools {
+namespace {
+
+// Character at a time with the door echoing, as a BBS leaves a telnet
+// caller when it hands the socket to a door.
+constexpr char kNegotiation[] = {'\xFF', '\xFB', '\x01', '\xFF', '\xFB', '\x03'};
+
+bool WriteDoor32(const DoorHostOptions& options, int handle) {
+  // Lower case, as BBSes on Unix write it; the door finds it case-blind.
+  std::ofstream out(options.node_dir + "/door32.sys", std::ios::binary | std::ios::trunc);
+  for (const std::string& line : Door32Lines(options, handle)) out << line << "\r\n";
+  return static_cast<bool>(out);
+}
+
+// The door on the host's own terminal; it inherits the caller's socket.
+int RunDoor(const DoorHostOptions& options) {
+  std::vector<std::string> args = options.door_command;
+  args.push_back("/D:" + options.node_dir);
+  platform::PosixProcessRunner runner(nullptr);
+  const platform::ProcessResult result = runner.Run(args, "");
+  return result.started ? result.exit_code : 127;
+}
+
+}  // namespace
+
+std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle) {
+  return {"2",
+          std::to_string(handle),
+          "38400",
+          "Velmora Door Host",
+          "1",
+          options.caller_name,
+          options.caller_name,
+          "100",
+          std::to_string(options.minutes_left),
+          "1",
+          std::to_string(options.node)};
+}
+
+int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
+  if (options.door_command.empty()) {
+    log << "no door to run\n";
+    return 2;
+  }
+  std::string why_not;
+  const auto listener = platform::comm::LoopbackListener::Listen(options.tcp_port, why_not);
+  if (!listener) {
+    log << why_not << "\n";
+    return 1;
+  }
+  log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
+      << ")\n";
+  while (true) {
+    const platform::comm::AcceptedSocket caller = listener->Accept(why_not);
+    if (!caller.valid()) {
+      log << why_not << "\n";
+      return 1;
+    }
+    caller.Send(std::string_view(kNegotiation, sizeof kNegotiation));
+    if (!WriteDoor32(options, caller.handle())) {
+      log << "cannot write " << options.node_dir << "/door32.sys\n";
+      return 1;
+    }
+    log << "Caller connected; running the door with handle " << caller.handle() << "\n";
+    const int code = RunDoor(options);
+    log << "The door ended with exit code " << code << "\n";
+    caller.Send("\r\nBack at the door host (exit code " + std::to_string(code) + ").\r\n");
+    if (options.once) return code;
+  }
+}
+
+}  // namespace vel::tools
