@@ -36,14 +36,4 @@ constexpr int FixedClassColour(CharClass c) {
   return 0;
 }
 
-// Names typed by people are compared after upper-casing a-z only; code page
-// 437 letters above 127 stay as they are.
-inline std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace vel

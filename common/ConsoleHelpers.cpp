@@ -16,6 +16,11 @@ constexpr std::int64_t kBleepToneMs = 5;
 
 void SetBlink(platform::Screen& screen, bool on) { screen.SetBlink(on); }
 
+void SayLine(platform::Screen& screen, std::string_view text) {
+  WriteClassColoured(screen, text);
+  screen.Write("\r\n");
+}
+
 void WriteClassColoured(platform::Screen& screen, std::string_view text) {
   CharClass previous = CharClass::kNone;
   for (char c : text) {

@@ -25,6 +25,9 @@ void SetBlink(platform::Screen& screen, bool on);
 // kept. Callers add their own line ends.
 void WriteClassColoured(platform::Screen& screen, std::string_view text);
 
+// One line of a program's messages: the text class-coloured, then the line end.
+void SayLine(platform::Screen& screen, std::string_view text);
+
 // The short bleep: five 5 ms tones from 4000 to 5000 Hz, then silence; not
 // sounded when the configuration disables it.
 void Bleep(platform::Speaker& speaker, platform::Clock& clock, const ConfigRecord& config);

@@ -1,5 +1,6 @@
 #include "common/PageTune.h"
 
+#include "common/AsciiText.h"
 #include "platform/Signals.h"
 
 namespace vel {
@@ -41,10 +42,7 @@ TuneStep ParseTuneLine(std::string_view line) {
   std::string_view rest = squeezed;
   if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
 
-  std::string command(NextWord(rest));
-  for (char& c : command) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string command = UpperCaseAscii(NextWord(rest));
   TuneStep step;
   if (command == "TONE") {
     std::optional<int> frequency = ParseField(NextWord(rest));

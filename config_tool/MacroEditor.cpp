@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/NameChecksum.h"

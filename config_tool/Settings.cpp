@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ProductInfo.h"
 #include "config_tool/FileMenu.h"

@@ -12,11 +12,6 @@ namespace vel::converter {
 
 namespace {
 
-void Say(platform::Screen& console, std::string_view text) {
-  WriteClassColoured(console, text);
-  console.Write("\r\n");
-}
-
 const std::string kProgram(kProgramName);
 const std::string kVer(kVersion);
 const std::string kCfg = kProgram + ".Cfg";
@@ -30,9 +25,9 @@ ConfigRecord360 ReadOldRecord(const platform::FileSystem& files) {
 // disk, with the old file's owner and rights; a link to a shared
 // configuration stays a link to the converted file.
 void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& files, const ConfigRecord& config) {
-  Say(console, "Creating " + kCfg + " (v" + kVer + ") ..");
+  SayLine(console, "Creating " + kCfg + " (v" + kVer + ") ..");
   files.SaveReplacing(kConfigFileName, [&](platform::File& file) {
-    Say(console, "Writing " + kCfg + " (v" + kVer + ") ..");
+    SayLine(console, "Writing " + kCfg + " (v" + kVer + ") ..");
     WriteConfigRecordTo(file, config);
   });
 }
@@ -40,38 +35,38 @@ void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& fi
 }  // namespace
 
 int RunConfigConverter(platform::Screen& console, const platform::FileSystem& files) {
-  Say(console, "");
-  Say(console, kProgram + " v3.60 To v" + kVer + " Configuration Converter");
-  Say(console, "");
+  SayLine(console, "");
+  SayLine(console, kProgram + " v3.60 To v" + kVer + " Configuration Converter");
+  SayLine(console, "");
 
   if (!files.Exists(kConfigFileName)) {
-    Say(console, kCfg + " Not Found..");
+    SayLine(console, kCfg + " Not Found..");
     return 0;
   }
   const ConfigLayout layout = ConfigLayoutOfSize(files.Open(kConfigFileName, platform::OpenMode::kRead).Size());
   if (layout == ConfigLayout::kCurrent) {
-    Say(console, "Version Converter Need Not Be Run, " + kCfg + " Is In v" + kVer + " Format");
+    SayLine(console, "Version Converter Need Not Be Run, " + kCfg + " Is In v" + kVer + " Format");
     return 0;
   }
   if (layout == ConfigLayout::kUnknown) {
-    Say(console, kCfg + " Is NOT In " + kProgram + " v3.60 Format. It Can Not Be Converted");
+    SayLine(console, kCfg + " Is NOT In " + kProgram + " v3.60 Format. It Can Not Be Converted");
     return 0;
   }
 
-  Say(console, "Beginning Conversion .. ");
-  Say(console, "Opening " + kCfg + " (v3.60) ..");
+  SayLine(console, "Beginning Conversion .. ");
+  SayLine(console, "Opening " + kCfg + " (v3.60) ..");
   const ConfigRecord converted = ConvertConfigRecord360(ReadOldRecord(files));
-  Say(console, "Internal Data Converted ..");
+  SayLine(console, "Internal Data Converted ..");
 
   WriteInPlaceOfOld(console, files, converted);
 
-  Say(console, kCfg + " (v" + kVer + ") Successfully Created ..");
-  Say(console, "Process Complete - Thank you for choosing " + kProgram + "!");
-  Say(console, "");
-  Say(console, "Be sure to look over the configuration to be sure everything has been");
-  Say(console, "correctly converted. Also,  you may wish to run " + kProgram + " in a local test");
-  Say(console, "mode.");
-  Say(console, "");
+  SayLine(console, kCfg + " (v" + kVer + ") Successfully Created ..");
+  SayLine(console, "Process Complete - Thank you for choosing " + kProgram + "!");
+  SayLine(console, "");
+  SayLine(console, "Be sure to look over the configuration to be sure everything has been");
+  SayLine(console, "correctly converted. Also,  you may wish to run " + kProgram + " in a local test");
+  SayLine(console, "mode.");
+  SayLine(console, "");
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <string_view>
 
-#include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
 #include "converter/ConfigConverter.h"
 #include "platform/RealHost.h"
@@ -22,8 +21,6 @@ int main() {
   try {
     return vel::converter::RunConfigConverter(host.screen, host.files);
   } catch (const vel::platform::RunTimeError& error) {
-    vel::WriteClassColoured(host.screen, vel::RunTimeErrorReport(error));
-    host.screen.Write("\r\n");
-    return error.code();
+    return vel::ReportRunTimeError(host.screen, error);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "door/DoorContext.h"

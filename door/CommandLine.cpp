@@ -1,5 +1,6 @@
 #include "door/CommandLine.h"
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/TextNumbers.h"
 

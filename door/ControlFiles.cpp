@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/NoPageRecord.h"
 #include "door/DoorContext.h"

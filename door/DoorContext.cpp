@@ -7,10 +7,7 @@
 
 namespace vel::door {
 
-void Say(DoorContext& door, std::string_view text) {
-  WriteClassColoured(door.host.screen, text);
-  door.host.screen.Write("\r\n");
-}
+void Say(DoorContext& door, std::string_view text) { SayLine(door.host.screen, text); }
 
 void EndStartUp(DoorContext& door, int code) {
   SetBlink(door.host.screen, true);

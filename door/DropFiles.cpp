@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/AsciiText.h"
 #include "door/DoorContext.h"
 #include "door/TextNumbers.h"
 #include "platform/RunTimeError.h"
@@ -18,13 +19,9 @@ const std::string& LineAt(const std::vector<std::string>& lines, std::size_t num
   return number >= 1 && number <= lines.size() ? lines[number - 1] : kEmpty;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string FirstLetterUpper(std::string_view text) {
-  std::string out;
-  for (const char c : text) out += Lower(c);
-  if (!out.empty()) out[0] = Upper(out[0]);
+  std::string out = LowerCaseAscii(text);
+  if (!out.empty()) out[0] = UpperAscii(out[0]);
   return out;
 }
 
@@ -47,10 +44,9 @@ std::string NotFoundMessage(const char* file, const std::string& path) {
 }  // namespace
 
 std::string CapitalisedWords(std::string_view text) {
-  std::string out;
-  for (const char c : text) out += Lower(c);
+  std::string out = LowerCaseAscii(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (i == 0 || out[i - 1] == ' ') out[i] = Upper(out[i]);
+    if (i == 0 || out[i - 1] == ' ') out[i] = UpperAscii(out[i]);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "door/RunDoor.h"
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
@@ -77,10 +78,9 @@ int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
   } catch (const SessionEnd& end) {
     return end.exit_code();
   } catch (const platform::RunTimeError& error) {
-    if (host.screen.WhereX() != 1) host.screen.Write("\r\n");
-    Say(door, RunTimeErrorReport(error));
+    const int code = ReportRunTimeError(host.screen, error);
     SetBlink(host.screen, true);
-    return error.code();
+    return code;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "door/StartUp.h"
 
-#include <cstdio>
-
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConfigRecord.h"
 #include "common/MacroEntry.h"
@@ -15,12 +14,6 @@
 
 namespace vel::door {
 namespace {
-
-std::string TwoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
-}
 
 void ShowTitle(DoorContext& door) {
   const auto& state = door.state;
@@ -39,8 +32,8 @@ void SetDefaults(DoorContext& door) {
   state.configDir.clear();
   state.dropPath.clear();
   state.splitLayout = true;
-  state.startTime = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
-  state.startDate = TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year);
+  state.startTime = TimeHhMm(now);
+  state.startDate = DateMmDdYy(now);
 }
 
 void ReadConfiguration(DoorContext& door) {

@@ -1,18 +1,11 @@
 #include "door/TextCodes.h"
 
-#include <cstdio>
-
+#include "common/AsciiText.h"
 #include "door/DoorContext.h"
 #include "door/paging/PageHours.h"
 
 namespace vel::door {
 namespace {
-
-std::string TwoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
 
 std::string SlotStart(int slot) { return TwoDigits((slot - 1) / 2) + (slot % 2 == 1 ? ":00" : ":30"); }
 
@@ -24,10 +17,6 @@ std::string TwelveHourTime(const platform::LocalTime& now) {
   return TwoDigits(hour) + ":" + TwoDigits(now.minute) + suffix;
 }
 
-std::string DateText(const platform::LocalTime& now) {
-  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
-}
-
 std::string CodeValue(char code, const TextCodeValues& v) {
   switch (code) {
     case '1': return v.config.coSysopName1.str();
@@ -36,7 +25,7 @@ std::string CodeValue(char code, const TextCodeValues& v) {
     case 'A': return v.config.sysopAlias.str();
     case 'B': return v.config.bbsName.str();
     case 'C': return TwoDigits(v.chatTimer.hours) + ":" + TwoDigits(v.chatTimer.minutes);
-    case 'D': return DateText(v.now);
+    case 'D': return DateMmDdYy(v.now);
     case 'F':
     case 'R': return std::string(v.firstName);
     case 'S': return v.config.sysopName.str();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+#include "common/AsciiText.h"
 #include "common/ConsoleHelpers.h"
 #include "common/TuneStepper.h"
 #include "platform/Keyboard.h"
@@ -23,14 +24,6 @@ constexpr int kMarkerColourSpread = 5;
 // spinning the processor; also the longest stretch of a note between two
 // looks at a termination request.
 constexpr std::int64_t kClockTickMs = 55;
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // The colour of the next marker, from a generator seeded afresh with the time
 // of day, so that markers drawn within one clock tick share a colour.
@@ -54,11 +47,6 @@ class SpinningMarker {
   std::size_t index_ = 0;
 };
 
-void WriteTextLine(platform::Screen& screen, std::string_view text) {
-  WriteClassColoured(screen, text);
-  screen.WriteLine();
-}
-
 }  // namespace
 
 // Keys wait for the line's end, but Ctrl-C or the end of the session does
@@ -79,18 +67,18 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
 int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
   platform::Screen& screen = host.screen;
   screen.WriteLine();
-  WriteTextLine(screen, "PageTune Player");
-  WriteTextLine(screen, "For Use With Velmora v3.70");
+  SayLine(screen, "PageTune Player");
+  SayLine(screen, "For Use With Velmora v3.70");
 
   const std::string name = args.empty() ? std::string() : args.front();
   if (name.empty() || !host.files.Exists(name)) {
-    WriteTextLine(screen, "Usage : VelPlay.Exe [PageTune.VEL]");
+    SayLine(screen, "Usage : VelPlay.Exe [PageTune.VEL]");
     screen.Flush();
     return 0;
   }
 
   TuneReader tune(host.files.Open(name, platform::OpenMode::kRead));
-  WriteClassColoured(screen, "Now Playing " + UpperCased(name) + " .. ");
+  WriteClassColoured(screen, "Now Playing " + UpperCaseAscii(name) + " .. ");
   const int marker_x = screen.WhereX();
   const int marker_y = screen.WhereY();
   screen.SetCursorVisible(false);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
 #include "platform/Environment.h"
 #include "platform/RealClock.h"
@@ -26,9 +25,6 @@ int main(int argc, char** argv) {
   } catch (const vel::platform::RunTimeError& error) {
     host.speaker.Off();
     host.screen.SetCursorVisible(true);
-    if (host.screen.WhereX() != 1) host.screen.WriteLine();
-    vel::WriteClassColoured(host.screen, vel::RunTimeErrorReport(error));
-    host.screen.Write("\r\n");
-    return error.code();
+    return vel::ReportRunTimeError(host.screen, error);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"

@@ -1,5 +1,6 @@
 #include "door/tools/ExternalPrograms.h"
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/DoorContext.h"
 

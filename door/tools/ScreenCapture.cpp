@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/ActivityLog.h"
 #include "door/DoorContext.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "door/DoorContext.h"

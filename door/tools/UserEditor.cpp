@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/LineEditor.h"

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConfigRecord.h"
+#include "common/RunTimeErrorReport.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel {
@@ -41,6 +43,36 @@ TEST(CharClass, Boundaries) {
 }
 
 TEST(UpperCaseAscii, OnlyPlainLetters) { EXPECT_EQ(UpperCaseAscii("john smith \201z{"), "JOHN SMITH \201Z{"); }
+
+TEST(AsciiText, CaseDigitsAndDates) {
+  EXPECT_EQ(LowerCaseAscii("JOHN \232Z@["), "john \232z@[");
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(123), "123") << "a chat of 123 hours is not cut";
+  platform::LocalTime t;
+  t.year = 2001;
+  t.month = 3;
+  t.day = 5;
+  t.hour = 9;
+  t.minute = 7;
+  EXPECT_EQ(DateMmDdYy(t), "03-05-01");
+  EXPECT_EQ(TimeHhMm(t), "09:07");
+}
+
+// The report stands on a line of its own, also after a message that did
+// not end its line ("Now Playing X .. ").
+TEST(ReportRunTimeError, OnALineOfItsOwn) {
+  for (const std::string before : {"", "Creating Velmora.Cfg .. "}) {
+    SCOPED_TRACE(before);
+    platform::testing::TestHost t;
+    t.screen().Write(before);
+    const int code = ReportRunTimeError(t.screen(), platform::RunTimeError(101, "write error on X"));
+    EXPECT_EQ(code, 101);
+    std::vector<std::string> want;
+    if (!before.empty()) want.push_back(before);
+    want.push_back("Runtime error 101 (disk write error): write error on X");
+    EXPECT_EQ(t.console().TranscriptLines(), want);
+  }
+}
 
 TEST(WriteClassColoured, ColoursByClass) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PagingScenario.h"
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/paging/PageHours.h"
 #include "platform/testing/RecordingRenderer.h"

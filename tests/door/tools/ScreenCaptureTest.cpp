@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolDoor.h"
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/ActivityLog.h"
 #include "door/SysopTools.h"
