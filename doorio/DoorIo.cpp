@@ -408,8 +408,11 @@ void DoorIo::WaitBriefly(std::int64_t max_ms) { host_.clock.SleepMs(std::min(kKe
 std::uint8_t DoorIo::PortGetChar(int port) {
   if (!HasLine(port)) return 0;
   while (true) {
+    // Asked first, since asking takes in what has arrived: a byte that came
+    // with the hang-up is still read, and none is left behind the wait.
+    const bool carrier = Line()->Carrier();
     if (Line()->DataReady()) return Line()->Receive().value_or(0);
-    if (!Line()->Carrier()) return 0;
+    if (!carrier) return 0;
     if (host_.keyboard.KeyPressed()) {
       WaitBriefly();
     } else {
@@ -421,8 +424,9 @@ std::uint8_t DoorIo::PortGetChar(int port) {
 std::uint8_t DoorIo::PortWaitChar(int port) {
   while (true) {
     if (host_.keyboard.KeyPressed()) return host_.keyboard.ReadKey();
+    const bool carrier = PortCarrier(port);  // first, as in PortGetChar
     if (PortCharWaiting(port)) return PortGetChar(port);
-    if (!PortCarrier(port)) return 0;
+    if (!carrier) return 0;
     ReleaseTimeSlice();
   }
 }

@@ -1,5 +1,6 @@
 // Key events that say who pressed what, and key waits that end at a deadline.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -175,17 +176,36 @@ class WaiterThatWouldBlock final : public platform::Waiter {
   TakingInConnections& connections_;
 };
 
+// Every wait for the caller asks for the carrier before it blocks.
 TEST_F(DoorIoTest, AByteTakenInByTheCarrierTestIsReadBeforeTheWaitBlocks) {
-  std::string arriving;
-  TakingInConnections connections(arriving);
-  WaiterThatWouldBlock waiter(t.clock(), connections);
-  platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
-                      t.files(), t.env(), connections, t.processes()};
-  DoorIo door(host, ending);
-  ASSERT_TRUE(door.Open(1, 38400, 60));
-  // The byte arrives after the door last looked for one and before it asks for the carrier.
-  arriving = "k";
-  EXPECT_EQ(Describe(door.WaitKeyUntil(t.clock().MonotonicMs() + 5000)), "remote 107");
+  struct Case {
+    const char* name;
+    std::function<std::string(DoorIo&)> wait;
+  };
+  const Case cases[] = {
+      {"WaitKeyUntil", [&](DoorIo& door) { return Describe(door.WaitKeyUntil(t.clock().MonotonicMs() + 5000)); }},
+      {"GetKey", [](DoorIo& door) { return std::to_string(door.GetKey()); }},
+      {"PortGetChar", [](DoorIo& door) { return std::to_string(door.PortGetChar(1)); }},
+      {"PortWaitChar", [](DoorIo& door) { return std::to_string(door.PortWaitChar(1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string arriving;
+    TakingInConnections connections(arriving);
+    WaiterThatWouldBlock waiter(t.clock(), connections);
+    platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
+                        t.files(), t.env(), connections, t.processes()};
+    DoorIo door(host, ending);
+    ASSERT_TRUE(door.Open(1, 38400, 60));
+    // The byte arrives after the door last looked for one and before it asks for the carrier.
+    arriving = "k";
+    try {
+      const std::string got = c.wait(door);
+      EXPECT_TRUE(got == "remote 107" || got == "107") << got;
+    } catch (const std::logic_error& blocked) {
+      ADD_FAILURE() << blocked.what();
+    }
+  }
 }
 
 }  // namespace
