@@ -9,6 +9,7 @@
 #include "door/paging/PagingKeys.h"
 #include "door/paging/PagingText.h"
 #include "door/tools/ExternalPrograms.h"
+#include "msgbase/MessagePosting.h"
 
 namespace vel::door {
 namespace {
@@ -39,7 +40,8 @@ bool RunEditor(DoorContext& door) {
   StatusBarScreen(door);
   door.io.WriteLine("", 2);
   if (door.config.externalEditor.str().empty()) {
-    EditMessage(door, MessageReceiver(door), door.state.pageReason.str());
+    // The receiver as the message's header will name him.
+    EditMessage(door, msgbase::NameCase(MessageReceiver(door)), door.state.pageReason.str());
     return true;
   }
   WriteFixedColoured(door, "Swapping Out For External Message Editor.. ");

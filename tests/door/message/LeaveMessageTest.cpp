@@ -96,6 +96,9 @@ TEST(LeaveMessage, TheEditorRunsForTheCallerAndItsTextIsPostedToTheBase) {
     const auto& call = d.t.processes().calls()[0];
     EXPECT_EQ(call.argv, (std::vector<std::string>{d.EditorPath(), "3", "MSGTMP", "/speed=14400"}));
     EXPECT_EQ(call.console, platform::ChildConsole::kCallersLine);
+    EXPECT_EQ(call.line.in_fd, 7);
+    EXPECT_EQ(call.line.out_fd, 7);
+    EXPECT_EQ(d.t.caller().returned_count(), 1);
     EXPECT_TRUE(call.working_dir.empty() || call.working_dir == d.t.dir()) << call.working_dir;
     EXPECT_NE(d.CallerText().find("Swapping Out For External Message Editor.. "), std::string::npos);
     EXPECT_FALSE(d.t.FileExists("MSGTMP"));

@@ -92,7 +92,7 @@ TEST(MessageEditor, TheCallerSeesPromptsHelpTheListAndTheWrappedWord) {
   EXPECT_EQ(d.Leave(0), 6);
   const std::string shown = d.CallerText();
   for (const std::string& part : {
-           std::string("Your message to system operator, about: Need help\r\n"),
+           std::string("Your message to System Operator, about: Need help\r\n"),
            std::string("/S saves, /A aborts, /L lists, /? shows this help"),
            // The blank and the word so far are taken back and the word goes on.
            " 1: " + line + " wrap\b\b\b\b\b     \b\b\b\b\b\r\n 2: wrapped\r\n",
