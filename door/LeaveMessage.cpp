@@ -21,8 +21,10 @@ constexpr std::uint8_t kLightBlue = 9;
 constexpr std::uint8_t kLightCyan = 11;
 constexpr std::uint8_t kWhite = 15;
 
+// The flow is offered to callers with ANSI; one without still gets plain
+// text, since the door's own editor serves him too.
 void WriteIn(DoorContext& door, std::uint8_t colour, std::string_view text) {
-  door.io.SetColour(colour);
+  SetCallerColour(door, colour);
   door.io.Write(text);
 }
 
@@ -44,7 +46,7 @@ bool RunEditor(DoorContext& door) {
     EditMessage(door, msgbase::NameCase(MessageReceiver(door)), door.state.pageReason.str());
     return true;
   }
-  WriteFixedColoured(door, "Swapping Out For External Message Editor.. ");
+  WriteForCaller(door, "Swapping Out For External Message Editor.. ");
   // Whatever the editor did, the texts it left are posted.
   RunForCaller(door, door.config.externalEditor.str());
   return false;
@@ -85,10 +87,10 @@ void LeaveMessage(DoorContext& door, int mode) {
   SetBlink(door.host.screen, true);
   door.io.FlushOutput();
   if (mode == 1) {
-    door.io.ClearScreen();
-    door.io.SetColour(kWhite);
+    ClearBothScreens(door);
+    SetCallerColour(door, kWhite);
     door.io.WriteLine("", 2);
-    WriteFixedColoured(door, "Would You Like To Leave The SysOp A Message? (Y/n) : ");
+    WriteForCaller(door, "Would You Like To Leave The SysOp A Message? (Y/n) : ");
     if (WaitForYesNo(door) == 'N') return;
   }
   WriteMsgInf(door);

@@ -57,6 +57,20 @@ TEST(LeaveMessage, TheQuestionTakesOnlyYOrNFromEitherSide) {
   }
 }
 
+// Paging offers the flow only to callers with ANSI; one without who gets
+// there all the same sees plain text from the question to the closing screen.
+TEST(LeaveMessage, ACallerWithoutAnsiGetsNoColourOrCursorCodes) {
+  MessageDoor d;
+  d.door.state.caller.ansi = false;
+  d.t.caller().Send("Yhello\r/S\r");
+  EXPECT_EQ(d.Leave(1), 6);
+  const std::string& sent = d.t.caller().transmitted();
+  EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
+  EXPECT_NE(sent.find(kQuestion), std::string::npos);
+  EXPECT_NE(sent.find("Thank you for using Velmora v3.80"), std::string::npos);
+  EXPECT_EQ(d.HudsonMessages().size(), 1u);
+}
+
 TEST(LeaveMessage, CarrierLostDuringTheQuestionEndsTheCall) {
   MessageDoor d;
   d.UseExternalEditor();
