@@ -74,13 +74,12 @@ class ReasonInput {
   void TakeLocalKey(const platform::KeyEvent& key) {
     std::uint8_t c = key.code;
     if (key.extended) {
-      switch (c) {
-        case 38: LineNoise(door_); break;        // ALT-L
-        case 35: HangUpCaller(door_);            // ALT-H
-        case 48: LockOutCaller(door_);           // ALT-B
-        case 45: ThankYouExit(door_);            // ALT-X
-        default: break;
-      }
+      // The SysOp's hot keys of the reason input; other extended keys do nothing.
+      using platform::scan::AltLetter;
+      if (c == AltLetter('L')) LineNoise(door_);
+      if (c == AltLetter('H')) HangUpCaller(door_);
+      if (c == AltLetter('B')) LockOutCaller(door_);
+      if (c == AltLetter('X')) ThankYouExit(door_);
       return;
     }
     if (c == kDelete) c = kBackspace;
