@@ -11,6 +11,7 @@
 #include "door/MessageBox.h"
 #include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"
+#include "platform/Signals.h"
 
 namespace vel::door {
 namespace {
@@ -120,11 +121,14 @@ void ThankYouExit(DoorContext& door) {
 }
 
 void EndCarrierLost(DoorContext& door) {
+  // A BBS that ends the door (SIGHUP, SIGTERM) wants its node back now; the
+  // pauses are for a SysOp watching a caller drop.
+  const bool bbs_asked = platform::TerminationRequested();
   ShowMessageBox(door, "    Error Occurred!       ", "  Remote Carrier Lost!   ");
-  door.host.clock.SleepMs(kBoxShownMs);
+  if (!bbs_asked) door.host.clock.SleepMs(kBoxShownMs);
   door.io.SetBackground(kBlack);
   WholeScreen(door);
-  door.host.clock.SleepMs(kCarrierLostSettleMs);
+  if (!bbs_asked) door.host.clock.SleepMs(kCarrierLostSettleMs);
   ClearAndEnd(door, doorio::kCarrierLostExit);
 }
 

@@ -51,6 +51,7 @@ TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
       {"EXITINFO.BBS", {}, true, "EXITINFO.BBS Not Found", 5},
       {"VELMORA.LOG", {"/L"}, false, "Error opening LogFile [VELMORA.LOG]", 4},
       {"PAGE.VEL", {"/L"}, false, "Valid Page Tune Can Not Be Found", 4},
+      // The door pages and waits for the reason; SIGTERM ends it as a lost carrier.
       {"Macro.Cfg", {"/L"}, false, "", 7},
       {"NoPage.Cfg", {"/L"}, false, "", 7},
       {"Random.Cfg", {"/L"}, false, "", 7},
