@@ -89,7 +89,12 @@ void RunPagingSequence(DoorContext& door) {
   door.host.clock.SleepMs(kSettleMs);
   DrawStatusBar(door);
   ShowPageHeader(door);
-  door.io.GotoXY(1, 8);
+  // A caller without ANSI cannot be moved; his text simply follows on.
+  if (state.caller.ansi) {
+    door.io.GotoXY(1, 8);
+  } else {
+    door.host.screen.GotoXY(1, 8);
+  }
   CheckPageLimit(door);
   WriteForCaller(door, Centred(door.config.pageReasonHeader.str()));
   DrawReasonBox(door);

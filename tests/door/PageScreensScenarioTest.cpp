@@ -67,13 +67,15 @@ TEST(PageScreen, ACallerWithoutAnsiGetsPlainTextAndTheSysopHisLegend) {
   const Screens& paging = p.ScreensAt(kReasonInputOpenMs + 3000);
   EXPECT_EQ(p.Run(), 10);
   ASSERT_TRUE(paging.taken);
-  // No colour or cursor code ever reaches this caller during the page.
-  const std::string sent = paging.sent.substr(paging.sent.find("Help me"));
+  // No colour or cursor code reaches this caller from the paging's first
+  // screen (the form feed) on.
+  const std::string sent = paging.sent.substr(paging.sent.find('\f'));
   EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
   EXPECT_NE(sent.find("[Paging The SysOp, Please Be Patient]"), std::string::npos);
   EXPECT_NE(sent.find(std::string(32, ' ') + "(CTRL-K) To Abort\r\n"), std::string::npos);
   EXPECT_EQ(sent.find("SysOp : ("), std::string::npos);
-  EXPECT_EQ(sent.find('\xDB'), std::string::npos);  // no countdown bar without ANSI
+  // No countdown bar without ANSI.
+  EXPECT_EQ(sent.find('\xDB', sent.find("(CTRL-K) To Abort")), std::string::npos);
   bool legend = false;
   for (int y = 1; y <= 24; ++y) {
     legend |= paging.local.RowText(y).find("[  SysOp : (C/1/2/3) = Chat") == 6;
