@@ -19,7 +19,7 @@ std::array<std::uint8_t, Size> ReadFileRecord(platform::File& file, std::size_t 
   std::array<std::uint8_t, Size> bytes{};
   file.Seek(static_cast<std::uint64_t>(index) * Size);
   if (file.Read(bytes) != Size) {
-    throw platform::RunTimeError(platform::rte::kDiskReadError, "record past the end of " + file.host_path());
+    throw platform::RunTimeError(platform::doserr::kDiskReadError, "record past the end of " + file.host_path());
   }
   return bytes;
 }

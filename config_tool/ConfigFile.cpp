@@ -40,7 +40,7 @@ std::optional<LoadedConfig> LoadOrCreateConfig(const platform::FileSystem& files
   if (!files.Exists(kConfigFileName)) {
     loaded = NewConfig(files, env);
     if (const SaveResult saved = SaveConfig(files, loaded.config); !saved.saved) {
-      throw platform::RunTimeError(platform::rte::kDiskWriteError, saved.problem);
+      throw platform::RunTimeError(platform::doserr::kDiskWriteError, saved.problem);
     }
   }
   platform::File file = files.Open(kConfigFileName, platform::OpenMode::kRead);

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ReadWholeFile(const platform::FileSystem& files, std::
   platform::File file = files.Open(name, platform::OpenMode::kRead);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
   if (file.Read(bytes) != bytes.size()) {
-    throw platform::RunTimeError(platform::rte::kDiskReadError, "short read of " + file.host_path());
+    throw platform::RunTimeError(platform::doserr::kDiskReadError, "short read of " + file.host_path());
   }
   return bytes;
 }
@@ -30,7 +30,7 @@ SaveResult SaveRecordSafely(const platform::FileSystem& files, std::string_view 
   std::vector<std::uint8_t> bytes = ReadWholeFile(files, name);
   const std::size_t offset = index * record.size();
   if (offset + record.size() > bytes.size()) {
-    throw platform::RunTimeError(platform::rte::kDiskReadError,
+    throw platform::RunTimeError(platform::doserr::kDiskReadError,
                                  "record past the end of " + files.HostPath(name));
   }
   std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));

@@ -129,7 +129,7 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
   while (done < buffer.size()) {
     const ssize_t n = RetryInterrupted([&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
     if (n < 0) {
-      throw RunTimeError(rte::kDiskReadError, ErrorText("read error on", host_path_, errno));
+      throw RunTimeError(doserr::kDiskReadError, ErrorText("read error on", host_path_, errno));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -142,47 +142,47 @@ void File::Write(std::span<const std::uint8_t> bytes) {
   while (done < bytes.size()) {
     const ssize_t n = RetryInterrupted([&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
     if (n < 0) {
-      throw RunTimeError(rte::kDiskWriteError, ErrorText("write error on", host_path_, errno));
+      throw RunTimeError(doserr::kDiskWriteError, ErrorText("write error on", host_path_, errno));
     }
-    if (n == 0) throw RunTimeError(rte::kDiskWriteError, "write error on " + host_path_ + ": disk full");
+    if (n == 0) throw RunTimeError(doserr::kDiskWriteError, "write error on " + host_path_ + ": disk full");
     done += static_cast<std::size_t>(n);
   }
 }
 
 void File::Seek(std::uint64_t position) {
   if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
-    throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+    throw RunTimeError(doserr::kDiskReadError, ErrorText("seek error on", host_path_, errno));
   }
 }
 
 void File::SeekEnd() {
   if (::lseek(fd_, 0, SEEK_END) < 0) {
-    throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+    throw RunTimeError(doserr::kDiskReadError, ErrorText("seek error on", host_path_, errno));
   }
 }
 
 std::uint64_t File::Position() const {
   off_t pos = ::lseek(fd_, 0, SEEK_CUR);
-  if (pos < 0) throw RunTimeError(rte::kDiskReadError, ErrorText("seek error on", host_path_, errno));
+  if (pos < 0) throw RunTimeError(doserr::kDiskReadError, ErrorText("seek error on", host_path_, errno));
   return static_cast<std::uint64_t>(pos);
 }
 
 std::uint64_t File::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw RunTimeError(rte::kDiskReadError, ErrorText("cannot stat", host_path_, errno));
+  if (::fstat(fd_, &st) != 0) throw RunTimeError(doserr::kDiskReadError, ErrorText("cannot stat", host_path_, errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::Truncate(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    throw RunTimeError(rte::kDiskWriteError, ErrorText("cannot truncate", host_path_, errno));
+    throw RunTimeError(doserr::kDiskWriteError, ErrorText("cannot truncate", host_path_, errno));
   }
 }
 
 void File::Commit() {
   // Pipes and character devices cannot be synced; there is nothing to commit.
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-    throw RunTimeError(rte::kDiskWriteError, ErrorText("commit failed on", host_path_, errno));
+    throw RunTimeError(doserr::kDiskWriteError, ErrorText("commit failed on", host_path_, errno));
   }
 }
 

@@ -20,20 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DosErrors.h"
+
 namespace vel::platform {
 
 class Environment;
-
-namespace doserr {
-inline constexpr int kInvalidFunction = 1;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kNotSameDevice = 17;
-inline constexpr int kLockViolation = 33;
-inline constexpr int kSharingBufferExceeded = 36;
-}  // namespace doserr
 
 enum class OpenMode { kRead, kReadWrite, kWrite };
 

@@ -49,7 +49,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     const int ready = poll(fds.data(), count, static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw RunTimeError(rte::kDiskReadError, "poll failed");
+      throw RunTimeError(doserr::kDiskReadError, "poll failed");
     }
     if (signal_slot >= 0 && fds[signal_slot].revents != 0) {
       DrainWakeups(fds[signal_slot].fd);

@@ -5,18 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace vel::platform {
+#include "platform/DosErrors.h"
 
-// DOS-style run-time error numbers used by the host layer.
-namespace rte {
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kFileNotOpen = 103;
-}  // namespace rte
+namespace vel::platform {
 
 class RunTimeError : public std::runtime_error {
  public:

@@ -40,7 +40,8 @@ SaveTarget ResolveTarget(const std::string& named) {
   std::string real = named;
   if (S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(named.c_str(), resolved) == nullptr) ThrowSaveError(errno, named, "the link leads nowhere");
+    if (::realpath(named.c_str(), resolved) == nullptr)
+      ThrowSaveError(errno, named, "the link leads nowhere");
     real = resolved;
     if (::lstat(real.c_str(), &st) != 0) ThrowSaveError(errno, real, "cannot look at it");
   }
@@ -109,13 +110,14 @@ std::pair<int, std::string> CreateTemporary(int dir_fd, const SaveTarget& target
     }
     name += ".$$$";
     if (name == target.name) continue;
-    const int fd = RetryInterrupted(
-        [&] { return ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
+    const int fd = RetryInterrupted([&] {
+      return ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    });
     if (fd >= 0) return {fd, name};
     if (errno != EEXIST) ThrowSaveError(errno, target.dir + "/" + name, "cannot create the new file");
   }
-  throw RunTimeError(doserr::kAccessDenied, "cannot save " + target.dir + "/" + target.name +
-                                                ": no free name for the new file");
+  throw RunTimeError(doserr::kAccessDenied,
+                     "cannot save " + target.dir + "/" + target.name + ": no free name for the new file");
 }
 
 void KeepOwnerAndRights(int fd, const std::string& host_path, const struct stat& old) {
@@ -135,8 +137,8 @@ void KeepOwnerAndRights(int fd, const std::string& host_path, const struct stat&
 void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<void(File&)>& write) const {
   const SaveTarget target = ResolveTarget(HostPath(dos_path));
   const std::string target_path = target.dir + "/" + target.name;
-  const Descriptor dir(RetryInterrupted(
-      [&] { return ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  const Descriptor dir(
+      RetryInterrupted([&] { return ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (dir.get() < 0) ThrowSaveError(errno, target_path, "cannot open its directory");
 
   auto [fd, temporary_name] = CreateTemporary(dir.get(), target);

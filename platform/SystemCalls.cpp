@@ -24,8 +24,9 @@ int OpenRegularFile(const std::string& host_path, int flags, unsigned mode) {
     errno = EINVAL;
     return -1;
   }
-  const int fd = RetryInterrupted(
-      [&] { return ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode)); });
+  const int fd = RetryInterrupted([&] {
+    return ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  });
   if (fd < 0) {
     // A FIFO that nobody reads, opened for writing.
     if (errno == ENXIO) errno = EINVAL;

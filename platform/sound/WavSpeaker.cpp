@@ -106,7 +106,7 @@ void WavSpeaker::WriteHeader() {
 void WavSpeaker::Fail() {
   std::string reason = std::strerror(errno);
   file_.reset();
-  throw RunTimeError(rte::kDiskWriteError, "cannot write " + host_path_ + ": " + reason);
+  throw RunTimeError(doserr::kDiskWriteError, "cannot write " + host_path_ + ": " + reason);
 }
 
 }  // namespace vel::platform::sound

@@ -23,12 +23,12 @@ struct ProgramLaunch {
 };
 
 struct ProgramRun {
-  bool ended = false;           // within the time limit (after SIGTERM, when one was sent)
-  bool terminated = false;      // SIGTERM was sent
-  int exit_code = -1;           // the exit code, or 128 + the signal that ended it
-  std::int64_t run_ms = 0;      // from the start (or from SIGTERM, when sent) to the end
-  std::string output;           // standard output
-  std::string errors;           // standard error
+  bool ended = false;       // within the time limit (after SIGTERM, when one was sent)
+  bool terminated = false;  // SIGTERM was sent
+  int exit_code = -1;       // the exit code, or 128 + the signal that ended it
+  std::int64_t run_ms = 0;  // from the start (or from SIGTERM, when sent) to the end
+  std::string output;       // standard output
+  std::string errors;       // standard error
 };
 
 // limit_ms bounds the run before SIGTERM and again after it.

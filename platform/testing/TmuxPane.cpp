@@ -48,19 +48,23 @@ TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
   std::ofstream script(files_.path() + "/run.sh");
   if (!options.dir.empty()) script << "cd " << Quoted(options.dir) << " || exit 126\n";
   for (const auto& [name, value] : options.env) script << "export " << name << "=" << Quoted(value) << "\n";
-  script << "tmux wait-for go\n" << command << "\necho $? > " << Quoted(files_.path() + "/rc.tmp") << "\n"
+  script << "tmux wait-for go\n"
+         << command << "\necho $? > " << Quoted(files_.path() + "/rc.tmp") << "\n"
          << "mv " << Quoted(files_.path() + "/rc.tmp") << " " << Quoted(files_.path() + "/rc") << "\n"
          << "tmux wait-for never\n";
   script.close();
-  ShellOutput(Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " + std::to_string(options.rows) +
-                   " -s t " + Quoted("sh " + Quoted(files_.path() + "/run.sh"))));
+  ShellOutput(Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " +
+                   std::to_string(options.rows) + " -s t " +
+                   Quoted("sh " + Quoted(files_.path() + "/run.sh"))));
   for (const std::string& tmux_command : options.tmux_commands) ShellOutput(Tmux(tmux_command));
   ShellOutput(Tmux("wait-for -S go"));
 }
 
 TmuxPane::~TmuxPane() { ShellOutput(Tmux("kill-server") + " 2>/dev/null"); }
 
-std::string TmuxPane::Tmux(const std::string& args) const { return "tmux -L " + server_ + " -f /dev/null " + args; }
+std::string TmuxPane::Tmux(const std::string& args) const {
+  return "tmux -L " + server_ + " -f /dev/null " + args;
+}
 
 void TmuxPane::Keys(const std::string& keys) { ShellOutput(Tmux("send-keys -t t " + keys)); }
 

@@ -73,10 +73,10 @@ bool UnderCi();
 
 // In a test or its SetUp: skips the test when the tool is missing, except
 // under CI, where the test fails instead of hiding behind a skip.
-#define VELMORA_REQUIRE_TOOL(name)                                                        \
-  do {                                                                                    \
-    if (!::vel::platform::testing::ToolInstalled(name)) {                                 \
-      if (::vel::platform::testing::UnderCi()) FAIL() << (name) << " is not installed";   \
-      GTEST_SKIP() << (name) << " is not installed";                                      \
-    }                                                                                     \
+#define VELMORA_REQUIRE_TOOL(name)                                                      \
+  do {                                                                                  \
+    if (!::vel::platform::testing::ToolInstalled(name)) {                               \
+      if (::vel::platform::testing::UnderCi()) FAIL() << (name) << " is not installed"; \
+      GTEST_SKIP() << (name) << " is not installed";                                    \
+    }                                                                                   \
   } while (false)

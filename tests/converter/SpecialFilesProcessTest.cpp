@@ -34,11 +34,13 @@ TEST(SpecialFilesProcess, VelConvGivesItsMessageAtOnceAndLeavesThemAlone) {
     for (const auto& special : platform::testing::SpecialFileKinds()) {
       SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
       platform::testing::TempDirectory dir;
-      if (c.with_360_file) std::ofstream(dir.path() + "/Velmora.Cfg", std::ios::binary) << std::string(1900, '\0');
+      if (c.with_360_file)
+        std::ofstream(dir.path() + "/Velmora.Cfg", std::ios::binary) << std::string(1900, '\0');
       const std::string path = dir.path() + "/" + c.file;
       special.make(path);
       const fs::file_status before = fs::symlink_status(path);
-      const platform::testing::ProgramRun run = platform::testing::RunProgram({velconv, {}, dir.path()}, 5000);
+      const platform::testing::ProgramRun run =
+          platform::testing::RunProgram({velconv, {}, dir.path()}, 5000);
       SCOPED_TRACE(run.output + run.errors);
       ASSERT_TRUE(run.ended);
       EXPECT_LT(run.run_ms, 1000);

@@ -30,8 +30,10 @@ void WriteNode(const std::string& dir, bool remote_access) {
   ConfigRecord config = DefaultConfigRecord();
   config.remoteAccessMode = remote_access;
   const auto record = WriteConfigRecord(config);
-  WriteBytes(dir + "/Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
-  WriteBytes(dir + "/DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+  WriteBytes(dir + "/Velmora.Cfg",
+             std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+  WriteBytes(dir + "/DORINFO1.DEF",
+             "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
   WriteBytes(dir + "/PAGE.VEL", "TONE 440 10\r\n");
 }
 

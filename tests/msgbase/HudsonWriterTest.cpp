@@ -476,7 +476,7 @@ TEST_F(HudsonWriterTest, WriteFailingHalfWayLeavesTheBaseAsItWasAndTheLockFree) 
   const auto before = Snapshot();
   {
     platform::testing::FileSizeLimit limit(kLimit);
-    EXPECT_EQ(Post(*writer, "Sysop", {"two"}), platform::rte::kDiskWriteError);
+    EXPECT_EQ(Post(*writer, "Sysop", {"two"}), platform::doserr::kDiskWriteError);
   }
   EXPECT_EQ(Snapshot(), before);
   platform::File other = files_.Open(Dir() + "/msginfo.bbs", platform::OpenMode::kReadWrite);

@@ -408,7 +408,7 @@ TEST_F(JamWriterTest, WriteFailingHalfWayLeavesTheBaseAsItWasAndTheLockFree) {
   Fill(*writer, "Sysop", {"two"});
   {
     platform::testing::FileSizeLimit limit(limit_bytes);
-    EXPECT_EQ(writer->WriteMessage(), platform::rte::kDiskWriteError);
+    EXPECT_EQ(writer->WriteMessage(), platform::doserr::kDiskWriteError);
   }
   EXPECT_EQ(Snapshot(), before);
   platform::File other = files_.Open(Dir() + "/sysop.jhr", platform::OpenMode::kReadWrite);

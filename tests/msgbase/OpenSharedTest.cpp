@@ -37,7 +37,8 @@ TEST(OpenShared, AccessDeniedIsRetriedOnTheClockAndNotAfterTheLastAttempt) {
   const std::string path = dir.path() + "/MSGHDR.BBS";
   std::ofstream(path) << "x";
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const Outcome want{platform::doserr::kAccessDenied, (kAccessDeniedAttempts - 1) * kAccessDeniedRetryDelay_ms};
+  const Outcome want{platform::doserr::kAccessDenied,
+                     (kAccessDeniedAttempts - 1) * kAccessDeniedRetryDelay_ms};
   if (::geteuid() != 0) {
     const Outcome got = OpenOnce(dir.path(), "MSGHDR.BBS");
     EXPECT_EQ(got.dos_error, want.dos_error);

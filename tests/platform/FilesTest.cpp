@@ -146,7 +146,7 @@ TEST_F(FilesTest, ReadWriteSizeTruncateAndCommit) {
     reader.Write(bytes);
     FAIL() << "no exception";
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code(), rte::kDiskWriteError);
+    EXPECT_EQ(e.code(), doserr::kDiskWriteError);
   }
 }
 

@@ -70,7 +70,7 @@ TEST_F(SafeSaveTest, AFailureWhileWritingLeavesTheOldFileAndNoNewOne) {
   EXPECT_THROW(files_.SaveReplacing("Velmora.Cfg",
                                     [](File& file) {
                                       file.Write(std::vector<std::uint8_t>(10, 'x'));
-                                      throw RunTimeError(rte::kDiskWriteError, "disk full");
+                                      throw RunTimeError(doserr::kDiskWriteError, "disk full");
                                     }),
                RunTimeError);
   EXPECT_EQ(Get("Velmora.Cfg"), "the old record");

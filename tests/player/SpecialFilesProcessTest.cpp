@@ -42,7 +42,8 @@ TEST(SpecialFilesProcess, VelPlayIntoSomethingThatIsNoWavFilePlaysSilentlyUntilT
     platform::testing::TempDirectory dir;
     std::ofstream(dir.path() + "/TUNE.VEL") << "TONE 440 50\r\nWAIT 50\r\n";
     special.make(dir.path() + "/OUT.WAV");
-    platform::testing::ProgramLaunch launch{velplay, {"TUNE.VEL"}, dir.path(), {{"VELMORA_SOUND", "wav:OUT.WAV"}}};
+    platform::testing::ProgramLaunch launch{
+        velplay, {"TUNE.VEL"}, dir.path(), {{"VELMORA_SOUND", "wav:OUT.WAV"}}};
     // The line "Now Playing" stays open while the tune plays.
     launch.terminate_after = "For Use With";
     const ProgramRun run = platform::testing::RunProgram(launch, 5000);
