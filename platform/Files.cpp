@@ -354,14 +354,6 @@ int FileSystem::Rename(std::string_view from, std::string_view to) const {
   return 0;
 }
 
-int FileSystem::Replace(std::string_view from, std::string_view to) const {
-  std::string host_from = HostPath(from);
-  std::string host_to = HostPath(to);
-  if (!LStatExists(host_from)) return NotFoundError(host_from);
-  if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosErrorOfErrno(errno, host_to);
-  return 0;
-}
-
 int FileSystem::MakeDirectory(std::string_view dos_path) const {
   std::string host = HostPath(dos_path);
   if (::mkdir(host.c_str(), 0777) != 0) return DosErrorOfErrno(errno, host);

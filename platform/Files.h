@@ -100,9 +100,6 @@ class FileSystem {
 
   int Delete(std::string_view dos_path) const;                       // 0 or DOS error
   int Rename(std::string_view from, std::string_view to) const;      // 0 or DOS error
-  // Puts `from` in the place of `to` in one step, replacing `to` when it
-  // exists, so that a reader finds the old file or the new one, never neither.
-  int Replace(std::string_view from, std::string_view to) const;     // 0 or DOS error
   int MakeDirectory(std::string_view dos_path) const;                // 0 or DOS error
   // Saves a file so that a failure at any point leaves the file as it was,
   // byte for byte: `write` fills a new file beside it, which is committed to
