@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "common/RecordLayout.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
 
@@ -40,5 +42,36 @@ inline void WriteFileRecord(platform::File& file, std::size_t index, std::span<c
   file.Seek(static_cast<std::uint64_t>(index) * bytes.size());
   file.Write(bytes);
 }
+
+// A file of at most Count records of one type, all of Size bytes, laid out
+// by Layout (RecordLayout.h): the one reader and writer of the suite's
+// record files (Macro.Cfg, NoPage.Cfg).
+template <class Record, class Layout, std::size_t Size, std::size_t Count>
+struct RecordFileOf {
+  // A short input (a file that ends early) reads as if the missing bytes were 0.
+  static Record Decode(std::span<const std::uint8_t> bytes) {
+    const auto padded = PadToSize<Size>(bytes);
+    Record record;
+    DecodeRecord<Layout>(std::span<const std::uint8_t, Size>(padded), record);
+    return record;
+  }
+  static std::array<std::uint8_t, Size> Encode(const Record& record) {
+    return EncodeRecord<Layout, Record, Size>(record);
+  }
+  // The whole records from the file's start, at most Count.
+  static std::vector<Record> ReadAll(platform::File& file) {
+    std::vector<Record> out;
+    for (const auto& bytes : ReadWholeFileRecords<Size>(file, Count)) out.push_back(Decode(bytes));
+    return out;
+  }
+  static Record ReadAt(platform::File& file, std::size_t index) { return Decode(ReadFileRecord<Size>(file, index)); }
+  static void WriteAt(platform::File& file, std::size_t index, const Record& record) {
+    WriteFileRecord(file, index, Encode(record));
+  }
+};
+
+// The identification text a record of the suite's files begins with:
+// "Velmora v3.80" and what the file is, padded with spaces to 80.
+std::array<char, 80> SuiteHeaderText(std::string_view what);
 
 }  // namespace vel::record
