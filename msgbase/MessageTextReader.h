@@ -3,7 +3,8 @@
 // ends a line, Ctrl-Z and the LF of a CR LF pair are ignored, a line longer
 // than 255 characters is cut after every 255th character, and a last line
 // without CR counts. A lone LF also ends a line: editors on this host may
-// write LF-only text, which would otherwise run together into one line.
+// write LF-only text, which would otherwise run together into one line. A
+// leading UTF-8 byte-order mark is skipped.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ class MessageTextReader {
   std::size_t length_ = 0;
   bool exhausted_ = false;
   bool after_cr_ = false;
+  bool at_file_start_ = true;
 };
 
 }  // namespace vel::msgbase

@@ -330,6 +330,7 @@ TEST_F(MessageTextReaderTest, SplitsLines) {
       {"CR Ctrl-Z LF is one line end", "a\r\x1A\nb", {"a", "b"}},
       {"255 characters", std::string(255, 'x') + "\r", {std::string(255, 'x')}},
       {"256 characters", std::string(256, 'x') + "\r", {std::string(255, 'x'), "x"}},
+      {"a leading byte-order mark is skipped", "\xEF\xBB\xBF" "a\rb\xEF\xBB\xBF\r", {"a", "b\xEF\xBB\xBF"}},
       {"over a buffer boundary", std::string(1023, '\r') + "ab\r", [] {
          std::vector<std::string> lines(1023, "");
          lines.push_back("ab");
