@@ -2,12 +2,16 @@
 //   IdleKeyWait   CPU time and wake-ups while GetKey waits 10 s for the caller;
 //   Echo          one caller byte through GetKey and back with Write (p50, p99);
 //                 /1: as the chat echoes it, a colour first and then the byte;
-//   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller.
+//   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller: the
+//                 TCP segments it took and the door's CPU time per MB;
+//   PlainLoop1MB  the same bytes through a plain write() loop of 4 KB blocks,
+//                 the yardstick for both figures.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <linux/tcp.h>  // tcp_info with the data segment count
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,6 +82,14 @@ struct Door {
     if (!io->Open(request, 3600)) std::abort();
   }
 };
+
+// Data segments the socket has sent so far.
+double SegmentsSent(int fd) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return -1;
+  return static_cast<double>(info.tcpi_data_segs_out);
+}
 
 struct ThreadUsage {
   double cpu_us = 0;
@@ -169,35 +181,100 @@ std::string AnsiFile(std::size_t size) {
   return text;
 }
 
+// The caller's side: takes everything that arrives.
+class Drain {
+ public:
+  explicit Drain(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  ~Drain() {
+    stop_ = true;
+    shutdown(fd_, SHUT_RD);
+    thread_.join();
+  }
+  void WaitFor(std::size_t total) const {
+    while (received_ < total) std::this_thread::yield();
+  }
+  std::size_t received() const { return received_; }
+
+ private:
+  void Run() {
+    std::vector<char> buffer(65536);
+    while (!stop_) {
+      const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+      if (n <= 0) return;
+      received_ += static_cast<std::size_t>(n);
+    }
+  }
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> received_{0};
+  std::thread thread_;
+};
+
+struct OneMegabyteFile {
+  std::string path = "/tmp/velmora-bench-" + std::to_string(getpid()) + ".ans";
+  std::string bytes = AnsiFile(1 << 20);
+  OneMegabyteFile() {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~OneMegabyteFile() { unlink(path.c_str()); }
+};
+
+// Sends the 1 MB file once per iteration with `send_file` from the door's
+// end and reports the segments and the sender's CPU time per MB.
+template <typename SendFile>
+void SendPerMegabyte(benchmark::State& state, const OneMegabyteFile& file, int door_end, Drain& caller,
+                     SendFile send_file) {
+  double segments = 0, cpu_us = 0;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    const std::size_t before = caller.received();
+    const double segments_before = SegmentsSent(door_end);
+    const ThreadUsage usage_before = ThreadUsage::Now();
+    send_file();
+    cpu_us += ThreadUsage::Now().cpu_us - usage_before.cpu_us;
+    caller.WaitFor(before + file.bytes.size());
+    segments += SegmentsSent(door_end) - segments_before;
+    sent += file.bytes.size();
+  }
+  const double megabytes = static_cast<double>(sent) / (1 << 20);
+  state.counters["segments_per_MB"] = segments / megabytes;
+  state.counters["cpu_ms_per_MB"] = cpu_us / 1e3 / megabytes;
+  state.SetBytesProcessed(static_cast<std::int64_t>(sent));
+}
+
 void ShowFile1MB(benchmark::State& state) {
-  const std::string path = "/tmp/velmora-bench-" + std::to_string(getpid()) + ".ans";
-  const std::string file = AnsiFile(1 << 20);
-  std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+  const OneMegabyteFile file;
   LoopbackPair pair;
   Door door(pair.door);
-  std::atomic<std::size_t> received{0};
-  std::atomic<bool> stop{false};
-  std::thread caller([&] {
-    char buffer[65536];
-    while (!stop) {
-      const ssize_t n = recv(pair.caller, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      received += static_cast<std::size_t>(n);
-    }
-  });
-  for (auto _ : state) {
-    const std::size_t before = received;
-    door.io->ShowFile(path);
+  Drain caller(pair.caller);
+  SendPerMegabyte(state, file, pair.door, caller, [&] {
+    door.io->ShowFile(file.path);
     door.io->FlushOutput();
-    while (received - before < file.size()) std::this_thread::yield();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-  stop = true;
-  shutdown(pair.caller, SHUT_RD);
-  caller.join();
-  unlink(path.c_str());
+  });
 }
 BENCHMARK(ShowFile1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainLoop1MB(benchmark::State& state) {
+  constexpr std::size_t kBlock = 4096;
+  const OneMegabyteFile file;
+  LoopbackPair pair;
+  Drain caller(pair.caller);
+  SendPerMegabyte(state, file, pair.door, caller, [&] {
+    const int in = open(file.path.c_str(), O_RDONLY);
+    char block[kBlock];
+    ssize_t n = 0;
+    while ((n = read(in, block, sizeof block)) > 0) {
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(pair.door, block + done, static_cast<std::size_t>(n - done));
+        if (w <= 0) std::abort();
+        done += w;
+      }
+    }
+    close(in);
+  });
+  close(pair.door);
+}
+BENCHMARK(PlainLoop1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

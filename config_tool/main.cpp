@@ -21,7 +21,7 @@ void SayOnStandardOutput(const std::string& text) {
   vel::platform::terminal::PlainTextRenderer plain(
       [](std::string_view out) { std::cout << out << std::flush; });
   vel::platform::Screen console;
-  console.set_renderer(&plain);
+  console.AddRenderer(plain);
   console.Write(text);
 }
 

@@ -11,7 +11,6 @@
 #include "door/ExitInfoRecord.h"
 #include "door/Session.h"
 #include "platform/Host.h"
-#include "platform/Signals.h"
 
 namespace vel::door {
 
@@ -39,7 +38,7 @@ struct DoorContext {
   ActivityLog log;
   // The door's one path to the caller and the local screen.
   IoSessionEnding ioEnding{*this};
-  doorio::DoorIo io{host, ioEnding, platform::TerminationRequested};
+  doorio::DoorIo io{host, ioEnding};
 };
 
 // EXITINFO.BBS and UserOn.BBS are the BBS's only while a remote RemoteAccess

@@ -7,6 +7,7 @@
 #include "door/ChatFlow.h"
 #include "door/DoorContext.h"
 #include "door/DropFiles.h"
+#include "door/NoSoundNotice.h"
 #include "door/StartUp.h"
 #include "door/paging/PagingSequence.h"
 
@@ -71,6 +72,7 @@ void RunSessionFlow(DoorContext& door) {
 
 int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
   DoorContext door(host);
+  const NoSoundNotice no_sound_notice(door);
   try {
     door.io.DetectEnvironment();
     StartUp(door, args);

@@ -69,6 +69,7 @@ struct SessionState {
   bool splitLayout = true;
   bool coSysopSelected = false;
   bool soundOn = true;
+  bool soundOutputMissing = false;  // the chosen output could not sound at the first tone
   bool quietUser = false;
   bool vipUser = false;
   bool ignoreHours = false;

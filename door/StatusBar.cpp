@@ -20,7 +20,9 @@ constexpr int kWhite = 15;
 // Each separator stands just before the field it opens.
 constexpr int kSeparatorColumns[] = {33, 41, 48, 55, 59, 65, 69};
 
-bool SoundAudible(DoorContext& door) { return door.state.soundOn && !door.host.keyboard.ScrollLock(); }
+bool SoundAudible(DoorContext& door) {
+  return door.state.soundOn && !door.state.soundOutputMissing && !door.host.keyboard.ScrollLock();
+}
 
 std::string FiveDigits(int value) {
   char text[16];

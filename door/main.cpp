@@ -1,7 +1,6 @@
 // Velmora: the SysOp-to-caller chat door. The BBS starts it with the drop file
 // written; it serves one caller and ends with the session's exit code.
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,17 +10,22 @@
 #include "platform/Environment.h"
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"
+#include "platform/StandardDescriptors.h"
 #include "platform/comm/RealConnections.h"
 #include "platform/sound/SpeakerSelection.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed descriptor 0 or 1 must not become
+  // the signal pipe or a file and then pass for the caller's line.
+  const auto standard = vel::platform::OccupyClosedStandardDescriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // The speaker and the connections keep these for their whole lives, so they
   // are made first and go last.
   vel::platform::RealClock sound_clock;
   vel::platform::ProcessEnvironment env;
-  auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
-  auto connections = std::make_unique<vel::platform::comm::RealConnections>(env);
+  // Chosen at the first tone: the log and the status bar say when nothing can sound.
+  auto speaker = vel::platform::MakeSpeakerAtFirstTone(env, sound_clock);
+  auto connections = std::make_unique<vel::platform::comm::RealConnections>(env, standard);
   vel::platform::RealHostOptions options;
   options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args);
   options.sysop_key_stand_ins = true;

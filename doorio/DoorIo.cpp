@@ -75,8 +75,7 @@ std::string TimeLeftText(std::int64_t seconds) {
   return text.data();
 }
 
-DoorIo::DoorIo(platform::Host& host, SessionEnding& ending, std::function<bool()> termination_requested)
-    : host_(host), ending_(ending), termination_requested_(std::move(termination_requested)) {}
+DoorIo::DoorIo(platform::Host& host, SessionEnding& ending) : host_(host), ending_(ending) {}
 
 DoorIo::~DoorIo() { ReleaseLine(); }
 
@@ -115,11 +114,12 @@ bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_
     line_ = host_.connections.Open(line_request);
     answered = line_ != nullptr;
     if (answered) {
-      host_.waiter.WatchConnection(line_->WaitHandle());
+      host_.waiter.Watch(*line_);
     } else {
       state.lastError = doorio_error::kNoDriver;
     }
-    host_.clock.SleepMs(kLineSettleMs);
+    // A modem settles after the port opens; a socket or a pipe has none.
+    if (!handed_over) host_.clock.SleepMs(kLineSettleMs);
   }
   state.timeLeft = time_left > kLargestTimeLeft ? kClampedTimeLeft : time_left;
   host_.screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
@@ -390,7 +390,7 @@ bool DoorIo::PortCharWaiting(int port) { return HasLine(port) && Line()->DataRea
 
 bool DoorIo::PortCarrier(int port) {
   if (!HasLine(port)) return true;
-  return LineCarrier() && !(termination_requested_ && termination_requested_());
+  return LineCarrier() && !host_.termination.Requested();
 }
 
 void DoorIo::PortSendChar(int port, std::uint8_t c) {
@@ -452,7 +452,7 @@ bool DoorIo::HangUpModem(int port) {
 void DoorIo::ReleaseTimeSlice(std::int64_t max_ms) { host_.waiter.WaitForInput(max_ms); }
 
 void DoorIo::CheckCarrier() {
-  if (termination_requested_ && termination_requested_()) CarrierLostEnding();
+  if (host_.termination.Requested()) CarrierLostEnding();
   if (state.speed != 0 && !LineCarrier()) CarrierLostEnding();
 }
 
@@ -482,7 +482,7 @@ void DoorIo::TimeLimitEnding() {
 void DoorIo::ReleaseLine() {
   if (!line_ || released_) return;
   released_ = true;
-  host_.waiter.WatchConnection(-1);
+  host_.waiter.Unwatch(*line_);
 }
 
 platform::CommPort* DoorIo::Line() const { return released_ ? nullptr : line_.get(); }
@@ -506,7 +506,7 @@ void DoorIo::Shutdown() {
     shut_down_ = true;
     if (state.speed != 0 && state.online && Line() != nullptr) {
       Line()->FlushOutput();
-      host_.clock.SleepMs(kShutdownDrainMs);
+      Line()->Drain(kShutdownDrainMs);
       Line()->Release();
     }
     ReleaseLine();

@@ -9,7 +9,6 @@
 // SysOp's terminal shows those cells, never the bytes themselves.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +36,9 @@ class DoorIo {
   // when a key, a caller's byte, a hang-up or a termination signal arrives.
   static constexpr std::int64_t kIdleWaitMs = 60'000;
 
-  // termination_requested: the BBS asked the door to end (SIGHUP, SIGTERM);
-  // it ends the call like a lost carrier. Empty: never.
-  DoorIo(platform::Host& host, SessionEnding& ending, std::function<bool()> termination_requested = {});
+  // A termination request of the host (the BBS's SIGHUP or SIGTERM) ends the
+  // call like a lost carrier.
+  DoorIo(platform::Host& host, SessionEnding& ending);
   ~DoorIo();
   DoorIo(const DoorIo&) = delete;
   DoorIo& operator=(const DoorIo&) = delete;
@@ -143,7 +142,6 @@ class DoorIo {
 
   platform::Host& host_;
   SessionEnding& ending_;
-  std::function<bool()> termination_requested_;
   std::unique_ptr<platform::CommPort> line_;
   bool released_ = false;
   bool shut_down_ = false;

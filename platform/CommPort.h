@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/Waiter.h"
 
 namespace vel::platform {
 
-class CommPort {
+// The waiter watches the line while the door waits for a key; a line that
+// gathers its output sends it in BeforeBlocking at the latest.
+class CommPort : public WaitSource {
  public:
-  virtual ~CommPort() = default;
-  // Sends bytes; never blocks longer than a bounded time (a stuck peer counts
-  // as a lost carrier).
+  // Sends bytes, or gathers them to send with what follows: they leave when
+  // the gathered bytes fill a buffer, when the door blocks (BeforeBlocking),
+  // and at FlushOutput, Release and the end of the line, in the order
+  // written. Never blocks longer than a bounded time (a stuck peer counts as
+  // a lost carrier).
   virtual void Transmit(std::span<const std::uint8_t> bytes) = 0;
   // A received byte waits.
   virtual bool DataReady() = 0;
@@ -29,11 +34,15 @@ class CommPort {
   virtual void SetDtr(bool on) = 0;
   // Waits (bounded) until everything transmitted has left.
   virtual void FlushOutput() = 0;
+  // Waits until the caller's side has taken everything sent (a socket's send
+  // queue is empty, a pipe's reader has read it), at most max_ms. A serial
+  // line cannot see what its modem still holds and waits the whole max_ms.
+  virtual void Drain(std::int64_t max_ms) = 0;
   virtual void PurgeInput() = 0;
   // FOSSIL deinitialise: the line is left to the BBS.
   virtual void Release() = 0;
   // A descriptor that becomes readable when input or a hang-up arrives, or -1.
-  virtual int WaitHandle() const { return -1; }
+  int WaitHandle() const override { return -1; }
   // Lends the line to a child program that talks to the caller itself: what
   // was transmitted is sent, the descriptors go back to the modes they were
   // found in, and the door's own handling of the line (telnet included)

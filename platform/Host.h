@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
+#include "platform/Termination.h"
 #include "platform/Waiter.h"
 
 namespace vel::platform {
@@ -24,6 +25,7 @@ struct Host {
   const Environment& env;
   Connections& connections;
   ProcessRunner& processes;
+  const Termination& termination;
 };
 
 }  // namespace vel::platform

@@ -166,6 +166,7 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
     }
   }
 
+  if (before_child_) before_child_();
   HandedOver handed_over(terminal_);
   if (terminal_ != nullptr && !program.announcement.empty()) terminal_->Announce(program.announcement);
   IgnoreInterruptsWhileWaiting ignore_interrupts;

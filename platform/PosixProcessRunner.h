@@ -4,6 +4,7 @@
 // the door waits for the exit code. The SysOp's terminal goes to the child
 // as the shell had it and comes back drawn afresh.
 
+#include <functional>
 #include <string_view>
 
 #include "platform/Process.h"
@@ -29,7 +30,10 @@ class TerminalHandover {
 class PosixProcessRunner final : public ProcessRunner {
  public:
   // terminal may be null (headless: there is nothing to hand over).
-  explicit PosixProcessRunner(TerminalHandover* terminal) : terminal_(terminal) {}
+  // before_child runs before each child starts (the host lets the caller's
+  // line send what it gathered, since the door blocks while the child runs).
+  explicit PosixProcessRunner(TerminalHandover* terminal, std::function<void()> before_child = {})
+      : terminal_(terminal), before_child_(std::move(before_child)) {}
   // A child ended by a signal reports 128 + the signal number, as shells do.
   using ProcessRunner::Run;
   ProcessResult Run(const ChildProgram& program) override;
@@ -37,6 +41,7 @@ class PosixProcessRunner final : public ProcessRunner {
 
  private:
   TerminalHandover* terminal_;
+  std::function<void()> before_child_;
 };
 
 }  // namespace vel::platform

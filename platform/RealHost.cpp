@@ -2,15 +2,16 @@
 
 #include <clocale>
 #include <filesystem>
+#include <optional>
 
+#include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Signals.h"
-#include "platform/terminal/TerminalDevice.h"
 #include "platform/terminal/PlainTextRenderer.h"
-#include "platform/terminal/TerminalKeyboard.h"
-#include "platform/terminal/TerminalRenderer.h"
+#include "platform/terminal/SysopTerminals.h"
+#include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform {
 namespace {
@@ -20,21 +21,24 @@ class RefusingConnections final : public Connections {
   std::unique_ptr<CommPort> Open(const ConnectionRequest&) override { return nullptr; }
 };
 
-// Programs that pause with SleepMs (a tune, a countdown) expect the screen
-// to show what they drew before the pause.
-class ScreenShowingClock final : public Clock {
+// Programs that pause with SleepMs (a tune, a countdown, the guard time of a
+// modem's "+++") expect the screen to show what they drew before the pause
+// and the caller to have what was sent.
+class BlockingClock final : public Clock {
  public:
-  ScreenShowingClock(Clock& clock, Screen& screen) : clock_(clock), screen_(screen) {}
+  BlockingClock(Clock& clock, Screen& screen, RealWaiter& waiter) : clock_(clock), screen_(screen), waiter_(waiter) {}
   std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
   LocalTime Now() const override { return clock_.Now(); }
   void SleepMs(std::int64_t ms) override {
     screen_.Flush();
+    waiter_.BeforeBlocking();
     clock_.SleepMs(ms);
   }
 
  private:
   Clock& clock_;
   Screen& screen_;
+  RealWaiter& waiter_;
 };
 
 std::string CurrentDirectory() {
@@ -47,58 +51,72 @@ class TerminalHost final : public RealHost {
  public:
   TerminalHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
                const RealHostOptions& options)
-      : clock_(real_clock_, screen_),
-        device_(terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line)),
-        renderer_(device_ != nullptr ? std::make_unique<terminal::TerminalRenderer>(*device_, screen_) : nullptr),
-        // Without a terminal a console program's output still goes to standard output.
-        plain_(device_ == nullptr
-                   ? terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line)
-                   : nullptr),
-        keyboard_(device_.get(), real_clock_, env_, options.sysop_key_stand_ins, [this] { screen_.Flush(); }),
+      : kept_scroll_lock_{env_.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"},
+        keyboard_(kept_scroll_lock_),
         waiter_(real_clock_, keyboard_),
+        clock_(real_clock_, screen_, waiter_),
+        terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
-        processes_(renderer_.get()),
-        host_{clock_, waiter_, screen_, keyboard_, *speaker_, files_, env_, *connections_, processes_} {
-    if (renderer_ != nullptr) {
-      screen_.set_renderer(renderer_.get());
-    } else {
-      screen_.set_renderer(plain_.get());
+        own_terminal_(AttachOwnTerminal(options)),
+        // A child program runs while the door waits for it: what the door
+        // gathered for the caller goes out first.
+        processes_(own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr, [this] { waiter_.BeforeBlocking(); }),
+        host_{clock_, waiter_, screen_, keyboard_, *speaker_, files_, env_, *connections_, processes_, termination_} {
+    // Without a terminal a console program's output still goes to standard output.
+    if (!own_terminal_) {
+      plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
+      if (plain_ != nullptr) screen_.AddRenderer(*plain_);
     }
   }
 
   ~TerminalHost() override {
     speaker_->Off();
     screen_.Flush();
-    screen_.set_renderer(nullptr);
-    renderer_.reset();
-    plain_.reset();
+    if (plain_ != nullptr) screen_.RemoveRenderer(*plain_);
   }
 
   Host& host() override { return host_; }
 
   std::optional<TerminalSize> terminal_size() const override {
-    if (device_ == nullptr) return std::nullopt;
-    const terminal::TerminalDevice::Size size = device_->WindowSize();
+    const terminal::TerminalDevice* device = own_terminal_ ? terminals_.device(*own_terminal_) : nullptr;
+    if (device == nullptr) return std::nullopt;
+    const terminal::TerminalDevice::Size size = device->WindowSize();
     if (size.rows <= 0 || size.columns <= 0) return std::nullopt;
     return TerminalSize{size.rows, size.columns};
   }
 
+  TerminalId AttachTerminal(std::unique_ptr<terminal::TerminalDevice> device) override {
+    return terminals_.Attach(std::move(device));
+  }
+  void DetachTerminal(TerminalId id) override {
+    if (id != own_terminal_) terminals_.Detach(id);
+  }
+  bool headless() const override { return terminals_.headless(); }
+
  private:
+  std::optional<TerminalId> AttachOwnTerminal(const RealHostOptions& options) {
+    auto device = terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line);
+    if (device == nullptr) return std::nullopt;
+    return terminals_.Attach(std::move(device));
+  }
+
   ProcessEnvironment env_;
   RealClock real_clock_;
   Screen screen_;
-  ScreenShowingClock clock_;
-  std::unique_ptr<terminal::TerminalDevice> device_;
-  std::unique_ptr<terminal::TerminalRenderer> renderer_;
-  std::unique_ptr<terminal::PlainTextRenderer> plain_;
-  terminal::TerminalKeyboard keyboard_;
+  KeptScrollLock kept_scroll_lock_;
+  MergedKeyboard keyboard_;
   RealWaiter waiter_;
+  BlockingClock clock_;
+  terminal::SysopTerminals terminals_;
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
+  std::optional<TerminalId> own_terminal_;
   PosixProcessRunner processes_;
+  SignalTermination termination_;
+  std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The machine the programs run on, assembled once by main: the real clock,
-// the SysOp's terminal (screen, keyboard, waiting), files from the current
-// directory, the process environment, child programs, and the speaker and
-// connections the caller chose.
+// the SysOp's terminals (screen, keyboard, waiting), files from the current
+// directory, the process environment, child programs, the termination
+// signals, and the speaker and connections the caller chose.
 
 #include <memory>
 #include <optional>
@@ -10,6 +10,10 @@
 #include "platform/Host.h"
 
 namespace vel::platform {
+
+namespace terminal {
+class TerminalDevice;
+}
 
 struct RealHostOptions {
   // The caller's line is this process's stdin/stdout (a stdio door): the
@@ -27,11 +31,21 @@ struct TerminalSize {
 
 class RealHost {
  public:
+  using TerminalId = int;
+
   virtual ~RealHost() = default;
   virtual Host& host() = 0;
   // The size of the SysOp's terminal now; nothing when the program runs
   // without one (headless) or the terminal does not tell.
   virtual std::optional<TerminalSize> terminal_size() const = 0;
+
+  // A terminal handed over while the program runs (an attached console): the
+  // screen is drawn there with the same renderer as on the program's own
+  // terminal and its keys are the SysOp's, until DetachTerminal.
+  virtual TerminalId AttachTerminal(std::unique_ptr<terminal::TerminalDevice> device) = 0;
+  virtual void DetachTerminal(TerminalId id) = 0;
+  // No SysOp's terminal at all: nothing shows the screen and no key comes.
+  virtual bool headless() const = 0;
 };
 
 // speaker: null gives a silent one. connections: null gives one that opens

@@ -23,8 +23,19 @@ void DrainWakeups(int fd) {
 
 }  // namespace
 
+void RealWaiter::Watch(WaitSource& source) {
+  if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
+}
+
+void RealWaiter::Unwatch(WaitSource& source) { std::erase(sources_, &source); }
+
+void RealWaiter::BeforeBlocking() {
+  for (WaitSource* source : sources_) source->BeforeBlocking();
+}
+
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
+  std::vector<pollfd> fds;
   for (;;) {
     keyboard_.Poll();
     if (keyboard_.KeyPressed()) return;
@@ -34,28 +45,32 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     if (const auto deadline = keyboard_.deadline_ms()) {
       timeout_ms = std::clamp<std::int64_t>(*deadline - now_ms, 0, timeout_ms);
     }
+    BeforeBlocking();
 
-    std::array<pollfd, 3> fds{};
-    nfds_t count = 0;
-    auto watch = [&](int fd) {
-      if (fd < 0) return -1;
-      fds[count] = pollfd{fd, POLLIN, 0};
-      return static_cast<int>(count++);
-    };
-    watch(keyboard_.WaitHandle());
-    const int connection_slot = watch(connection_);
-    const int signal_slot = watch(TerminationWaitHandle());
+    // Slots: the signal wake-up first, then each watched source, then the keyboards.
+    fds.clear();
+    fds.push_back(pollfd{TerminationWaitHandle(), POLLIN, 0});
+    const std::vector<WaitSource*> watched = sources_;
+    for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});
+    for (int fd : keyboard_.WaitHandles()) fds.push_back(pollfd{fd, POLLIN, 0});
+    // poll() passes over the negative descriptors.
 
-    const int ready = poll(fds.data(), count, static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
+    const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw RunTimeError(doserr::kDiskReadError, "poll failed");
     }
-    if (signal_slot >= 0 && fds[signal_slot].revents != 0) {
-      DrainWakeups(fds[signal_slot].fd);
+    if (fds[0].fd >= 0 && fds[0].revents != 0) {
+      DrainWakeups(fds[0].fd);
       return;
     }
-    if (connection_slot >= 0 && fds[connection_slot].revents != 0) return;
+    bool input = false;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      // A source may have been unwatched by another one's OnReadable.
+      if (fds[i + 1].revents == 0 || std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
+      if (watched[i]->OnReadable()) input = true;
+    }
+    if (input) return;
     // Keyboard bytes or a passed deadline: Poll decides at the top of the loop.
   }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Waiting on the host: one poll() on the SysOp's keyboard, the caller's
-// connection and the termination signals, until input, the time limit, or an
-// ESC's deadline. Nothing wakes the process while nothing is due.
+// Waiting on the host: one poll() on the SysOp's keyboards, the watched
+// sources (the caller's line, an attached console's socket) and the
+// termination signals, until input, the time limit, or an ESC's deadline.
+// Nothing wakes the process while nothing is due.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/Keyboard.h"
 #include "platform/Waiter.h"
@@ -18,8 +20,8 @@ class WaitableKeyboard : public Keyboard {
  public:
   // Takes what has arrived, without waiting.
   virtual void Poll() = 0;
-  // Readable when keys arrive, or -1.
-  virtual int WaitHandle() const = 0;
+  // The descriptors that become readable when keys arrive (none when headless).
+  virtual std::vector<int> WaitHandles() const = 0;
   // The time by which Poll must run again even if nothing arrives.
   virtual std::optional<std::int64_t> deadline_ms() const = 0;
 };
@@ -28,15 +30,21 @@ class RealWaiter final : public Waiter {
  public:
   RealWaiter(const Clock& clock, WaitableKeyboard& keyboard) : clock_(clock), keyboard_(keyboard) {}
 
-  // Returns when a whole key waits, the connection has input or a hang-up, a
-  // termination signal arrives (once per signal), or max_ms have passed.
+  // Returns when a whole key waits, a watched source has input or a hang-up
+  // (and says so), a termination signal arrives (once per signal), or max_ms
+  // have passed.
   void WaitForInput(std::int64_t max_ms) override;
-  void WatchConnection(int handle) override { connection_ = handle; }
+  void Watch(WaitSource& source) override;
+  void Unwatch(WaitSource& source) override;
+
+  // The process is about to block outside a wait (a sleep, a child program):
+  // the watched sources send what they have gathered.
+  void BeforeBlocking();
 
  private:
   const Clock& clock_;
   WaitableKeyboard& keyboard_;
-  int connection_ = -1;
+  std::vector<WaitSource*> sources_;
 };
 
 }  // namespace vel::platform

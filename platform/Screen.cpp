@@ -6,8 +6,24 @@ namespace vel::platform {
 
 Screen::Screen() { cells_.fill(Cell{' ', 7}); }
 
+void Screen::AddRenderer(ScreenRenderer& renderer) {
+  if (std::find(renderers_.begin(), renderers_.end(), &renderer) != renderers_.end()) return;
+  renderers_.push_back(&renderer);
+  if (!full_screen_) return;
+  renderer.OnBeginFullScreen();
+  renderer.OnBlinkChanged(blink_);
+  renderer.OnRowsChanged(1, kScreenHeight);
+  renderer.OnCursorChanged();
+}
+
+void Screen::RemoveRenderer(ScreenRenderer& renderer) { std::erase(renderers_, &renderer); }
+
 void Screen::Changed(int top, int bottom) {
-  if (renderer_ != nullptr) renderer_->OnRowsChanged(top, bottom);
+  Tell([&](ScreenRenderer& r) { r.OnRowsChanged(top, bottom); });
+}
+
+void Screen::CursorChanged() {
+  Tell([](ScreenRenderer& r) { r.OnCursorChanged(); });
 }
 
 void Screen::ScrollUp(int top, int bottom, int lines) {
@@ -44,7 +60,7 @@ void Screen::Write(std::uint8_t ch) {
       if (cur_x_ > win_x1_) --cur_x_;
       break;
     case 7:
-      if (renderer_ != nullptr) renderer_->OnBell();
+      Tell([](ScreenRenderer& r) { r.OnBell(); });
       break;
     default:
       cells_[(cur_y_ - 1) * kScreenWidth + (cur_x_ - 1)] = Cell{ch, attr_};
@@ -57,10 +73,10 @@ void Screen::Write(std::uint8_t ch) {
       }
       break;
   }
-  if (renderer_ != nullptr) {
-    renderer_->OnTeletype(ch, attr_);
-    renderer_->OnCursorChanged();
-  }
+  Tell([&](ScreenRenderer& r) {
+    r.OnTeletype(ch, attr_);
+    r.OnCursorChanged();
+  });
 }
 
 void Screen::Write(std::string_view text) {
@@ -81,7 +97,7 @@ void Screen::Window(int x1, int y1, int x2, int y2) {
   win_y2_ = y2;
   cur_x_ = x1;
   cur_y_ = y1;
-  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+  CursorChanged();
 }
 
 void Screen::SetWindowKeepCursor(int x1, int y1, int x2, int y2) {
@@ -89,7 +105,7 @@ void Screen::SetWindowKeepCursor(int x1, int y1, int x2, int y2) {
   Window(x1, y1, x2, y2);
   cur_x_ = std::clamp(x, win_x1_, win_x2_);
   cur_y_ = std::clamp(y, win_y1_, win_y2_);
-  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+  CursorChanged();
 }
 
 void Screen::GotoXY(int x, int y) {
@@ -98,7 +114,7 @@ void Screen::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || ax > win_x2_ || ay > win_y2_) return;
   cur_x_ = ax;
   cur_y_ = ay;
-  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+  CursorChanged();
 }
 
 void Screen::ClrScr() {
@@ -108,7 +124,7 @@ void Screen::ClrScr() {
   cur_x_ = win_x1_;
   cur_y_ = win_y1_;
   Changed(win_y1_, win_y2_);
-  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+  CursorChanged();
 }
 
 void Screen::ClrEol() {
@@ -153,12 +169,12 @@ void Screen::PutText(int x, int y, std::string_view text, std::uint8_t attr) {
 
 void Screen::SetBlink(bool on) {
   blink_ = on;
-  if (renderer_ != nullptr) renderer_->OnBlinkChanged(on);
+  Tell([&](ScreenRenderer& r) { r.OnBlinkChanged(on); });
 }
 
 void Screen::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;
-  if (renderer_ != nullptr) renderer_->OnCursorChanged();
+  CursorChanged();
 }
 
 std::string Screen::RowText(int y) const {
@@ -176,11 +192,12 @@ std::vector<std::string> Screen::Text() const {
 }
 
 void Screen::Flush() {
-  if (renderer_ != nullptr) renderer_->Flush();
+  Tell([](ScreenRenderer& r) { r.Flush(); });
 }
 
 void Screen::BeginFullScreen() {
-  if (renderer_ != nullptr) renderer_->OnBeginFullScreen();
+  full_screen_ = true;
+  Tell([](ScreenRenderer& r) { r.OnBeginFullScreen(); });
 }
 
 }  // namespace vel::platform

@@ -1,8 +1,9 @@
 #pragma once
 // The 80 x 25 text screen: a grid of (code page 437 byte, attribute) cells, a
 // text window, a cursor and the current attribute, with the behaviour of a
-// DOS console unit. The model draws nothing itself; a ScreenRenderer shows it
-// (on the SysOp's terminal, or nowhere when headless).
+// DOS console unit. The model draws nothing itself; ScreenRenderers show it:
+// none when headless, the SysOp's terminal, an attached console, a recorder
+// in tests. Every renderer hears of every change.
 
 #include <array>
 #include <cstdint>
@@ -42,8 +43,12 @@ class Screen {
  public:
   Screen();
 
-  void set_renderer(ScreenRenderer* renderer) { renderer_ = renderer; }
-  ScreenRenderer* renderer() const { return renderer_; }
+  // Shows the screen on one more renderer until RemoveRenderer; the renderer
+  // must outlive its place here. One added while the session screen runs
+  // starts in full screen with the whole grid to draw.
+  void AddRenderer(ScreenRenderer& renderer);
+  void RemoveRenderer(ScreenRenderer& renderer);
+  bool has_renderer() const { return !renderers_.empty(); }
 
   // Teletype output at the cursor with the current attribute: CR, LF, BS and
   // BEL act as on a DOS console; other bytes are drawn, wrapping and scrolling
@@ -108,6 +113,11 @@ class Screen {
   void LineFeed();
   void ScrollUp(int top, int bottom, int lines);
   void Changed(int top, int bottom);
+  void CursorChanged();
+  template <typename Event>
+  void Tell(Event event) {
+    for (ScreenRenderer* renderer : renderers_) event(*renderer);
+  }
 
   std::array<Cell, kScreenWidth * kScreenHeight> cells_{};
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenWidth, win_y2_ = kScreenHeight;
@@ -115,7 +125,8 @@ class Screen {
   std::uint8_t attr_ = 7;
   bool blink_ = true;
   bool cursor_visible_ = true;
-  ScreenRenderer* renderer_ = nullptr;
+  bool full_screen_ = false;
+  std::vector<ScreenRenderer*> renderers_;
 };
 
 }  // namespace vel::platform

@@ -5,6 +5,8 @@
 // destructor (terminal modes, files, locks) runs. SIGPIPE is ignored: a
 // caller who vanished shows up as a failed write, never as a killed door.
 
+#include "platform/Termination.h"
+
 namespace vel::platform {
 
 // Installs the handlers; later calls do nothing. Called by MakeRealHost.
@@ -17,5 +19,11 @@ bool TerminationRequested();
 // that a wait in poll() wakes at once (no race with a signal that lands just
 // before the poll); -1 before InstallTerminationHandlers.
 int TerminationWaitHandle();
+
+// The host's Termination: the signals above.
+class SignalTermination final : public Termination {
+ public:
+  bool Requested() const override { return TerminationRequested(); }
+};
 
 }  // namespace vel::platform

@@ -3,6 +3,8 @@
 // Note lengths come from the caller's delays on the Clock, never from here.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace vel::platform {
@@ -11,9 +13,16 @@ class Clock;
 
 class Speaker {
  public:
+  // Told once, with the reason, when the output chosen for the run turns out
+  // unable to sound.
+  using NoSoundHandler = std::function<void(std::string_view why)>;
+
   virtual ~Speaker() = default;
   virtual void Tone(int frequency_hz) = 0;
   virtual void Off() = 0;
+  // Only a speaker that chooses its output late (at the first tone) has
+  // anything to tell; the others never call the handler.
+  virtual void SetNoSoundHandler(NoSoundHandler handler) { (void)handler; }
 };
 
 class SilentSpeaker final : public Speaker {

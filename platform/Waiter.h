@@ -1,20 +1,38 @@
 #pragma once
 // Giving up the processor while nothing is waiting: blocks until the local
-// keyboard or the caller's connection has input, or max_ms have passed.
-// The real host blocks in poll(); the test host advances the virtual clock to
-// the next scripted event.
+// keyboard or one of the watched sources (the caller's line, later an
+// attached console's socket) has input, or max_ms have passed. The real host
+// blocks in poll(); the test host advances the virtual clock to the next
+// scripted event.
 
 #include <cstdint>
 
 namespace vel::platform {
 
+// Something a wait watches besides the keyboard.
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  // A descriptor that becomes readable when the source has input or has hung
+  // up; -1 while there is nothing to watch.
+  virtual int WaitHandle() const = 0;
+  // The handle became readable. True: the wait ends, the program has
+  // something to look at; false: the source dealt with it itself (a console
+  // that attaches, say) and the wait goes on.
+  virtual bool OnReadable() { return true; }
+  // The process is about to block (a wait, a sleep, a child program): what
+  // the source has gathered for sending goes out now.
+  virtual void BeforeBlocking() {}
+};
+
 class Waiter {
  public:
   virtual ~Waiter() = default;
   virtual void WaitForInput(std::int64_t max_ms) = 0;
-  // A descriptor (or -1) that becomes readable when the caller sends; the
-  // connection registers it when it opens and clears it when it closes.
-  virtual void WatchConnection(int handle) = 0;
+  // Watched until Unwatch; the source must outlive its watch. Watching a
+  // source twice watches it once.
+  virtual void Watch(WaitSource& source) = 0;
+  virtual void Unwatch(WaitSource& source) = 0;
 };
 
 }  // namespace vel::platform

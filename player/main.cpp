@@ -9,10 +9,14 @@
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"
 #include "platform/RunTimeError.h"
+#include "platform/StandardDescriptors.h"
 #include "platform/sound/SpeakerSelection.h"
 #include "player/VelPlay.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard descriptor must not become
+  // a file that console text is then written into.
+  vel::platform::OccupyClosedStandardDescriptors();
   // The speaker keeps a clock of its own for its whole life, so it is made first and goes last.
   vel::platform::RealClock sound_clock;
   vel::platform::ProcessEnvironment env;

@@ -45,6 +45,7 @@ std::unique_ptr<CommPort> RealConnections::Open(const ConnectionRequest& request
       options.telnet = request.telnet;
       break;
     case Kind::kStdio:
+      if (standard_.input_closed || standard_.output_closed) return nullptr;
       if (!IsOpenDescriptor(STDIN_FILENO) || !IsOpenDescriptor(STDOUT_FILENO)) return nullptr;
       options.kind = LineKind::kStdio;
       options.in_fd = STDIN_FILENO;

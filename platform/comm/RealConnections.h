@@ -12,12 +12,16 @@
 
 #include "platform/CommPort.h"
 #include "platform/Environment.h"
+#include "platform/StandardDescriptors.h"
 
 namespace vel::platform::comm {
 
 class RealConnections final : public Connections {
  public:
-  explicit RealConnections(const Environment& env) : env_(env) {}
+  // standard: descriptors 0-2 as the program found them; standard input or
+  // output that was closed is no caller's line, whatever stands there now.
+  explicit RealConnections(const Environment& env, StandardDescriptors standard = {})
+      : env_(env), standard_(standard) {}
 
   // nullptr when the line cannot be used: no such descriptor, not a socket,
   // a device that cannot be opened.
@@ -28,6 +32,7 @@ class RealConnections final : public Connections {
 
  private:
   const Environment& env_;
+  StandardDescriptors standard_;
 };
 
 }  // namespace vel::platform::comm

@@ -158,6 +158,7 @@ void StreamLine::SetSerialMode() {
 }
 
 StreamLine::~StreamLine() {
+  SendGathered();
   RestoreModes();
   if (options_.owns_fds) {
     close(options_.in_fd);
@@ -175,8 +176,7 @@ void StreamLine::TakeWire(std::span<const std::uint8_t> wire) {
     std::string reply;
     telnet_->Decode(wire, data, reply);
     if (!reply.empty()) {
-      SendWire(
-          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
+      Gather(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
     }
   } else {
     data.assign(reinterpret_cast<const char*>(wire.data()), wire.size());
@@ -194,15 +194,20 @@ void StreamLine::TakeWire(std::span<const std::uint8_t> wire) {
   }
 }
 
-// Drains everything the kernel holds, so that the wait handle only becomes
-// readable again for new input.
+// One read of what the kernel holds. A flood is taken a buffer per call, so
+// the door gets back to its screen and keys between calls; what is left keeps
+// the wait handle readable.
 void StreamLine::Pump() {
   if (ended_ || released_) return;
-  std::array<std::uint8_t, 4096> buffer{};
-  while (true) {
-    const ssize_t n = in_is_socket_ ? recv(options_.in_fd, buffer.data(), buffer.size(), MSG_DONTWAIT)
-                                    : read(options_.in_fd, buffer.data(), buffer.size());
+  std::array<std::uint8_t, kReadPerCall> buffer{};
+  std::size_t taken = 0;
+  // Reading on after a short read sees a hang-up that came behind the data.
+  while (taken < buffer.size()) {
+    const std::size_t room = buffer.size() - taken;
+    const ssize_t n = in_is_socket_ ? recv(options_.in_fd, buffer.data(), room, MSG_DONTWAIT)
+                                    : read(options_.in_fd, buffer.data(), room);
     if (n > 0) {
+      taken += static_cast<std::size_t>(n);
       TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
       continue;
     }
@@ -212,6 +217,17 @@ void StreamLine::Pump() {
     ended_ = true;
     return;
   }
+}
+
+void StreamLine::Gather(std::span<const std::uint8_t> wire) {
+  gathered_.insert(gathered_.end(), wire.begin(), wire.end());
+  if (gathered_.size() >= kGatherLimit) SendGathered();
+}
+
+void StreamLine::SendGathered() {
+  if (gathered_.empty()) return;
+  SendWire(gathered_);
+  gathered_.clear();
 }
 
 void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
@@ -237,9 +253,10 @@ void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
       stalled_ = true;
       return;
     }
-    std::array<pollfd, 2> fds{pollfd{options_.out_fd, POLLOUT, 0},
+    // A caller who hangs up meanwhile will never take the rest.
+    std::array<pollfd, 3> fds{pollfd{options_.out_fd, POLLOUT, 0}, HangUpWatch(),
                               pollfd{TerminationWaitHandle(), POLLIN, 0}};
-    poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, static_cast<int>(options_.stall_limit_ms - waited));
+    if (poll(fds.data(), fds.size(), static_cast<int>(options_.stall_limit_ms - waited)) > 0) NoteHangUp(fds[1]);
   }
 }
 
@@ -254,9 +271,9 @@ void StreamLine::Transmit(std::span<const std::uint8_t> bytes) {
   if (telnet_) {
     std::string wire;
     telnet_->Encode(bytes, wire);
-    SendWire(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(wire.data()), wire.size()));
+    Gather(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(wire.data()), wire.size()));
   } else {
-    SendWire(bytes);
+    Gather(bytes);
   }
 }
 
@@ -284,6 +301,8 @@ bool StreamLine::Carrier() {
 
 void StreamLine::SetDtr(bool on) {
   if (released_) return;
+  // What the door said before hanging up still reaches the caller.
+  if (!on) SendGathered();
   switch (options_.kind) {
     case LineKind::kSerial: {
       int dtr = TIOCM_DTR;
@@ -303,20 +322,55 @@ void StreamLine::SetDtr(bool on) {
   }
 }
 
+// Bytes sent that the caller's side has not taken: a socket's send queue
+// (unacknowledged or, on a local socket, unread), a terminal's output queue,
+// or what a pipe's reader has not read yet.
 std::size_t StreamLine::OutputQueued() const {
   int queued = 0;
-  if (!out_is_socket_ && !isatty(options_.out_fd)) return 0;
-  if (ioctl(options_.out_fd, TIOCOUTQ, &queued) != 0) return 0;
+  struct stat st {};
+  if (fstat(options_.out_fd, &st) != 0) return 0;
+  const bool pipe = S_ISFIFO(st.st_mode);
+  if (!out_is_socket_ && !pipe && !isatty(options_.out_fd)) return 0;
+  if (ioctl(options_.out_fd, pipe ? FIONREAD : TIOCOUTQ, &queued) != 0) return 0;
   return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
+pollfd StreamLine::HangUpWatch() const {
+  return pollfd{options_.in_fd, static_cast<short>(POLLIN | (in_is_socket_ ? POLLRDHUP : 0)), 0};
+}
+
+// A hung-up line (the caller's end closed or reset) is noted as ended; input
+// that arrives meanwhile is taken, so that it does not wake the poll again.
+void StreamLine::NoteHangUp(const pollfd& watch) {
+  if ((watch.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0) {
+    ended_ = true;
+  } else if ((watch.revents & POLLIN) != 0) {
+    Pump();
+  }
+}
+
+void StreamLine::WaitQueueEmpty(std::int64_t limit_ms) {
+  const std::int64_t start = NowMs();
+  constexpr int kQueuePollMs = 10;
+  while (!Gone() && OutputQueued() > 0 && NowMs() - start < limit_ms && !TerminationRequested()) {
+    pollfd watch = HangUpWatch();
+    if (poll(&watch, 1, kQueuePollMs) > 0) NoteHangUp(watch);
+  }
 }
 
 void StreamLine::FlushOutput() {
   if (Gone()) return;
-  const std::int64_t start = NowMs();
-  constexpr int kDrainPollMs = 10;
-  while (OutputQueued() > 0 && NowMs() - start < kFlushLimitMs && !TerminationRequested()) {
-    poll(nullptr, 0, kDrainPollMs);
-  }
+  SendGathered();
+  WaitQueueEmpty(kFlushLimitMs);
+}
+
+void StreamLine::Drain(std::int64_t max_ms) {
+  if (Gone()) return;
+  SendGathered();
+  if (options_.kind != LineKind::kSerial) return WaitQueueEmpty(max_ms);
+  // The modem's own buffer is out of sight: the whole time, unless the door is told to end.
+  pollfd wake{TerminationWaitHandle(), POLLIN, 0};
+  if (!TerminationRequested()) poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(max_ms));
 }
 
 void StreamLine::PurgeInput() {
@@ -327,6 +381,7 @@ void StreamLine::PurgeInput() {
 }
 
 void StreamLine::Release() {
+  if (!Gone()) SendGathered();
   released_ = true;
   input_.clear();
   RestoreModes();

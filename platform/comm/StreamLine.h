@@ -1,9 +1,13 @@
 #pragma once
 // A caller's line over host descriptors: a socket handed over by the BBS,
-// standard input/output, or a serial device. Reading never blocks; sending
-// waits only while the peer makes progress, and a peer that takes nothing
-// for the stall limit counts as gone. End of input, a reset or hung-up line, a
-// hang-up by the door and a termination request all read as a lost carrier.
+// standard input/output, or a serial device. Reading never blocks and takes a
+// bounded amount per call, so a flood cannot hold the door in one read.
+// Output is gathered and sent when the buffer fills or the door blocks, so a
+// screen leaves in few large writes while an echo still leaves at once.
+// Sending waits only while the peer makes progress, and a peer that takes
+// nothing for the stall limit counts as gone. End of input, a reset or
+// hung-up line, a hang-up by the door and a termination request all read as a
+// lost carrier.
 //
 // Descriptors shared with the BBS are given back as they were found: file
 // status flags, terminal modes and the socket's Nagle setting are restored on
@@ -15,10 +19,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/CommPort.h"
 #include "platform/comm/TelnetCodec.h"
 #include "platform/comm/Utf8Codec.h"
+
+struct pollfd;
 
 namespace vel::platform::comm {
 
@@ -42,6 +49,10 @@ class StreamLine final : public CommPort {
   static constexpr std::int64_t kFlushLimitMs = 5'000;
   // More unread input than this is dropped, as a full receive buffer would.
   static constexpr std::size_t kInputLimit = 64 * 1024;
+  // What one DataReady, Receive or Carrier call reads from the descriptor at most.
+  static constexpr std::size_t kReadPerCall = 4096;
+  // Gathered output is sent once it reaches this size.
+  static constexpr std::size_t kGatherLimit = 32 * 1024;
 
   // Takes over the descriptors as the options say; throws nothing.
   explicit StreamLine(const LineOptions& options);
@@ -55,21 +66,29 @@ class StreamLine final : public CommPort {
   bool Carrier() override;
   void SetDtr(bool on) override;
   void FlushOutput() override;
+  void Drain(std::int64_t max_ms) override;
   void PurgeInput() override;
   void Release() override;
   int WaitHandle() const override { return options_.in_fd; }
   std::optional<ChildLine> LendToChild() override;
   void ReturnFromChild() override;
   std::vector<int> Descriptors() const override;
+  void BeforeBlocking() override { SendGathered(); }
 
  private:
   class SavedModes;
 
   void Pump();
   void TakeWire(std::span<const std::uint8_t> wire);
+  void Gather(std::span<const std::uint8_t> wire);
+  void SendGathered();
   void SendWire(std::span<const std::uint8_t> wire);
   bool Gone() const;
   std::size_t OutputQueued() const;
+  // Waits until nothing is queued any more, the line goes, or limit_ms pass.
+  void WaitQueueEmpty(std::int64_t limit_ms);
+  pollfd HangUpWatch() const;
+  void NoteHangUp(const pollfd& watch);
   void RestoreModes();
   void TakeModes();
   void SetSerialMode();
@@ -81,6 +100,7 @@ class StreamLine final : public CommPort {
   std::unique_ptr<TelnetCodec> telnet_;
   std::unique_ptr<Utf8Codec> utf8_;
   std::deque<std::uint8_t> input_;
+  std::vector<std::uint8_t> gathered_;
   bool ended_ = false;    // end of input, reset, or a hung-up device
   bool stalled_ = false;  // the peer stopped taking output
   bool hung_up_ = false;  // the door dropped DTR
@@ -97,6 +117,7 @@ class LocalLine final : public CommPort {
   bool Carrier() override { return true; }
   void SetDtr(bool) override {}
   void FlushOutput() override {}
+  void Drain(std::int64_t) override {}
   void PurgeInput() override {}
   void Release() override {}
 };

@@ -24,4 +24,11 @@ inline constexpr std::string_view kSoundVariable = "VELMORA_SOUND";
 
 std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock, std::ostream& errors);
 
+// The same choice, made when the first tone is due instead of at start-up:
+// a program that never sounds never loads an audio library or opens a
+// device. When the choice cannot sound, the speaker's NoSoundHandler gets the
+// line (without its line end) and the run goes on silently. env and clock
+// must outlive the speaker.
+std::unique_ptr<Speaker> MakeSpeakerAtFirstTone(const Environment& env, const Clock& clock);
+
 }  // namespace vel::platform

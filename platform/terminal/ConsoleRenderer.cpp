@@ -1,7 +1,5 @@
 #include "platform/terminal/ConsoleRenderer.h"
 
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/Screen.h"
 #include "platform/terminal/Cp437.h"
@@ -13,15 +11,14 @@ namespace {
 
 constexpr std::size_t kFlushAtBytes = 4096;
 
-bool TerminalTakesEscapeCodes() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+bool TerminalTakesEscapeCodes(const TerminalDevice& device) {
+  return !device.term().empty() && device.term() != "dumb";
 }
 
 }  // namespace
 
 ConsoleRenderer::ConsoleRenderer(TerminalDevice& device, const Screen& screen)
-    : device_(device), screen_(screen), escape_codes_(TerminalTakesEscapeCodes()) {}
+    : device_(device), screen_(screen), escape_codes_(TerminalTakesEscapeCodes(device)) {}
 
 void ConsoleRenderer::ResetColours() {
   if (shown_attr_ < 0) return;

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 #include <map>
 #include <utility>
 
@@ -55,13 +54,13 @@ FILE* OpenStream(int fd, const char* mode) {
 }  // namespace
 
 std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, const Screen& screen) {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
+  const std::string& term = device.term();
+  if (term.empty() || term == "dumb") return nullptr;
   auto state = std::make_unique<State>();
   state->out = OpenStream(device.output_fd(), "w");
   state->in = OpenStream(device.input_fd(), "r");
   if (state->out == nullptr || state->in == nullptr) return nullptr;
-  state->screen = newterm(term, state->out, state->in);
+  state->screen = newterm(term.c_str(), state->out, state->in);
   if (state->screen == nullptr) return nullptr;
   set_term(state->screen);
   noecho();

@@ -35,36 +35,57 @@ bool InForeground(int fd) {
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, bool stdio_is_callers_line) {
   if (env.Get("VELMORA_CONSOLE").value_or("") == "headless") return nullptr;
-  int input_fd = STDIN_FILENO, output_fd = STDOUT_FILENO, owned_fd = -1;
+  Descriptors fds{STDIN_FILENO, STDOUT_FILENO, false};
   if (stdio_is_callers_line) {
-    owned_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (owned_fd < 0) return nullptr;
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return nullptr;
     if (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO)) {
-      close(owned_fd);
+      close(tty);
       return nullptr;
     }
-    input_fd = output_fd = owned_fd;
+    fds = Descriptors{tty, tty, true};
   } else if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return nullptr;
   }
   termios original{};
   // A background job that touched the terminal's modes would be stopped by
   // the shell's job control; it runs headless instead.
-  if (!InForeground(input_fd) || tcgetattr(input_fd, &original) != 0) {
-    if (owned_fd >= 0) close(owned_fd);
+  if (!InForeground(fds.input_fd) || tcgetattr(fds.input_fd, &original) != 0) {
+    if (fds.owned) close(fds.input_fd);
     return nullptr;
   }
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  return std::unique_ptr<TerminalDevice>(new TerminalDevice(input_fd, output_fd, owned_fd, original, utf8));
+  return std::unique_ptr<TerminalDevice>(
+      new TerminalDevice(fds, original, env.Get("TERM").value_or(""), utf8));
 }
 
-TerminalDevice::TerminalDevice(int input_fd, int output_fd, int owned_fd, const termios& original, bool utf8)
-    : input_fd_(input_fd), output_fd_(output_fd), owned_fd_(owned_fd), original_(original), utf8_(utf8) {}
+std::unique_ptr<TerminalDevice> TerminalDevice::FromDescriptors(int input_fd, int output_fd, std::string term,
+                                                                bool utf8) {
+  termios original{};
+  if (!isatty(input_fd) || tcgetattr(input_fd, &original) != 0) {
+    if (input_fd >= 0) close(input_fd);
+    if (output_fd >= 0 && output_fd != input_fd) close(output_fd);
+    return nullptr;
+  }
+  return std::unique_ptr<TerminalDevice>(
+      new TerminalDevice(Descriptors{input_fd, output_fd, true}, original, std::move(term), utf8));
+}
+
+TerminalDevice::TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8)
+    : input_fd_(fds.input_fd),
+      output_fd_(fds.output_fd),
+      owned_(fds.owned),
+      original_(original),
+      term_(std::move(term)),
+      utf8_(utf8) {}
 
 TerminalDevice::~TerminalDevice() {
   SetMode(Mode::kOriginal);
-  if (owned_fd_ >= 0) close(owned_fd_);
+  if (owned_) {
+    close(input_fd_);
+    if (output_fd_ != input_fd_) close(output_fd_);
+  }
 }
 
 void TerminalDevice::RestoreAtExit(void* device) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vel::platform {
@@ -33,6 +34,12 @@ class TerminalDevice {
   // terminal is /dev/tty, unless that is the caller's terminal itself.
   static std::unique_ptr<TerminalDevice> Find(const Environment& env, bool stdio_is_callers_line);
 
+  // A terminal on descriptors handed over while the program runs (a console
+  // program passes its own with its TERM and character set). The device
+  // closes them at its end. nullptr when input_fd is no terminal; both
+  // descriptors are closed then.
+  static std::unique_ptr<TerminalDevice> FromDescriptors(int input_fd, int output_fd, std::string term, bool utf8);
+
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
   ~TerminalDevice();
@@ -41,6 +48,8 @@ class TerminalDevice {
   int output_fd() const { return output_fd_; }
   // The terminal speaks UTF-8 (taken from the locale).
   bool utf8() const { return utf8_; }
+  // Its terminal type as TERM names it ("" when unknown).
+  const std::string& term() const { return term_; }
 
   void SetMode(Mode mode);
   Mode mode() const { return mode_; }
@@ -60,13 +69,19 @@ class TerminalDevice {
   Size WindowSize() const;
 
  private:
-  TerminalDevice(int input_fd, int output_fd, int owned_fd, const termios& original, bool utf8);
+  struct Descriptors {
+    int input_fd = -1;
+    int output_fd = -1;
+    bool owned = false;  // closed with the device
+  };
+  TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8);
   static void RestoreAtExit(void* device);
 
   int input_fd_;
   int output_fd_;
-  int owned_fd_;  // /dev/tty when opened here, else -1
+  bool owned_;  // /dev/tty opened here, or descriptors handed over
   termios original_;
+  std::string term_;
   bool utf8_;
   Mode mode_ = Mode::kOriginal;
 };

@@ -7,12 +7,11 @@
 #include <cerrno>
 
 #include "platform/Clock.h"
-#include "platform/Environment.h"
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform::terminal {
 
-TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env,
+TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock,
                                    bool control_stand_ins, std::function<void()> before_poll)
     : device_(device),
       clock_(clock),
@@ -20,10 +19,13 @@ TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, c
       decoder_(device != nullptr && device->utf8()),
       // Only where the real light cannot be read do keys stand in for it.
       bindings_(device == nullptr || !device->ScrollLockLight().has_value(), control_stand_ins),
-      scroll_lock_(env.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"),
+      kept_scroll_lock_(kept_scroll_lock),
       gone_(device == nullptr) {}
 
-int TerminalKeyboard::WaitHandle() const { return gone_ ? -1 : device_->input_fd(); }
+std::vector<int> TerminalKeyboard::WaitHandles() const {
+  if (gone_) return {};
+  return {device_->input_fd()};
+}
 
 void TerminalKeyboard::Poll() {
   if (before_poll_) before_poll_();
@@ -51,7 +53,7 @@ void TerminalKeyboard::TakeDecodedKeys() {
   while (decoder_.HasKey()) {
     const std::uint8_t key = decoder_.NextKey();
     const bool extended = key == 0;
-    if (bindings_.Translate(extended, extended ? decoder_.NextKey() : key, keys_)) scroll_lock_ = !scroll_lock_;
+    if (bindings_.Translate(extended, extended ? decoder_.NextKey() : key, keys_)) kept_scroll_lock_.on = !kept_scroll_lock_.on;
   }
 }
 
@@ -72,7 +74,7 @@ bool TerminalKeyboard::ScrollLock() {
   if (device_ != nullptr) {
     if (const auto light = device_->ScrollLockLight()) return *light;
   }
-  return scroll_lock_;
+  return kept_scroll_lock_.on;
 }
 
 }  // namespace vel::platform::terminal

@@ -4,20 +4,20 @@
 // state. A Linux virtual console shows its Scroll Lock light, which is read
 // directly. Other terminals never tell (X terminals, SSH), so Scroll Lock
 // there is kept by the door: F12 or Ctrl-\ toggles it (the key itself is not
-// delivered), and VELMORA_SCROLL_LOCK=1 starts with it on.
+// delivered) in the state all the SysOp's terminals share.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 
+#include "platform/MergedKeyboard.h"
 #include "platform/RealWaiter.h"
 #include "platform/terminal/SysopKeyBindings.h"
 #include "platform/terminal/TerminalKeyDecoder.h"
 
 namespace vel::platform {
 class Clock;
-class Environment;
 }  // namespace vel::platform
 
 namespace vel::platform::terminal {
@@ -31,7 +31,7 @@ class TerminalKeyboard final : public WaitableKeyboard {
   // the second bindings of SysOp keys (SysopKeyBindings.h), not as typed.
   // before_poll runs before the terminal is asked for keys (the host shows
   // the screen there, so that what a key answers is on view).
-  TerminalKeyboard(TerminalDevice* device, const Clock& clock, const Environment& env, bool control_stand_ins,
+  TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock, bool control_stand_ins,
                    std::function<void()> before_poll = {});
 
   bool KeyPressed() override;
@@ -40,8 +40,10 @@ class TerminalKeyboard final : public WaitableKeyboard {
 
   // Takes whatever the terminal has sent, without waiting.
   void Poll() override;
-  // Readable when the terminal sends; -1 when headless or the terminal is gone.
-  int WaitHandle() const override;
+  // Readable when the terminal sends; none when headless or the terminal is gone.
+  std::vector<int> WaitHandles() const override;
+  // The terminal has closed (or there never was one).
+  bool gone() const { return gone_; }
   // When an ESC that may still begin a sequence is to be decided.
   std::optional<std::int64_t> deadline_ms() const override { return decoder_.deadline_ms(); }
 
@@ -54,7 +56,7 @@ class TerminalKeyboard final : public WaitableKeyboard {
   TerminalKeyDecoder decoder_;
   SysopKeyBindings bindings_;
   std::deque<std::uint8_t> keys_;
-  bool scroll_lock_ = false;
+  KeptScrollLock& kept_scroll_lock_;
   bool gone_ = false;
 };
 

@@ -114,6 +114,7 @@ class LineHandle final : public CommPort {
   bool Carrier() override { return port_.Carrier(); }
   void SetDtr(bool on) override { port_.SetDtr(on); }
   void FlushOutput() override { port_.FlushOutput(); }
+  void Drain(std::int64_t max_ms) override { port_.Drain(max_ms); }
   void PurgeInput() override { port_.PurgeInput(); }
   void Release() override { port_.Release(); }
   std::optional<ChildLine> LendToChild() override { return port_.LendToChild(); }

@@ -38,6 +38,9 @@ class TestCommPort final : public CommPort, public ScriptSource {
   bool dtr() const { return dtr_; }
   const std::vector<bool>& dtr_changes() const { return dtr_changes_; }
   int flush_count() const { return flush_count_; }
+  // The limit of every drain the door asked for; the in-memory caller takes
+  // everything at once, so a drain costs no time.
+  const std::vector<std::int64_t>& drain_limits_ms() const { return drain_limits_ms_; }
   int purge_count() const { return purge_count_; }
   int release_count() const { return release_count_; }
   // Bytes the caller sent that the door has not read (due or not).
@@ -55,6 +58,7 @@ class TestCommPort final : public CommPort, public ScriptSource {
   bool Carrier() override;
   void SetDtr(bool on) override;
   void FlushOutput() override { ++flush_count_; }
+  void Drain(std::int64_t max_ms) override { drain_limits_ms_.push_back(max_ms); }
   void PurgeInput() override;
   void Release() override { ++release_count_; }
   std::optional<ChildLine> LendToChild() override;
@@ -81,6 +85,7 @@ class TestCommPort final : public CommPort, public ScriptSource {
   bool dtr_ = true;
   bool dtr_drops_carrier_ = true;
   int flush_count_ = 0;
+  std::vector<std::int64_t> drain_limits_ms_;
   int purge_count_ = 0;
   int release_count_ = 0;
   int descriptor_ = -1;

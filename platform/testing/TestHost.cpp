@@ -10,9 +10,10 @@ namespace vel::platform::testing {
 TestHost::TestHost() : TestHost(VirtualClock().Now()) {}
 
 TestHost::TestHost(const LocalTime& start) : clock_(start) {
-  screen_.set_renderer(&console_);
+  screen_.AddRenderer(console_);
   waiter_.AddSource(keyboard_);
   waiter_.AddSource(caller_);
+  waiter_.AddSource(termination_);
   clock_.set_after_advance([this] { waiter_.CheckBudget(); });
 }
 

@@ -29,6 +29,7 @@
 #include "platform/testing/RecordingRenderer.h"
 #include "platform/testing/ScriptTimeline.h"
 #include "platform/testing/ScriptedKeyboard.h"
+#include "platform/testing/ScriptedTermination.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestCommPort.h"
 #include "platform/testing/TestWaiter.h"
@@ -49,6 +50,8 @@ class TestHost {
   ScriptTimeline& timeline() { return timeline_; }
   ScriptedKeyboard& keyboard() { return keyboard_; }
   TestCommPort& caller() { return caller_; }
+  // The BBS's SIGTERM or SIGHUP: t.Pause(30000); t.termination().Request();
+  ScriptedTermination& termination() { return termination_; }
   TestConnections& connections() { return connections_; }
   TestWaiter& waiter() { return waiter_; }
   Screen& screen() { return screen_; }
@@ -79,6 +82,7 @@ class TestHost {
   ScriptTimeline timeline_{clock_};
   ScriptedKeyboard keyboard_{timeline_};
   TestCommPort caller_{timeline_};
+  ScriptedTermination termination_{timeline_};
   TestConnections connections_{caller_};
   Screen screen_;
   RecordingRenderer console_;
@@ -87,7 +91,7 @@ class TestHost {
   MapEnvironment env_;
   FileSystem files_{dir_.path(), env_};
   RecordingProcessRunner processes_;
-  Host host_{clock_, waiter_, screen_, keyboard_, speaker_, files_, env_, connections_, processes_};
+  Host host_{clock_, waiter_, screen_, keyboard_, speaker_, files_, env_, connections_, processes_, termination_};
 };
 
 }  // namespace vel::platform::testing

@@ -51,7 +51,18 @@ void TestWaiter::Fail(const std::string& why) const {
                         std::to_string(clock_.MonotonicMs()) + " ms into the run). Screen:\n" + ScreenDump(screen_));
 }
 
+void TestWaiter::Watch(WaitSource& source) {
+  if (!watching(source)) watched_.push_back(&source);
+}
+
+void TestWaiter::Unwatch(WaitSource& source) { std::erase(watched_, &source); }
+
+bool TestWaiter::watching(const WaitSource& source) const {
+  return std::find(watched_.begin(), watched_.end(), &source) != watched_.end();
+}
+
 void TestWaiter::WaitForInput(std::int64_t max_ms) {
+  for (WaitSource* source : watched_) source->BeforeBlocking();
   const std::int64_t now = clock_.MonotonicMs();
   const std::uint64_t consumed = Consumed();
   if (now == last_wait_ms_ && consumed == last_consumed_) {

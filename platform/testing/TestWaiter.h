@@ -41,8 +41,9 @@ class TestWaiter final : public Waiter {
   // Fails when nothing more is scripted and time has run past the budget,
   // however it got there (the test host calls it whenever the clock moves).
   void CheckBudget() const;
-  void WatchConnection(int handle) override { watched_handle_ = handle; }
-  int watched_handle() const { return watched_handle_; }
+  void Watch(WaitSource& source) override;
+  void Unwatch(WaitSource& source) override;
+  bool watching(const WaitSource& source) const;
 
  private:
   [[noreturn]] void Fail(const std::string& why) const;
@@ -55,7 +56,7 @@ class TestWaiter final : public Waiter {
   const Screen& screen_;
   std::vector<const ScriptSource*> sources_;
   std::int64_t budget_ms_ = kDefaultBudgetMs;
-  int watched_handle_ = -1;
+  std::vector<WaitSource*> watched_;
   // For telling a spinning program from a working one.
   std::int64_t last_wait_ms_ = -1;
   std::uint64_t last_consumed_ = 0;

@@ -33,8 +33,7 @@ class DoorIoTest : public ::testing::Test {
 
   platform::testing::TestHost t;
   ThrowingEnding ending;
-  bool terminate = false;
-  DoorIo io{t.host(), ending, [this] { return terminate; }};
+  DoorIo io{t.host(), ending};
 };
 
 }  // namespace vel::doorio::testing

@@ -158,10 +158,21 @@ TEST_F(DoorIoTest, CarrierLossInTheMiddleOfOutput) {
 
 TEST_F(DoorIoTest, ATerminationRequestEndsTheCallLikeALostCarrier) {
   OpenLocal();
-  terminate = true;
+  t.termination().RequestNow();
   t.keyboard().Type("x");
   EXPECT_THROW(io.GetKey(), SessionEnded);
   EXPECT_EQ(t.screen().RowText(2).substr(0, 15), "* Lost Carrier!");
+}
+
+TEST_F(DoorIoTest, ATerminationDuringAWaitEndsItThen) {
+  OpenRemote();
+  t.Pause(30'000);
+  t.termination().Request();
+  t.caller().Pause(5'000).Send("late");
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_THROW(io.GetKey(), SessionEnded);
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 30'000);
+  EXPECT_EQ(t.caller().pending(), 4u);
 }
 
 TEST_F(DoorIoTest, ALocalSessionNeverTestsTheCarrier) {

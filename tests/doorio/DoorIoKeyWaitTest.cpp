@@ -99,7 +99,8 @@ TEST_F(DoorIoTest, TheWatchRunsWhileADeadlineWaitWaits) {
   for (const Case& c : {Case{"carrier lost", false, 400}, Case{"termination requested", true, 0}}) {
     SCOPED_TRACE(c.name);
     platform::testing::TestHost host;
-    DoorIo door(host.host(), ending, [&] { return c.terminate; });
+    DoorIo door(host.host(), ending);
+    if (c.terminate) host.termination().RequestNow();
     ASSERT_TRUE(door.Open(1, 38400, 60));
     const std::int64_t start = host.clock().MonotonicMs();
     host.Pause(400);
@@ -135,6 +136,7 @@ class TakingInLine final : public platform::CommPort {
   }
   void SetDtr(bool) override {}
   void FlushOutput() override {}
+  void Drain(std::int64_t) override {}
   void PurgeInput() override {}
   void Release() override {}
 
@@ -169,7 +171,8 @@ class WaiterThatWouldBlock final : public platform::Waiter {
     }
     clock_.Advance(max_ms);
   }
-  void WatchConnection(int) override {}
+  void Watch(platform::WaitSource&) override {}
+  void Unwatch(platform::WaitSource&) override {}
 
  private:
   platform::VirtualClock& clock_;
@@ -194,7 +197,7 @@ TEST_F(DoorIoTest, AByteTakenInByTheCarrierTestIsReadBeforeTheWaitBlocks) {
     TakingInConnections connections(arriving);
     WaiterThatWouldBlock waiter(t.clock(), connections);
     platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
-                        t.files(), t.env(), connections, t.processes()};
+                        t.files(), t.env(), connections, t.processes(), t.termination()};
     DoorIo door(host, ending);
     ASSERT_TRUE(door.Open(1, 38400, 60));
     // The byte arrives after the door last looked for one and before it asks for the carrier.

@@ -224,7 +224,10 @@ TEST_F(DoorIoTest, ShutdownFlushesWaitsAndReleasesOnce) {
   io.Shutdown();
   EXPECT_EQ(t.caller().flush_count(), 1);
   EXPECT_EQ(t.caller().release_count(), 1);
-  EXPECT_EQ(t.clock().MonotonicMs() - before, 500);
+  // The drain lasts until the caller has taken everything, 500 ms at most;
+  // the test's caller takes everything at once.
+  EXPECT_EQ(t.caller().drain_limits_ms(), std::vector<std::int64_t>{500});
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 0);
   EXPECT_EQ(t.screen().text_attr(), 7);
   io.WriteLine("after", 1);
   EXPECT_EQ(sent(), "");

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
+#include "doorio/LoopbackTcp.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::doorio::testing {
@@ -47,6 +50,51 @@ std::string ReadText(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The master side of a new pseudo-terminal, or -1.
+int OpenPseudoTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0)) {
+    close(master);
+    return -1;
+  }
+  return master;
+}
+
+// What the door shows on a pseudo-terminal until it closes it (or is killed
+// for going quiet).
+std::string ReadTerminalUntilClosed(int master, pid_t child) {
+  std::string shown;
+  std::array<char, 4096> buffer{};
+  while (true) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, kStuckDoorMs) <= 0) {
+      ADD_FAILURE() << "the door went quiet without ending";
+      kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t n = read(master, buffer.data(), buffer.size());
+    if (n <= 0) break;  // EIO once the door has closed the terminal
+    shown.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return shown;
+}
+
+// In a forked child whose descriptors are set up: runs the door as a stdio
+// door (/I) in the node directory dir, with its controlling terminal as the
+// SysOp's (TERM xterm), as a forced chat. Never returns.
+[[noreturn]] void ExecStdioDoorOnTerminal(const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  setenv("VEL", dir.c_str(), 1);
+  setenv("TERM", "xterm", 1);
+  unsetenv("VELMORA_CONSOLE");
+  setenv("VELMORA_SOUND", "none", 1);
+  const std::string program = DoorProgram();
+  const std::string drop = "/D:" + dir;
+  // /F: the forced chat, so that the door does not wait for a page reason.
+  execl(program.c_str(), program.c_str(), "/I", "/F", drop.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
 }
 
 struct DoorRun {
@@ -166,12 +214,9 @@ TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
 // not be drawn there nor its keys read from it.
 TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheCallersLine) {
   WriteDoor32("0");
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  const int master = OpenPseudoTerminal();
   ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
   const std::string terminal = ptsname(master);
-  const std::string program = DoorProgram();
   const std::string dir = dir_.path();
   const pid_t child = fork();
   if (child == 0) {
@@ -182,33 +227,80 @@ TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheC
     dup2(line, STDOUT_FILENO);
     const int console = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(console, STDERR_FILENO);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("VEL", dir.c_str(), 1);
-    setenv("TERM", "xterm", 1);
-    unsetenv("VELMORA_CONSOLE");
-    setenv("VELMORA_SOUND", "none", 1);
-    const std::string drop = "/D:" + dir;
-    execl(program.c_str(), program.c_str(), "/I", "/F", drop.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    ExecStdioDoorOnTerminal(dir);
   }
-  std::string received;
-  std::array<char, 4096> buffer{};
-  while (true) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, kStuckDoorMs) <= 0) {
-      ADD_FAILURE() << "the door went quiet without ending";
-      kill(child, SIGKILL);
-      break;
-    }
-    const ssize_t n = read(master, buffer.data(), buffer.size());
-    if (n <= 0) break;  // EIO once the door has closed the terminal
-    received.append(buffer.data(), static_cast<std::size_t>(n));
-  }
+  const std::string received = ReadTerminalUntilClosed(master, child);
   int status = 0;
   waitpid(child, &status, 0);
   close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(Dir() / "console.txt");
   EXPECT_EQ(received, "\033[2J\033[H");
+}
+
+// A telnet caller who hangs up before the door has started: the door's
+// start-up screen goes to a connection that was reset, whose send queue never
+// empties. The door sees that the line has gone instead of sitting out its
+// flush limit (5 s).
+TEST_F(DoorProcessTest, ACallerWhoHungUpBeforeTheStartEndsTheRunWithoutTheFlushLimit) {
+  const TcpPair tcp;
+  const int door = tcp.door;
+  close(tcp.caller);
+  WriteDoor32(std::to_string(door));
+  const auto start = std::chrono::steady_clock::now();
+  const DoorRun run = Run(door, -1, std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
+  EXPECT_LT(took, std::chrono::seconds(3)) << "the flush waited for a line that had gone";
+}
+
+// A /I door started with standard input or output closed: the descriptor is
+// occupied before anything else is opened, so neither the door's signal pipe
+// nor a file takes its place and passes for the caller's line. There is no
+// line then, and the door ends as without a FOSSIL driver, its message on the
+// SysOp's terminal (the controlling one, a pseudo-terminal here).
+TEST_F(DoorProcessTest, AStdioDoorWithStandardInputOrOutputClosedHasNoLine) {
+  WriteDoor32("0");
+  for (const int closed : {STDIN_FILENO, STDOUT_FILENO}) {
+    SCOPED_TRACE(closed == STDIN_FILENO ? "standard input closed" : "standard output closed");
+    const int master = OpenPseudoTerminal();
+    ASSERT_GE(master, 0);
+    const std::string terminal = ptsname(master);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const std::string dir = dir_.path();
+    const pid_t child = fork();
+    if (child == 0) {
+      close(master);
+      setsid();
+      const int sysop = open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+      dup2(sysop, 10);
+      const int console = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(console, STDERR_FILENO);
+      dup2(closed == STDIN_FILENO ? pipe_fds[1] : pipe_fds[0], closed == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
+      for (int fd : {sysop, console, pipe_fds[0], pipe_fds[1]}) {
+        if (fd > STDERR_FILENO && fd != 10) close(fd);
+      }
+      close(closed);
+      ExecStdioDoorOnTerminal(dir);
+    }
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    const std::string shown = ReadTerminalUntilClosed(master, child);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ReadText(Dir() / "console.txt");
+    // The message is coloured by character class: its text without the colours.
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != '\033') {
+        text += shown[i];
+        continue;
+      }
+      while (i < shown.size() && !std::isalpha(static_cast<unsigned char>(shown[i]))) ++i;
+    }
+    EXPECT_NE(text.find("Unable To Open Fossil Driver."), std::string::npos) << text;
+  }
 }
 
 }  // namespace

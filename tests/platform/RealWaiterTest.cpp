@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/RealClock.h"
 
@@ -25,7 +28,7 @@ class FakeKeyboard final : public WaitableKeyboard {
       key_waiting_ = true;
     }
   }
-  int WaitHandle() const override { return -1; }
+  std::vector<int> WaitHandles() const override { return {}; }
   std::optional<std::int64_t> deadline_ms() const override { return deadline; }
 
   std::optional<std::int64_t> deadline;
@@ -34,6 +37,42 @@ class FakeKeyboard final : public WaitableKeyboard {
  private:
   const Clock& clock_;
   bool key_waiting_ = false;
+};
+
+// A watched descriptor that counts what the waiter asks of it.
+class CountingSource final : public WaitSource {
+ public:
+  explicit CountingSource(int fd, bool ends_wait = true) : fd_(fd), ends_wait_(ends_wait) {}
+  int WaitHandle() const override { return fd_; }
+  bool OnReadable() override {
+    ++readable;
+    if (!ends_wait_) {
+      // Dealt with here: what woke the wait is taken.
+      char byte = 0;
+      while (read(fd_, &byte, 1) == 1) {
+      }
+    }
+    return ends_wait_;
+  }
+  void BeforeBlocking() override { ++before_blocking; }
+
+  std::atomic<int> readable{0};  // read by a second thread in one test
+  int before_blocking = 0;
+
+ private:
+  int fd_;
+  bool ends_wait_;
+};
+
+// A connected socket pair, closed at the end.
+struct SocketPair {
+  int fds[2] = {-1, -1};
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0); }
+  ~SocketPair() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
 };
 
 // The limits below are far beyond the test's timeout: a waiter that does not
@@ -59,22 +98,58 @@ TEST_F(RealWaiterTest, KeyDeadlineEndsTheWait) {
 }
 
 TEST_F(RealWaiterTest, ConnectionInputEndsTheWait) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  ASSERT_EQ(write(pair[1], "x", 1), 1);
-  waiter_.WatchConnection(pair[0]);
+  SocketPair pair;
+  ASSERT_EQ(write(pair.fds[1], "x", 1), 1);
+  CountingSource line(pair.fds[0]);
+  waiter_.Watch(line);
   waiter_.WaitForInput(kForever_ms);
-  close(pair[0]);
-  close(pair[1]);
+  EXPECT_EQ(line.readable.load(), 1);
 }
 
 TEST_F(RealWaiterTest, ConnectionHangUpEndsTheWait) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  close(pair[1]);
-  waiter_.WatchConnection(pair[0]);
+  SocketPair pair;
+  close(pair.fds[1]);
+  pair.fds[1] = -1;
+  CountingSource line(pair.fds[0]);
+  waiter_.Watch(line);
   waiter_.WaitForInput(kForever_ms);
-  close(pair[0]);
+  EXPECT_EQ(line.readable.load(), 1);
+}
+
+TEST_F(RealWaiterTest, WatchesEverySourceAndLetsEachSendBeforeBlocking) {
+  SocketPair quiet, busy;
+  CountingSource first(quiet.fds[0]), second(busy.fds[0]);
+  waiter_.Watch(first);
+  waiter_.Watch(second);
+  waiter_.Watch(first);
+  ASSERT_EQ(write(busy.fds[1], "x", 1), 1);
+  waiter_.WaitForInput(kForever_ms);
+  EXPECT_EQ(first.readable.load(), 0);
+  EXPECT_EQ(second.readable.load(), 1);
+  EXPECT_EQ(first.before_blocking, 1) << "a source watched twice is asked once";
+  EXPECT_EQ(second.before_blocking, 1);
+
+  waiter_.Unwatch(second);
+  waiter_.WaitForInput(0);
+  EXPECT_EQ(second.readable.load(), 1) << "an unwatched source is left alone";
+}
+
+TEST_F(RealWaiterTest, ASourceThatDealsWithItsInputKeepsTheWaitGoing) {
+  // A console asking to attach is taken by its source; the wait goes on until
+  // the caller sends.
+  SocketPair console, caller;
+  CountingSource attach(console.fds[0], /*ends_wait=*/false), line(caller.fds[0]);
+  waiter_.Watch(attach);
+  waiter_.Watch(line);
+  ASSERT_EQ(write(console.fds[1], "a", 1), 1);
+  std::thread later([&] {
+    while (attach.readable == 0) std::this_thread::yield();
+    EXPECT_EQ(write(caller.fds[1], "x", 1), 1);
+  });
+  waiter_.WaitForInput(kForever_ms);
+  later.join();
+  EXPECT_EQ(attach.readable.load(), 1);
+  EXPECT_EQ(line.readable.load(), 1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
 namespace vel::platform {
 namespace {
@@ -77,6 +79,79 @@ TEST(Screen, CellsOutsideTheScreenReadBlankAndTakeNoWrites) {
   screen.PutText(79, 25, "abc", 0x1F);  // cut at the right edge
   EXPECT_EQ(screen.RowText(25).substr(78), "ab");
   EXPECT_EQ(screen.At(80, 25).attr, 0x1F);
+}
+
+// A renderer that keeps its own copy of the grid from what it is told, as a
+// renderer on another terminal (an attached console) has to.
+class MirrorRenderer final : public ScreenRenderer {
+ public:
+  explicit MirrorRenderer(const Screen& screen) : screen_(screen) {}
+  void OnRowsChanged(int top, int bottom) override {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = 1; x <= kScreenWidth; ++x) cells[(y - 1) * kScreenWidth + (x - 1)] = screen_.At(x, y);
+    }
+  }
+  void OnCursorChanged() override { cursor = {screen_.cursor_x(), screen_.cursor_y()}; }
+  void OnBlinkChanged(bool on) override { blink = on; }
+  void OnBeginFullScreen() override { full_screen = true; }
+  void OnBell() override { ++bells; }
+
+  std::array<Cell, kScreenWidth * kScreenHeight> cells{};
+  std::pair<int, int> cursor{0, 0};
+  bool blink = true;
+  bool full_screen = false;
+  int bells = 0;
+
+ private:
+  const Screen& screen_;
+};
+
+std::array<Cell, kScreenWidth * kScreenHeight> GridOf(const Screen& screen) {
+  std::array<Cell, kScreenWidth * kScreenHeight> grid{};
+  for (int y = 1; y <= kScreenHeight; ++y) {
+    for (int x = 1; x <= kScreenWidth; ++x) grid[(y - 1) * kScreenWidth + (x - 1)] = screen.At(x, y);
+  }
+  return grid;
+}
+
+TEST(Screen, EveryRendererReceivesTheSameCellsAlsoOneThatComesLate) {
+  Screen screen;
+  MirrorRenderer first(screen);
+  screen.AddRenderer(first);
+  screen.AddRenderer(first);  // twice is once
+  screen.Write("start-up text\r\n");
+  EXPECT_FALSE(first.full_screen);
+  screen.BeginFullScreen();
+  screen.SetBlink(false);
+  screen.SetTextAttr(0x1E);
+  screen.ClrScr();
+  screen.PutText(30, 12, "status", 0x70);
+  screen.Window(1, 1, 40, 3);
+  screen.Write("a window that scrolls over its own three rows\r\nand more\r\nand more\a");
+
+  MirrorRenderer late(screen);
+  screen.AddRenderer(late);
+  EXPECT_TRUE(late.full_screen) << "a renderer that comes during the session screen shows the whole grid";
+  EXPECT_FALSE(late.blink);
+  EXPECT_EQ(late.cells, GridOf(screen));
+
+  screen.GotoXY(5, 2);
+  screen.ClrEol();
+  screen.Write("\r\n\r\nscrolled");
+  screen.Window(1, 1, kScreenWidth, kScreenHeight);
+  screen.InsLine();
+  screen.Write('\a');
+  EXPECT_EQ(first.cells, GridOf(screen));
+  EXPECT_EQ(late.cells, GridOf(screen));
+  EXPECT_EQ(first.cursor, late.cursor);
+  EXPECT_EQ(first.cursor, std::make_pair(screen.cursor_x(), screen.cursor_y()));
+  EXPECT_EQ(first.bells, 2);
+  EXPECT_EQ(late.bells, 1);
+
+  screen.RemoveRenderer(late);
+  screen.PutText(1, 25, "after", 0x07);
+  EXPECT_EQ(first.cells, GridOf(screen));
+  EXPECT_NE(late.cells, GridOf(screen));
 }
 
 }  // namespace

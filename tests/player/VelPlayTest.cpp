@@ -87,7 +87,7 @@ TEST(VelPlayTest, NowPlayingNamesTheFileInUpperCaseAndFurtherArgumentsAreIgnored
 TEST(VelPlayTest, MarkerSpinsInPlaceWithRandomBrightColoursAndTheCursorHidden) {
   TestHost t;
   MarkerRecorder markers(t.screen());
-  t.screen().set_renderer(&markers);
+  t.screen().AddRenderer(markers);
   t.WriteTextFile("WAITS.VEL", "WAIT 10\r\nWAIT 10\r\nWAIT 10\r\n");
   t.keyboard().Pause(1950).Key(27);
   ASSERT_EQ(PlayWith(t, {"WAITS.VEL"}), 0);

@@ -6,17 +6,23 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "doorio/LoopbackTcp.h"
 #include "platform/Environment.h"
 #include "platform/comm/RealConnections.h"
 #include "platform/comm/StreamLine.h"
 
 namespace vel::platform::comm {
 namespace {
+
+using doorio::testing::TcpPair;
 
 class SocketPair {
  public:
@@ -80,10 +86,12 @@ TEST(StreamLine, TelnetSocketRoundTripsIac) {
   EXPECT_EQ(ReceiveAll(line),
             "a\xff"
             "b\r");
+  line.BeforeBlocking();
   EXPECT_EQ(pair.CallerReads(), "\xff\xfb\x01");  // WILL ECHO, the answer to DO ECHO
   line.Transmit(
       Bytes("\xff"
             "x"));
+  line.BeforeBlocking();
   EXPECT_EQ(pair.CallerReads(),
             "\xff\xff"
             "x");
@@ -96,6 +104,7 @@ TEST(StreamLine, RawSocketPassesEveryByte) {
   pair.CallerSends("\xff\xfd\x01\r\n");
   EXPECT_EQ(ReceiveAll(line), "\xff\xfd\x01\r\n");
   line.Transmit(Bytes("\xff"));
+  line.BeforeBlocking();
   EXPECT_EQ(pair.CallerReads(), "\xff");
 }
 
@@ -103,6 +112,7 @@ TEST(StreamLine, Utf8CallerOverTelnet) {
   SocketPair pair;
   StreamLine line(SocketOptions(pair.TakeDoorEnd(), true, true));
   line.Transmit(Bytes("\xc9\xcd\xbb"));
+  line.BeforeBlocking();
   EXPECT_EQ(pair.CallerReads(), "\u2554\u2550\u2557");
   pair.CallerSends("\u00e9\u20ac");
   EXPECT_EQ(ReceiveAll(line), "\x82?");
@@ -165,6 +175,7 @@ TEST(StreamLine, StandardInputAtItsEndIsALostCarrierAndFlagsComeBack) {
     EXPECT_EQ(ReceiveAll(line), "k");
     EXPECT_TRUE(line.Carrier());
     line.Transmit(Bytes("out"));
+    line.BeforeBlocking();
     char got[8] = {};
     EXPECT_EQ(read(out[0], got, sizeof got), 3);
     close(in[1]);
@@ -181,6 +192,8 @@ TEST(StreamLine, InputBeyondTheLimitIsDropped) {
   StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
   const std::string flood(StreamLine::kInputLimit + 1000, 'f');
   for (std::size_t at = 0; at < flood.size(); at += 8192) pair.CallerSends(flood.substr(at, 8192));
+  // The watchdog looks at the line on every pass while the door reads nothing.
+  for (std::size_t taken = 0; taken < flood.size(); taken += StreamLine::kReadPerCall) line.Carrier();
   EXPECT_EQ(ReceiveAll(line).size(), StreamLine::kInputLimit);
 }
 
@@ -188,18 +201,8 @@ TEST(StreamLine, InputBeyondTheLimitIsDropped) {
 // acknowledgement of the previous write; the BBS gets its socket back as it
 // handed it over.
 TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const int caller = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const int door = accept(listener, nullptr, nullptr);
-  close(listener);
+  const TcpPair tcp;
+  const int caller = tcp.caller, door = tcp.door;
   const auto no_delay = [door] {
     int value = -1;
     socklen_t size = sizeof value;
@@ -217,6 +220,99 @@ TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
   }
   close(door);
   close(caller);
+}
+
+TEST(StreamLine, OutputIsGatheredUntilTheDoorBlocksOrABufferFills) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  std::string screen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string piece = "\033[1;33m" + std::to_string(i) + "\xff ";
+    line.Transmit(Bytes(piece));
+    screen += piece;
+  }
+  EXPECT_EQ(pair.CallerReads(), "") << "nothing leaves while the door goes on writing";
+  line.BeforeBlocking();
+  std::string expected = screen;
+  for (std::size_t at = expected.find('\xff'); at != std::string::npos; at = expected.find('\xff', at + 2)) {
+    expected.insert(at, 1, '\xff');
+  }
+  EXPECT_EQ(pair.CallerReads(), expected) << "in order, telnet-escaped, once the door waits";
+
+  line.Transmit(Bytes(std::string(StreamLine::kGatherLimit, 'x')));
+  EXPECT_EQ(pair.CallerReads().size(), StreamLine::kGatherLimit) << "a full buffer leaves at once";
+
+  line.Transmit(Bytes("Goodbye!"));
+  line.SetDtr(false);
+  EXPECT_EQ(pair.CallerReads(), "Goodbye!") << "what was said before the hang-up still arrives";
+  EXPECT_TRUE(pair.CallerSeesEnd());
+}
+
+TEST(StreamLine, OneReadTakesABoundedShareOfAFlood) {
+  SocketPair pair;
+  const int door = pair.TakeDoorEnd();
+  StreamLine line(SocketOptions(door, true));
+  const std::string flood(64 * 1024, 'f');
+  pair.CallerSends(flood);
+  auto unread = [door] {
+    int queued = 0;
+    ioctl(door, FIONREAD, &queued);
+    return static_cast<std::size_t>(queued);
+  };
+  ASSERT_TRUE(line.DataReady());
+  EXPECT_EQ(unread(), flood.size() - StreamLine::kReadPerCall);
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_EQ(unread(), flood.size() - 2 * StreamLine::kReadPerCall);
+  EXPECT_EQ(ReceiveAll(line), flood) << "taken piece by piece, nothing lost";
+}
+
+// A TCP caller that hung up while the door still had its screen to send:
+// its side takes nothing more, and the door must not sit out the flush limit
+// (nor the stall limit) waiting for it.
+TEST(StreamLine, ACallerWhoHungUpEndsTheFlushAtOnce) {
+  const TcpPair tcp(4096);
+  const int caller = tcp.caller, door = tcp.door;
+  // The caller's side is done sending and reads nothing more.
+  shutdown(caller, SHUT_WR);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    StreamLine line(SocketOptions(door, true));
+    line.Transmit(Bytes(std::string(4 << 20, 'x')));
+    line.FlushOutput();
+    line.Drain(500);
+    EXPECT_FALSE(line.Carrier());
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  // Far below the 5 s flush limit and the 10 s stall limit.
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  close(caller);
+}
+
+TEST(StreamLine, DrainLastsUntilAPipesReaderHasTakenEverythingOrItsLimit) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  LineOptions options;
+  options.kind = LineKind::kStdio;
+  options.in_fd = in[0];
+  options.out_fd = out[1];
+  {
+    StreamLine line(options);
+    line.Transmit(Bytes("unread"));
+    const auto start = std::chrono::steady_clock::now();
+    line.Drain(50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50))
+        << "nobody read, so the drain used its whole limit";
+
+    char got[16] = {};
+    EXPECT_EQ(read(out[0], got, sizeof got), 6);
+    line.Transmit(Bytes("read"));
+    std::thread reader([&] { EXPECT_EQ(read(out[0], got, sizeof got), 4); });
+    // Would take a minute if the drain did not end when the reader has it all.
+    line.Drain(60'000);
+    reader.join();
+  }
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }
 
 TEST(RealConnections, RefusesWhatIsNoLine) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "platform/Environment.h"
@@ -45,6 +48,31 @@ TEST(SpeakerSelectionTest, ChoicesThatDoNotDependOnTheMachine) {
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
   }
+}
+
+TEST(SpeakerSelectionTest, AtTheFirstToneTheChoiceIsMadeAndAFailureToldOnce) {
+  testing::TempDirectory dir;
+  VirtualClock clock;
+  const std::string wav = dir.path() + "/tune.wav";
+  MapEnvironment wav_env({{"VELMORA_SOUND", "wav:" + wav}});
+  std::unique_ptr<Speaker> to_file = MakeSpeakerAtFirstTone(wav_env, clock);
+  to_file->Off();
+  EXPECT_FALSE(std::filesystem::exists(wav)) << "nothing is opened before a tone is due";
+  to_file->Tone(440);
+  EXPECT_TRUE(std::filesystem::exists(wav));
+
+  MapEnvironment unknown_env({{"VELMORA_SOUND", std::string("beeper")}});
+  std::unique_ptr<Speaker> speaker = MakeSpeakerAtFirstTone(unknown_env, clock);
+  std::vector<std::string> told;
+  speaker->SetNoSoundHandler([&](std::string_view why) { told.emplace_back(why); });
+  speaker->Off();
+  EXPECT_TRUE(told.empty());
+  speaker->Tone(440);
+  speaker->Tone(880);
+  speaker->Off();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("VELMORA_SOUND=beeper: unknown output"), 0u) << told[0];
+  EXPECT_EQ(told[0].find('\n'), std::string::npos);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string Rendered(const std::vector<Step>& steps, bool then_full_screen = fal
   {
     PlainTextRenderer renderer([&](std::string_view bytes) { out.append(bytes); });
     Screen screen;
-    screen.set_renderer(&renderer);
+    screen.AddRenderer(renderer);
     for (const Step& step : steps) {
       screen.TextColor(step.colour);
       screen.Write(step.text);
@@ -32,7 +32,7 @@ std::string Rendered(const std::vector<Step>& steps, bool then_full_screen = fal
       screen.Write("after the session screen began\r\n");
     }
     screen.PutText(1, 1, "direct cells", 0x1F);
-    screen.set_renderer(nullptr);
+    screen.RemoveRenderer(renderer);
   }
   return out;
 }
@@ -69,12 +69,12 @@ TEST(PlainTextRenderer, LinesGoOutWhenTheyEnd) {
   std::vector<std::string> writes;
   PlainTextRenderer renderer([&](std::string_view bytes) { writes.emplace_back(bytes); });
   Screen screen;
-  screen.set_renderer(&renderer);
+  screen.AddRenderer(renderer);
   screen.Write("first\r\nsec");
   EXPECT_EQ(writes, std::vector<std::string>{"first\n"});
   screen.Write("ond\r\n");
   EXPECT_EQ(writes, (std::vector<std::string>{"first\n", "second\n"}));
-  screen.set_renderer(nullptr);
+  screen.RemoveRenderer(renderer);
 }
 
 TEST(PlainTextRenderer, OutputWithoutLineEndsIsCutIntoBoundedLines) {
@@ -82,10 +82,10 @@ TEST(PlainTextRenderer, OutputWithoutLineEndsIsCutIntoBoundedLines) {
   {
     PlainTextRenderer renderer([&](std::string_view bytes) { out.append(bytes); });
     Screen screen;
-    screen.set_renderer(&renderer);
+    screen.AddRenderer(renderer);
     screen.Write(std::string(PlainTextRenderer::kMaxLineChars * 2 + 5, 'x'));
     EXPECT_EQ(out.size(), 2 * (PlainTextRenderer::kMaxLineChars + 1));
-    screen.set_renderer(nullptr);
+    screen.RemoveRenderer(renderer);
   }
   const std::string line(PlainTextRenderer::kMaxLineChars, 'x');
   EXPECT_EQ(out, line + "\n" + line + "\n" + "xxxxx");

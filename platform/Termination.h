@@ -1,0 +1,15 @@
+#pragma once
+// Whether the program has been asked to end: the BBS's SIGHUP or SIGTERM, or
+// the SysOp's Ctrl-C at a console program. Programs look at it in their waits
+// and end the call as on a lost carrier; the real host answers from the
+// signal handlers (Signals.h), the test host from the scenario's script.
+
+namespace vel::platform {
+
+class Termination {
+ public:
+  virtual ~Termination() = default;
+  virtual bool Requested() const = 0;
+};
+
+}  // namespace vel::platform

@@ -1,0 +1,87 @@
+#include "platform/MergedKeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace vel::platform {
+namespace {
+
+// One SysOp's terminal: keys as its decoder would hand them over.
+class FakeSource final : public WaitableKeyboard {
+ public:
+  explicit FakeSource(int handle) : handle_(handle) {}
+  bool KeyPressed() override { return !keys.empty(); }
+  std::uint8_t ReadKey() override {
+    if (keys.empty()) return 0;
+    const std::uint8_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  bool ScrollLock() override { return scroll_lock; }
+  void Poll() override { ++polls; }
+  std::vector<int> WaitHandles() const override { return {handle_}; }
+  std::optional<std::int64_t> deadline_ms() const override { return deadline; }
+
+  std::deque<std::uint8_t> keys;
+  bool scroll_lock = false;
+  std::optional<std::int64_t> deadline;
+  int polls = 0;
+
+ private:
+  int handle_;
+};
+
+std::vector<std::uint8_t> ReadAll(MergedKeyboard& keyboard) {
+  std::vector<std::uint8_t> keys;
+  while (keyboard.KeyPressed()) keys.push_back(keyboard.ReadKey());
+  return keys;
+}
+
+TEST(MergedKeyboard, SourcesTakeTurnsAndAnExtendedKeyStaysWhole) {
+  KeptScrollLock kept;
+  MergedKeyboard keyboard(kept);
+  FakeSource own(3), console(7);
+  keyboard.Add(own);
+  keyboard.Add(console);
+  own.keys = {'a', 'b', 'c'};
+  console.keys = {0, 59, 'x'};  // F1, then x
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<std::uint8_t>{'a', 0, 59, 'b', 'x', 'c'}));
+
+  // The console's turn comes next; it goes half-way through ALT-H.
+  console.keys = {0, 35, 'z'};
+  own.keys = {'y'};
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  keyboard.Remove(console);
+  EXPECT_EQ(ReadAll(keyboard), (std::vector<std::uint8_t>{35, 'y'}))
+      << "the key it began stays whole, and nothing more comes from a console that went";
+}
+
+TEST(MergedKeyboard, ScrollLockWaitHandlesAndDeadlinesComeFromAllSources) {
+  KeptScrollLock kept{true};
+  MergedKeyboard keyboard(kept);
+  EXPECT_TRUE(keyboard.ScrollLock()) << "headless, the kept state";
+  EXPECT_TRUE(keyboard.WaitHandles().empty());
+  EXPECT_EQ(keyboard.deadline_ms(), std::nullopt);
+
+  FakeSource own(3), console(7);
+  keyboard.Add(own);
+  keyboard.Add(console);
+  EXPECT_FALSE(keyboard.ScrollLock()) << "the sources say (each reads its light or the kept state)";
+  console.scroll_lock = true;
+  EXPECT_TRUE(keyboard.ScrollLock());
+
+  EXPECT_EQ(keyboard.WaitHandles(), (std::vector<int>{3, 7}));
+  console.deadline = 900;
+  EXPECT_EQ(keyboard.deadline_ms(), 900);
+  own.deadline = 400;
+  EXPECT_EQ(keyboard.deadline_ms(), 400);
+  keyboard.Poll();
+  EXPECT_EQ(own.polls, 1);
+  EXPECT_EQ(console.polls, 1);
+}
+
+}  // namespace
+}  // namespace vel::platform
