@@ -10,7 +10,6 @@
 #include "config_tool/VelConf.h"
 #include "platform/RealHost.h"
 #include "platform/RunTimeError.h"
-#include "platform/Signals.h"
 #include "platform/terminal/PlainTextRenderer.h"
 
 namespace {
@@ -48,7 +47,7 @@ int main() {
     }
     try {
       const vel::config_tool::VelConfEnd end =
-          vel::config_tool::RunVelConf(host, vel::platform::TerminationRequested);
+          vel::config_tool::RunVelConf(host, [&host] { return host.termination.Requested(); });
       code = end.exit_code;
       closing = end.closing_text;
     } catch (const vel::config_tool::Interrupted&) {

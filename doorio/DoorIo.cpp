@@ -356,7 +356,7 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
   DisplayChunker chunker(kind);
   std::uint64_t read = 0;
   bool text_ended = false;
-  while (state.online && !text_ended && read < size && !(termination_requested_ && termination_requested_())) {
+  while (state.online && !text_ended && read < size && !host_.termination.Requested()) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - read));
     const std::size_t got = file.Read(std::span<std::uint8_t>(buffer.data(), want));
     if (got == 0) break;

@@ -61,8 +61,12 @@ bool TestWaiter::watching(const WaitSource& source) const {
   return std::find(watched_.begin(), watched_.end(), &source) != watched_.end();
 }
 
-void TestWaiter::WaitForInput(std::int64_t max_ms) {
+void TestWaiter::BeforeBlocking() {
   for (WaitSource* source : watched_) source->BeforeBlocking();
+}
+
+void TestWaiter::WaitForInput(std::int64_t max_ms) {
+  BeforeBlocking();
   const std::int64_t now = clock_.MonotonicMs();
   const std::uint64_t consumed = Consumed();
   if (now == last_wait_ms_ && consumed == last_consumed_) {

@@ -41,6 +41,9 @@ class TestWaiter final : public Waiter {
   // Fails when nothing more is scripted and time has run past the budget,
   // however it got there (the test host calls it whenever the clock moves).
   void CheckBudget() const;
+  // The process blocks outside a wait (a child program): the watched sources
+  // send what they gathered, as the real host has them do.
+  void BeforeBlocking();
   void Watch(WaitSource& source) override;
   void Unwatch(WaitSource& source) override;
   bool watching(const WaitSource& source) const;

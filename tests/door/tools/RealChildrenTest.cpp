@@ -146,9 +146,10 @@ class RealChildrenTest : public ::testing::Test {
   platform::testing::TestHost t;
   PtyTerminal terminal;
   SocketCaller caller;
-  platform::PosixProcessRunner runner{&terminal};
+  // As the real host's: the caller's line sends what it gathered before a child starts.
+  platform::PosixProcessRunner runner{&terminal, [this] { t.waiter().BeforeBlocking(); }};
   platform::Host host{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
-                      t.files(), t.env(),    caller,     runner};
+                      t.files(), t.env(),    caller,     runner, t.termination()};
   DoorContext door{host};
 };
 
@@ -180,6 +181,7 @@ TEST_F(RealChildrenTest, TheRemoteUtilityTalksToTheCallerOnItsSocket) {
   EXPECT_EQ(after, before);
   // The door has its line again.
   door.io.Write("back");
+  t.waiter().BeforeBlocking();  // the door waits: what it wrote goes out
   EXPECT_EQ(caller.Received(), "back");
   caller.Send("k");
   EXPECT_TRUE(door.io.RemoteWaiting());
@@ -208,7 +210,7 @@ TEST_F(RealChildrenTest, NoShellForADoorWhoseTerminalIsTheCallers) {
   // The host gives such a door no terminal to hand over.
   platform::PosixProcessRunner headless(nullptr);
   platform::Host callers_terminal{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
-                                  t.files(), t.env(),    caller,     headless};
+                                  t.files(), t.env(),    caller,     headless, t.termination()};
   DoorContext stdio_door(callers_terminal);
   stdio_door.config = DefaultConfigRecord();
   ASSERT_TRUE(stdio_door.io.Open(1, 38400, 3600));
