@@ -7,7 +7,6 @@
 //   PlainLoop1MB  the same bytes through a plain write() loop of 4 KB blocks,
 //                 the yardstick for both figures.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,6 +28,7 @@
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
 #include "platform/comm/RealConnections.h"
+#include "platform/testing/LoopbackTcp.h"
 
 namespace {
 
@@ -42,21 +42,11 @@ class ThrowingEnding final : public vel::doorio::SessionEnding {
 
 // A connected TCP pair on 127.0.0.1: the door's end and the caller's.
 struct LoopbackPair {
-  int door = -1;
-  int caller = -1;
+  vel::platform::testing::LoopbackTcp tcp;
+  int door = tcp.door;
+  int caller = tcp.caller;
   LoopbackPair() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    caller = socket(AF_INET, SOCK_STREAM, 0);
-    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    door = accept(listener, nullptr, nullptr);
-    close(listener);
+    if (door < 0) std::abort();
     // The caller's terminal sends at once; the door's end is left as a BBS
     // hands it over, so the door's own socket handling is what is measured.
     const int on = 1;

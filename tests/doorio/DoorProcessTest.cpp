@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "doorio/LoopbackTcp.h"
+#include "platform/testing/LoopbackTcp.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::doorio::testing {
@@ -242,7 +242,8 @@ TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheC
 // empties. The door sees that the line has gone instead of sitting out its
 // flush limit (5 s).
 TEST_F(DoorProcessTest, ACallerWhoHungUpBeforeTheStartEndsTheRunWithoutTheFlushLimit) {
-  const TcpPair tcp;
+  const platform::testing::LoopbackTcp tcp;
+  ASSERT_GE(tcp.door, 0);
   const int door = tcp.door;
   close(tcp.caller);
   WriteDoor32(std::to_string(door));

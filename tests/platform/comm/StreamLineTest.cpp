@@ -14,15 +14,15 @@
 #include <string>
 #include <thread>
 
-#include "doorio/LoopbackTcp.h"
 #include "platform/Environment.h"
 #include "platform/comm/RealConnections.h"
 #include "platform/comm/StreamLine.h"
+#include "platform/testing/LoopbackTcp.h"
 
 namespace vel::platform::comm {
 namespace {
 
-using doorio::testing::TcpPair;
+using testing::LoopbackTcp;
 
 class SocketPair {
  public:
@@ -201,7 +201,8 @@ TEST(StreamLine, InputBeyondTheLimitIsDropped) {
 // acknowledgement of the previous write; the BBS gets its socket back as it
 // handed it over.
 TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
-  const TcpPair tcp;
+  const LoopbackTcp tcp;
+  ASSERT_GE(tcp.door, 0);
   const int caller = tcp.caller, door = tcp.door;
   const auto no_delay = [door] {
     int value = -1;
@@ -270,7 +271,8 @@ TEST(StreamLine, OneReadTakesABoundedShareOfAFlood) {
 // its side takes nothing more, and the door must not sit out the flush limit
 // (nor the stall limit) waiting for it.
 TEST(StreamLine, ACallerWhoHungUpEndsTheFlushAtOnce) {
-  const TcpPair tcp(4096);
+  const LoopbackTcp tcp(4096);
+  ASSERT_GE(tcp.door, 0);
   const int caller = tcp.caller, door = tcp.door;
   // The caller's side is done sending and reads nothing more.
   shutdown(caller, SHUT_WR);
