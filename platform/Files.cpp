@@ -202,13 +202,10 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
-  while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return doserr::kLockViolation;
-    if (errno == ENOLCK) return doserr::kSharingBufferExceeded;
-    return doserr::kInvalidFunction;
-  }
-  return 0;
+  if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &fl); }) == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) return doserr::kLockViolation;
+  if (errno == ENOLCK) return doserr::kSharingBufferExceeded;
+  return doserr::kInvalidFunction;
 }
 
 }  // namespace
