@@ -18,10 +18,13 @@
 
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "platform/testing/TmuxPane.h"
 
 namespace {
 
+using vel::platform::testing::PaneOptions;
 using vel::platform::testing::ShellOutput;
+using vel::platform::testing::TmuxPane;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadBytes(const std::string& path) {
@@ -120,45 +123,12 @@ Bytes MacroRecord(std::string_view keyword, std::string_view replacement, std::u
   return r.bytes();
 }
 
-class Pane {
- public:
-  Pane(int columns, int rows, const std::string& script)
-      : tmux_("tmux -L velconf-" + std::to_string(std::random_device{}()) + " -f /dev/null ") {
-    ShellOutput(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-                " -s t \"" + script + "; tmux wait-for -S done; tmux wait-for never\"");
-  }
-  ~Pane() { ShellOutput(tmux_ + "kill-server 2>/dev/null"); }
-
-  std::string Text() { return ShellOutput(tmux_ + "capture-pane -p -t t"); }
-  // Polls the pane until it shows `text`; false after 10 seconds.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (Text().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool WaitUntilGone(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (Text().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { ShellOutput(tmux_ + "send-keys -t t " + keys); }
-  void Literal(const std::string& text) { ShellOutput(tmux_ + "send-keys -t t -l '" + text + "'"); }
-  bool Finished() { return std::system(("timeout 10 " + tmux_ + "wait-for done").c_str()) == 0; }
-
- private:
-  std::string tmux_;
-};
-
 class VelConfUnderTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* dir = std::getenv("VELMORA_BUILD_DIR");
     if (dir == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-    if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+    VELMORA_REQUIRE_TOOL("tmux");
     build_ = dir;
   }
   std::string Run(const std::string& program) { return "cd '" + dir_.path() + "' && " + build_ + program; }
@@ -171,7 +141,7 @@ class VelConfUnderTmux : public ::testing::Test {
 
 TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
   {
-    Pane pane(80, 25, Run("/config_tool/VelConf; echo rc=\\$?"));
+    TmuxPane pane(Run("/config_tool/VelConf; echo rc=$?"), PaneOptions{.columns = 80});
     STEP(pane, "Velmora v3.80 Program Installation");
     pane.Keys("Enter");
     STEP(pane, "Program Installation - Page 2");
@@ -183,23 +153,23 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Keys("Right Enter");
     STEP(pane, "Greetings String");
     pane.Keys("C-y");
-    pane.Literal("Hello @F!");
+    pane.Type("Hello @F!");
     pane.Keys("Enter Down Down Down Down Down Down Enter");
     STEP(pane, "Enter the page reason question");
     pane.Keys("C-y");
-    pane.Literal("Why chat with Jane?");
+    pane.Type("Why chat with Jane?");
     pane.Keys("Enter Right Down Down Enter");
     STEP(pane, "Logfile Name");
     pane.Keys("C-y");
-    pane.Literal("mylog.log");
+    pane.Type("mylog.log");
     pane.Keys("Enter Right Down Down Down Down Down Enter");
     STEP(pane, "Create Macros        YES");
 
     // Names, a colour, the page hours and a number above its limit.
     pane.Keys("Right Enter C-y");
-    pane.Literal("Velvet Board");
+    pane.Type("Velvet Board");
     pane.Keys("Enter Down Enter C-y");
-    pane.Literal("Jane Sysop");
+    pane.Type("Jane Sysop");
     pane.Keys("Enter Right Down Down Down Down Down Down Down Down Down Down Enter");
     STEP(pane, "Use cursor keys to select desired colour");
     pane.Keys("Down Down Down Down Down Down Down Down Down Down Down Down Down Enter");
@@ -223,9 +193,9 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Keys("Enter");
     STEP(pane, " User Keyword ");
     pane.Keys("Down Enter");
-    pane.Literal("brb");
+    pane.Type("brb");
     pane.Keys("Enter");
-    pane.Literal("Be right back");
+    pane.Type("Be right back");
     pane.Keys("Enter");
     STEP(pane, "No Status Change");
     pane.Keys("Enter");
@@ -233,9 +203,9 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Keys("Enter");
     STEP(pane, "BRB");
     pane.Keys("Down Down Enter");
-    pane.Literal("afk");
+    pane.Type("afk");
     pane.Keys("Enter");
-    pane.Literal("Away");
+    pane.Type("Away");
     pane.Keys("Enter");
     STEP(pane, "No Status Change");
     pane.Keys("Enter");
@@ -251,7 +221,7 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Keys("Enter Down Enter");
     STEP(pane, "\u00b7\u00b7\u00b7\u00b7\u00b7\u00b7");
     pane.Keys("Enter");
-    pane.Literal("John Smith");
+    pane.Type("John Smith");
     pane.Keys("Enter");
     STEP(pane, "John Smith");
     // A lone ESC is told from the start of a key sequence by the pause after
@@ -259,7 +229,7 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
     pane.Keys("Escape");
     ASSERT_TRUE(pane.WaitUntilGone("John Smith")) << pane.Text();
     pane.Keys("Up Up Up Up Up Enter");
-    ASSERT_TRUE(pane.Finished()) << pane.Text();
+    ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
     const std::string farewell = pane.Text();
     EXPECT_NE(farewell.find("Thank you for using Velmora v3.80 Program Configuration Utility"),
               std::string::npos)
@@ -296,7 +266,7 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
 
   // The door started there reads the configuration, the macros and the quiet users.
   std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
-  Pane door(80, 25, Run("/door/Velmora /L; echo rc=\\$?"));
+  TmuxPane door(Run("/door/Velmora /L; echo rc=$?"), PaneOptions{.columns = 80});
   bool logged = false;
   for (int i = 0; i < 200 && !logged; ++i) {
     const Bytes log = ReadBytes(dir_.path() + "/MYLOG.LOG");
@@ -313,8 +283,8 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
 }
 
 TEST_F(VelConfUnderTmux, ATerminalSmallerThanTheScreenIsToldSo) {
-  Pane pane(79, 25, Run("/config_tool/VelConf; echo rc=\\$?"));
-  ASSERT_TRUE(pane.Finished()) << pane.Text();
+  TmuxPane pane(Run("/config_tool/VelConf; echo rc=$?"), PaneOptions{.columns = 79});
+  ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
   const std::string text = pane.Text();
   EXPECT_NE(text.find("VelConf needs a terminal of at least 80 x 25; this one is 79 x 25."),
             std::string::npos)
@@ -324,14 +294,14 @@ TEST_F(VelConfUnderTmux, ATerminalSmallerThanTheScreenIsToldSo) {
 
 // A signal ends the run without saving and gives the terminal back as it was.
 TEST_F(VelConfUnderTmux, ASignalRestoresTheTerminal) {
-  Pane pane(80, 25,
-            "cd '" + dir_.path() + "' && stty -a > before.txt && sh -c 'echo \\$\\$ > pid; exec " + build_ +
-                "/config_tool/VelConf'; echo rc=\\$?; stty -a > after.txt");
+  TmuxPane pane("cd '" + dir_.path() + "' && stty -a > before.txt && sh -c 'echo $$ > pid; exec " + build_ +
+                    "/config_tool/VelConf'; echo rc=$?; stty -a > after.txt",
+                PaneOptions{.columns = 80});
   STEP(pane, "Program Installation");
   const std::string pid = ShellOutput("cat '" + dir_.path() + "/pid'");
   ASSERT_FALSE(pid.empty());
   ShellOutput("kill -TERM " + pid);
-  ASSERT_TRUE(pane.Finished()) << pane.Text();
+  ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
   EXPECT_NE(pane.Text().find("VelConf ended by a signal"), std::string::npos) << pane.Text();
   const Bytes before = ReadBytes(dir_.path() + "/before.txt");
   EXPECT_FALSE(before.empty());
@@ -345,12 +315,12 @@ TEST_F(VelConfUnderTmux, ARunTimeErrorIsReportedOnTheRestoredTerminal) {
   std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
       .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
   std::ofstream(dir_.path() + "/NoPage.Cfg", std::ios::binary) << std::string(500, ' ');
-  Pane pane(80, 25,
-            "cd '" + dir_.path() + "' && stty -a > before.txt && " + build_ +
-                "/config_tool/VelConf; echo rc=\\$?; stty -a > after.txt");
+  TmuxPane pane("cd '" + dir_.path() + "' && stty -a > before.txt && " + build_ +
+                    "/config_tool/VelConf; echo rc=$?; stty -a > after.txt",
+                PaneOptions{.columns = 80});
   STEP(pane, "Quiet User Editor");
   pane.Keys("Down Down Down Down Down Enter");
-  ASSERT_TRUE(pane.Finished()) << pane.Text();
+  ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
   const std::string text = pane.Text();
   EXPECT_NE(text.find("Runtime error 100 (disk read error)"), std::string::npos) << text;
   EXPECT_NE(text.find("rc=100"), std::string::npos) << text;
