@@ -35,6 +35,13 @@ MenuItem Path(std::string label, std::string help, std::string title, TextField 
               box == EditBoxWidth::kWide ? 68 : 58, TextCase::kUpperCase);
 }
 
+// A command line keeps the case it was typed in: the door finds its program
+// whatever the case, but the program's own arguments and options are
+// case-sensitive here.
+MenuItem CommandLine(std::string label, std::string help, std::string title, TextField field) {
+  return Text(std::move(label), std::move(help), std::move(title), field, EditBoxWidth::kWide, 68);
+}
+
 MenuItem Name(std::string label, std::string help, std::string title, PString<60> R::*field) {
   return Text(std::move(label), std::move(help), std::move(title), field, EditBoxWidth::kNarrow, 58);
 }
@@ -108,11 +115,11 @@ Menu PathsMenu() {
               {18, 18, 21, 9, 23, 17},
               {Path("MsgBase Path", "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
                     "Hudson/JAMBase Path(/filename)", &R::msgBasePath, W::kWide),
-               Path("External Editor", "Enter full PATH & FILENAME of External Message Editor",
-                    "External Message Editor", &R::externalEditor, W::kWide),
+               CommandLine("External Editor", "Enter full PATH & FILENAME of External Message Editor",
+                           "External Message Editor", &R::externalEditor),
                std::move(log),
-               Path("External DOS Util", "Enter the path and filename of External Drop To DOS Utility",
-                    "External DOS Utility", &R::externalDosUtil, W::kWide),
+               CommandLine("External DOS Util", "Enter the path and filename of External Drop To DOS Utility",
+                           "External DOS Utility", &R::externalDosUtil),
                Path("Regular Pagetune", "Enter the page tune played when a regular user pages (.VEL Only!)",
                     "Regular Pagetune", &R::regularPageTune, W::kNarrow),
                Path("VIP Pagetune", "Enter the page tune played when a VIP user pages (.VEL Only!)",
