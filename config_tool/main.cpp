@@ -40,6 +40,12 @@ int main() {
       std::cerr << "VelConf needs a terminal: run it in one, with its input and output there.\n";
       return 1;
     }
+    // Without a terminal type the screen could not be drawn, only typed out line by line.
+    if (const std::string term = host.env.Get("TERM").value_or(""); term.empty() || term == "dumb") {
+      std::cerr << "VelConf needs a terminal that places the cursor; TERM is "
+                << (term.empty() ? std::string("not set") : "\"" + term + "\"") << ".\n";
+      return 1;
+    }
     if (size->columns < vel::platform::kScreenWidth || size->rows < vel::platform::kScreenHeight) {
       std::cerr << "VelConf needs a terminal of at least 80 x 25; this one is " << size->columns << " x "
                 << size->rows << ".\n";

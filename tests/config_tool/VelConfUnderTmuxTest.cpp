@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -290,6 +291,27 @@ TEST_F(VelConfUnderTmux, ATerminalSmallerThanTheScreenIsToldSo) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("rc=1"), std::string::npos) << text;
+}
+
+// A terminal without a type could show the menus only as lines of text.
+TEST_F(VelConfUnderTmux, ATerminalWithoutATypeIsToldSo) {
+  struct Case {
+    const char* setting;
+    const char* message;
+  };
+  const Case cases[] = {{"TERM=dumb", "TERM is \"dumb\"."}, {"unset TERM;", "TERM is not set."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TmuxPane pane("cd '" + dir_.path() + "' && " + c.setting + " " + build_ + "/config_tool/VelConf; echo rc=$?",
+                  PaneOptions{.columns = 80});
+    ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
+    const std::string text = pane.Text();
+    EXPECT_NE(text.find(std::string("VelConf needs a terminal that places the cursor; ") + c.message),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("rc=1"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/Velmora.Cfg"));
 }
 
 // A signal ends the run without saving and gives the terminal back as it was.
