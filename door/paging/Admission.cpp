@@ -59,7 +59,7 @@ void ShowOutOfHoursTexts(DoorContext& door) {
     WriteFixedColoured(door, Centred(window_text));
     LineEnds(door, 1);
   } else {
-    door.io.SetColour(kLightCyan);
+    SetCallerColour(door, kLightCyan);
     LineEnds(door, 2);
     door.io.WriteLine(kOutside, 1);
     door.io.WriteLine(kLeave, 1);
@@ -187,7 +187,7 @@ void CheckPageReason(DoorContext& door) {
     door.io.ClearToEol();
     WriteFixedColoured(door, kTooShort);
   } else {
-    door.io.SetColour(kLightCyan);
+    SetCallerColour(door, kLightCyan);
     LineEnds(door, 2);
     door.io.Write(kTooShort);
   }

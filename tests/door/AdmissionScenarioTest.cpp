@@ -292,6 +292,46 @@ TEST(EmergencyPage, IsOfferedFromTheConfiguredSecurityOn) {
   }
 }
 
+TEST(Refusals, ACallerWithoutAnsiGetsNoColourOrCursorCode) {
+  struct Case {
+    const char* name;
+    std::string reason;
+    bool out_of_hours;
+    std::string password;  // typed after "y"; empty: no emergency page
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"short reason", "ab", false, "", 12},
+      {"outside the hours", "Help me", true, "", 13},
+      {"wrong emergency password", "Help me", true, "nope", 13},
+      {"right emergency password", "Help me", true, "secret", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoursRun run(9, 10);
+    run.p.s.WriteLines("DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "SMITH",
+                                        "nowhere", "0", "100", "99"});
+    auto& config = run.p.config();
+    config.pageReasonLength = 3;
+    config.pageDuration = 3;
+    if (c.out_of_hours) config.pageHours.Clear();
+    if (!c.password.empty()) config.emergencyPassword = "Secret";
+    run.p.CallerTypes(c.reason + "\r");
+    run.p.host().Pause(1000);
+    if (!c.password.empty()) {
+      run.p.host().caller().Send("y");
+      run.p.host().Pause(500);
+      run.p.host().caller().Send(c.password + "\r");
+    } else if (c.out_of_hours) {
+      run.p.host().caller().Send("\r");
+    }
+    EXPECT_EQ(run.p.Run(), c.exit_code);
+    const std::string all = run.p.host().caller().transmitted();
+    const std::string sent = all.substr(all.find('\f'));
+    EXPECT_EQ(sent.find('\033'), std::string::npos) << sent;
+  }
+}
+
 TEST(EmergencyPage, AQuietUserWithTheRightPasswordHearsTheTune) {
   HoursRun run(9, 10);
   auto& config = run.p.config();
