@@ -1,0 +1,186 @@
+#include "console/ConsoleViewer.h"
+
+#include <charconv>
+
+#include "platform/Signals.h"
+#include "platform/console/ConsoleSocket.h"
+
+namespace vel::console {
+namespace {
+
+using platform::console::ConsoleClient;
+using platform::console::FrameType;
+
+constexpr int kHelloTimeoutMs = 2000;
+constexpr std::int64_t kIdleWaitMs = 60'000;
+
+std::string ConfigDirectory(const platform::Environment& env) {
+  auto dir = env.Get("VEL").value_or("");
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  return dir;
+}
+
+std::optional<int> ParseNode(const std::string& text) {
+  int node = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), node);
+  if (error != std::errc() || end != text.data() + text.size() || node < 0) return std::nullopt;
+  return node;
+}
+
+std::string ListNodes(const std::string& directory) {
+  std::string out;
+  const auto nodes = platform::console::ConsoleNodes(directory);
+  if (nodes.empty()) return "No running door has a console socket in " + directory + "\n";
+  for (const int node : nodes) {
+    out += "Node " + std::to_string(node) + ": ";
+    auto door = ConsoleClient::Connect(platform::console::ConsoleSocketPath(directory, node));
+    if (!door) {
+      out += "not running (a socket left behind)\n";
+      continue;
+    }
+    door->Send(FrameType::kQuery, platform::console::EncodeVersion());
+    const auto frame = door->WaitFrame(kHelloTimeoutMs);
+    const auto hello = frame && frame->type == FrameType::kHello ? platform::console::DecodeHello(frame->payload)
+                                                                  : std::nullopt;
+    if (!hello) {
+      out += "no answer\n";
+      continue;
+    }
+    out += hello->caller_name.empty() ? std::string("no caller yet") : hello->caller_name;
+    if (hello->page_waiting) out += ", paging the SysOp";
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ConsoleViewer::Pump() {
+  if (!door_.Poll()) door_gone_ = true;
+  while (auto frame = door_.Next()) Apply(*frame);
+  host_.screen.Flush();
+  if (door_gone_) return false;
+  TakeKeys();
+  return !detached_ && !door_gone_;
+}
+
+void ConsoleViewer::Apply(const platform::console::Frame& frame) {
+  const auto& p = frame.payload;
+  auto& screen = host_.screen;
+  switch (frame.type) {
+    case FrameType::kHello:
+      if (auto hello = platform::console::DecodeHello(p)) hello_ = *hello;
+      return;
+    case FrameType::kCells: {
+      if (p.size() < 2) return;
+      int x = p[1];
+      for (std::size_t i = 2; i + 1 < p.size(); i += 2, ++x) screen.Put(x, p[0], platform::Cell{p[i], p[i + 1]});
+      return;
+    }
+    case FrameType::kCursor:
+      if (p.size() < 4) return;
+      screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+      screen.GotoXY(p[0], p[1]);
+      screen.SetCursorVisible(p[2] != 0);
+      screen.SetBlink(p[3] != 0);
+      return;
+    case FrameType::kTone:
+      if (p.size() < 2) return;
+      if (const int hz = p[0] | (p[1] << 8); hz > 0) {
+        host_.speaker.Tone(hz);
+      } else {
+        host_.speaker.Off();
+      }
+      return;
+    case FrameType::kBell:
+      screen.Write(static_cast<std::uint8_t>(7));
+      return;
+    default:
+      return;
+  }
+}
+
+void ConsoleViewer::TakeKeys() {
+  std::vector<std::uint8_t> keys;
+  while (host_.keyboard.KeyPressed()) {
+    const std::uint8_t key = host_.keyboard.ReadKey();
+    if (extended_) {
+      extended_ = false;
+      keys.push_back(key);
+      continue;
+    }
+    if (prefix_) {
+      prefix_ = false;
+      if (key == 'd' || key == 'D') {
+        detached_ = true;
+        break;
+      }
+      if (key == 't' || key == 'T') {
+        door_.Send(FrameType::kTakeKeyboard);
+        continue;
+      }
+      if (key != kConsolePrefix) continue;
+    } else if (key == kConsolePrefix) {
+      prefix_ = true;
+      continue;
+    }
+    keys.push_back(key);
+    if (key == 0) extended_ = true;
+  }
+  if (!keys.empty() && !door_.Send(FrameType::kKeys, keys)) door_gone_ = true;
+  if (const bool lock = host_.keyboard.ScrollLock(); lock != scroll_lock_) {
+    scroll_lock_ = lock;
+    const std::uint8_t state = lock ? 1 : 0;
+    door_.Send(FrameType::kScrollLock, std::span(&state, 1));
+  }
+  if (detached_) door_.Send(FrameType::kDetach);
+}
+
+int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::string& message) {
+  const std::string directory = platform::console::ConsoleDirectory(host.env, ConfigDirectory(host.env));
+  std::optional<int> node;
+  for (const auto& arg : args) {
+    if (arg == "--list" || arg == "-l") {
+      message = ListNodes(directory);
+      return 0;
+    }
+    node = ParseNode(arg);
+    if (!node) {
+      message = "Usage: velmora-console [--list | NODE]\n";
+      return 2;
+    }
+  }
+  if (!node) {
+    const auto nodes = platform::console::ConsoleNodes(directory);
+    node = nodes.size() == 1 ? nodes.front() : 1;
+  }
+  const std::string path = platform::console::ConsoleSocketPath(directory, *node);
+  auto door = ConsoleClient::Connect(path);
+  if (!door) {
+    message = "No door is running on node " + std::to_string(*node) + " (" + path + ")\n";
+    return 1;
+  }
+  const auto first = door->WaitFrame(kHelloTimeoutMs);
+  const auto hello =
+      first && first->type == FrameType::kHello ? platform::console::DecodeHello(first->payload) : std::nullopt;
+  if (!hello || hello->version != platform::console::kConsoleProtocolVersion) {
+    message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
+    return 1;
+  }
+  door->Send(FrameType::kAttach, platform::console::EncodeVersion());
+
+  ConsoleViewer viewer(host, *door);
+  host.screen.BeginFullScreen();
+  host.waiter.WatchConnection(door->WaitHandle());
+  while (viewer.Pump()) {
+    if (platform::TerminationRequested()) break;
+    host.waiter.WaitForInput(kIdleWaitMs);
+  }
+  host.speaker.Off();
+  host.waiter.WatchConnection(-1);
+  message = viewer.door_gone() ? "The door on node " + std::to_string(*node) + " has ended\n"
+                               : "Detached from node " + std::to_string(*node) + "; the door goes on\n";
+  return 0;
+}
+
+}  // namespace vel::console

@@ -1,0 +1,27 @@
+// velmora-console: the SysOp's console of a running door, from any terminal.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleViewer.h"
+#include "platform/Environment.h"
+#include "platform/RealClock.h"
+#include "platform/RealHost.h"
+#include "platform/sound/SpeakerSelection.h"
+
+int main(int argc, char** argv) {
+  vel::platform::RealClock sound_clock;
+  vel::platform::ProcessEnvironment env;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string message;
+  int code = 0;
+  {
+    auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
+    const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
+    code = vel::console::RunConsole(real->host(), args, message);
+  }
+  // After the terminal is back to its own state.
+  std::cout << message;
+  return code;
+}

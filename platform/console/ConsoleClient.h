@@ -1,0 +1,40 @@
+#pragma once
+// The console program's end of a door's console socket.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/console/ConsoleProtocol.h"
+
+namespace vel::platform::console {
+
+class ConsoleClient {
+ public:
+  // nullptr when no door answers at path.
+  static std::unique_ptr<ConsoleClient> Connect(const std::string& path);
+  ~ConsoleClient();
+  ConsoleClient(const ConsoleClient&) = delete;
+  ConsoleClient& operator=(const ConsoleClient&) = delete;
+
+  // Readable when the door sends (or goes).
+  int WaitHandle() const { return fd_; }
+  // Takes what the door has sent, without waiting; false once the door has
+  // closed the connection or sent something that makes no sense.
+  bool Poll();
+  std::optional<Frame> Next() { return reader_.Next(); }
+  // Waits up to timeout_ms for the next frame (listings, the first Hello).
+  std::optional<Frame> WaitFrame(int timeout_ms);
+
+  // False when the door is gone.
+  bool Send(FrameType type, std::span<const std::uint8_t> payload = {});
+
+ private:
+  explicit ConsoleClient(int fd) : fd_(fd) {}
+  int fd_;
+  FrameReader reader_;
+};
+
+}  // namespace vel::platform::console

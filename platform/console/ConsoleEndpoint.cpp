@@ -1,0 +1,312 @@
+#include "platform/console/ConsoleEndpoint.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/console/ConsoleSocket.h"
+
+namespace vel::platform::console {
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+// A console sends keys; more than this per poll is not a person typing.
+constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
+
+}  // namespace
+
+std::unique_ptr<ConsoleEndpoint> ConsoleEndpoint::Open(const std::string& path, const Screen& screen) {
+  const auto fd = ListenAt(path);
+  if (!fd) return nullptr;
+  return std::unique_ptr<ConsoleEndpoint>(new ConsoleEndpoint(path, *fd, screen));
+}
+
+ConsoleEndpoint::ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen)
+    : path_(std::move(path)), listen_fd_(listen_fd), screen_(screen) {
+  // Nothing was sent yet: the first frame of every console is the whole screen.
+  published_.fill(Cell{0, 0});
+}
+
+ConsoleEndpoint::~ConsoleEndpoint() {
+  for (auto& client : clients_) CloseDescriptor(client->fd);
+  CloseDescriptor(listen_fd_);
+  unlink(path_.c_str());
+}
+
+void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool page_waiting) {
+  const bool changed = status_.node != node || status_.caller_name != caller_name ||
+                       status_.page_waiting != page_waiting;
+  status_.node = static_cast<std::uint16_t>(node);
+  status_.caller_name = caller_name;
+  status_.page_waiting = page_waiting;
+  if (!changed) return;
+  for (auto& client : clients_) {
+    if (client->attached) SendHello(*client);
+  }
+}
+
+std::vector<int> ConsoleEndpoint::WaitHandles() const {
+  std::vector<int> handles{listen_fd_};
+  for (const auto& client : clients_) handles.push_back(client->fd);
+  return handles;
+}
+
+void ConsoleEndpoint::Poll() {
+  Accept();
+  for (auto& client : clients_) {
+    if (!client->closing) Receive(*client);
+    if (!client->pending.empty()) Push(*client);
+  }
+  DropClosed();
+}
+
+std::uint8_t ConsoleEndpoint::ReadKey() {
+  if (keys_.empty()) return 0;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void ConsoleEndpoint::Tone(int frequency_hz) {
+  std::vector<std::uint8_t> payload{static_cast<std::uint8_t>(frequency_hz & 0xFF),
+                                    static_cast<std::uint8_t>((frequency_hz >> 8) & 0xFF)};
+  SendAll(FrameType::kTone, payload);
+}
+
+std::size_t ConsoleEndpoint::attached_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->attached && !c->closing; }));
+}
+
+void ConsoleEndpoint::OnRowsChanged(int, int) { rows_dirty_ = true; }
+
+void ConsoleEndpoint::OnBell() { SendAll(FrameType::kBell, {}); }
+
+void ConsoleEndpoint::Flush() {
+  if (!rows_dirty_ && !cursor_dirty_) return;
+  std::vector<std::uint8_t> frames;
+  if (rows_dirty_) AppendChangedCells(frames, false);
+  AppendCursor(frames);
+  rows_dirty_ = cursor_dirty_ = false;
+  if (frames.empty()) return;
+  for (auto& client : clients_) {
+    if (!client->attached || client->closing) continue;
+    client->pending.insert(client->pending.end(), frames.begin(), frames.end());
+    Push(*client);
+  }
+  DropClosed();
+}
+
+void ConsoleEndpoint::Accept() {
+  for (;;) {
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;  // nothing waiting (or a transient failure: the next poll tries again)
+    }
+    if (!PeerIsTrusted(fd)) {
+      CloseDescriptor(fd);
+      continue;
+    }
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    client->order = next_order_++;
+    SendHello(*client);
+    clients_.push_back(std::move(client));
+  }
+}
+
+void ConsoleEndpoint::Receive(Client& client) {
+  std::array<std::uint8_t, kReadChunk> buffer;
+  std::size_t taken = 0;
+  while (taken < kMaxReadPerPoll) {
+    const ssize_t n = recv(client.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      client.closing = true;
+      client.pending.clear();
+      return;
+    }
+    taken += static_cast<std::size_t>(n);
+    if (!client.reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) break;
+    while (auto frame = client.reader.Next()) {
+      Handle(client, *frame);
+      if (client.closing) return;
+    }
+  }
+  // A stream that no longer makes sense ends that console only.
+  if (!client.reader.Feed({})) {
+    client.closing = true;
+    client.pending.clear();
+  }
+}
+
+void ConsoleEndpoint::Handle(Client& client, const Frame& frame) {
+  switch (frame.type) {
+    case FrameType::kAttach:
+      if (DecodeVersion(frame.payload) != kConsoleProtocolVersion) {
+        client.closing = true;
+        return;
+      }
+      Attach(client);
+      return;
+    case FrameType::kQuery:
+      // The Hello went out on accept; a listing needs nothing more.
+      client.closing = true;
+      return;
+    case FrameType::kKeys:
+      if (&client == typist_) keys_.insert(keys_.end(), frame.payload.begin(), frame.payload.end());
+      return;
+    case FrameType::kScrollLock:
+      if (&client == typist_ && !frame.payload.empty()) scroll_lock_ = frame.payload[0] != 0;
+      return;
+    case FrameType::kTakeKeyboard:
+      if (client.attached && typist_ != &client) {
+        typist_ = &client;
+        for (auto& other : clients_) {
+          if (other->attached) SendHello(*other);
+        }
+      }
+      return;
+    case FrameType::kDetach:
+      client.closing = true;
+      client.pending.clear();
+      return;
+    default:
+      // Frames only a door sends are nonsense from a console.
+      client.closing = true;
+      client.pending.clear();
+      return;
+  }
+}
+
+void ConsoleEndpoint::Attach(Client& client) {
+  if (client.attached) return;
+  client.attached = true;
+  if (typist_ == nullptr) typist_ = &client;
+  SendHello(client);
+  std::vector<std::uint8_t> frames;
+  // The whole screen for this console; the others already have it.
+  std::array<Cell, kScreenWidth * kScreenHeight> saved = published_;
+  published_.fill(Cell{0, 0});
+  AppendChangedCells(frames, true);
+  published_ = saved;
+  AppendCursor(frames);
+  client.pending.insert(client.pending.end(), frames.begin(), frames.end());
+  Push(client);
+}
+
+void ConsoleEndpoint::SendHello(Client& client) {
+  HelloInfo hello = status_;
+  hello.has_keyboard = &client == typist_;
+  Queue(client, FrameType::kHello, EncodeHello(hello));
+}
+
+void ConsoleEndpoint::SendAll(FrameType type, std::span<const std::uint8_t> payload) {
+  for (auto& client : clients_) {
+    if (client->attached && !client->closing) Queue(*client, type, payload);
+  }
+  DropClosed();
+}
+
+void ConsoleEndpoint::Queue(Client& client, FrameType type, std::span<const std::uint8_t> payload) {
+  AppendFrame(client.pending, type, payload);
+  Push(client);
+}
+
+void ConsoleEndpoint::Push(Client& client) {
+  while (!client.pending.empty()) {
+    const ssize_t n = send(client.fd, client.pending.data(), client.pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      client.closing = true;
+      client.pending.clear();
+      return;
+    }
+    client.pending.erase(client.pending.begin(), client.pending.begin() + n);
+  }
+  if (client.pending.size() > kMaxPendingBytes) {
+    // A console that stopped reading is not waited for.
+    client.closing = true;
+    client.pending.clear();
+  }
+}
+
+void ConsoleEndpoint::AppendChangedCells(std::vector<std::uint8_t>& frames, bool everything) {
+  std::vector<std::uint8_t> payload;
+  for (int y = 1; y <= kScreenHeight; ++y) {
+    int x = 1;
+    while (x <= kScreenWidth) {
+      const auto index = [](int cx, int cy) { return static_cast<std::size_t>((cy - 1) * kScreenWidth + (cx - 1)); };
+      if (!everything && screen_.At(x, y) == published_[index(x, y)]) {
+        ++x;
+        continue;
+      }
+      // A run of changed cells; short unchanged gaps are sent along, which
+      // costs less than a new frame header.
+      const int start = x;
+      int end = x;
+      int gap = 0;
+      for (int cx = x; cx <= kScreenWidth; ++cx) {
+        if (everything || !(screen_.At(cx, y) == published_[index(cx, y)])) {
+          end = cx;
+          gap = 0;
+        } else if (++gap > 2) {
+          break;
+        }
+      }
+      payload.assign({static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(start)});
+      for (int cx = start; cx <= end; ++cx) {
+        const Cell cell = screen_.At(cx, y);
+        payload.push_back(cell.ch);
+        payload.push_back(cell.attr);
+        published_[index(cx, y)] = cell;
+      }
+      AppendFrame(frames, FrameType::kCells, payload);
+      x = end + 1;
+    }
+  }
+}
+
+void ConsoleEndpoint::AppendCursor(std::vector<std::uint8_t>& frames) const {
+  const std::uint8_t payload[] = {static_cast<std::uint8_t>(screen_.cursor_x()),
+                                  static_cast<std::uint8_t>(screen_.cursor_y()),
+                                  static_cast<std::uint8_t>(screen_.cursor_visible() ? 1 : 0),
+                                  static_cast<std::uint8_t>(screen_.blink() ? 1 : 0)};
+  AppendFrame(frames, FrameType::kCursor, payload);
+}
+
+void ConsoleEndpoint::PassKeyboard() {
+  Client* next = nullptr;
+  for (auto& client : clients_) {
+    if (client->attached && !client->closing && (next == nullptr || client->order < next->order)) next = client.get();
+  }
+  typist_ = next;
+  if (typist_ != nullptr) SendHello(*typist_);
+}
+
+void ConsoleEndpoint::DropClosed() {
+  bool typist_gone = false;
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    Client& client = **it;
+    // A query's Hello goes out before its socket closes.
+    if (client.closing && (client.pending.empty() || client.attached)) {
+      if (&client == typist_) typist_gone = true;
+      CloseDescriptor(client.fd);
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (typist_gone) {
+    typist_ = nullptr;
+    scroll_lock_ = false;
+    PassKeyboard();
+  }
+}
+
+}  // namespace vel::platform::console

@@ -1,0 +1,99 @@
+#pragma once
+// The running door's side of the attachable console: a listening socket
+// that consoles connect to, the screen published to each attached console as
+// runs of changed cells, their keys queued as the SysOp's, and the speaker's
+// tones passed on so a page sounds where the SysOp is.
+//
+// The door never waits for a console: sockets are non-blocking, and a
+// console that lets too much output pile up is dropped.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Screen.h"
+#include "platform/console/ConsoleProtocol.h"
+
+namespace vel::platform::console {
+
+class ConsoleEndpoint final : public ScreenRenderer {
+ public:
+  // Output a console may leave unread before it is dropped.
+  static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
+
+  // nullptr when the socket cannot be made (another running door holds it,
+  // the path is too long or not writable).
+  static std::unique_ptr<ConsoleEndpoint> Open(const std::string& path, const Screen& screen);
+  ~ConsoleEndpoint() override;
+  ConsoleEndpoint(const ConsoleEndpoint&) = delete;
+  ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // What listings and the consoles' title show.
+  void SetStatus(int node, const std::string& caller_name, bool page_waiting);
+
+  // The descriptors a wait should watch: the listening socket and every console.
+  std::vector<int> WaitHandles() const;
+  // Accepts new consoles and takes what they sent, without waiting.
+  void Poll();
+
+  // Keys from the console that types.
+  bool KeyPressed() const { return !keys_.empty(); }
+  std::uint8_t ReadKey();
+  bool ScrollLock() const { return scroll_lock_; }
+
+  // The door's speaker, sounded on every attached console.
+  void Tone(int frequency_hz);
+
+  std::size_t attached_count() const;
+
+  // ScreenRenderer: the published screen follows the door's own.
+  void OnRowsChanged(int top, int bottom) override;
+  void OnCursorChanged() override { cursor_dirty_ = true; }
+  void OnBlinkChanged(bool) override { cursor_dirty_ = true; }
+  void OnBell() override;
+  void Flush() override;
+
+ private:
+  struct Client {
+    int fd = -1;
+    FrameReader reader;
+    std::vector<std::uint8_t> pending;
+    bool attached = false;
+    bool closing = false;  // a query answered: closed once its Hello is out
+    std::uint64_t order = 0;
+  };
+
+  ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen);
+  void Accept();
+  void Receive(Client& client);
+  void Handle(Client& client, const Frame& frame);
+  void Attach(Client& client);
+  void SendHello(Client& client);
+  void SendAll(FrameType type, std::span<const std::uint8_t> payload);
+  void Queue(Client& client, FrameType type, std::span<const std::uint8_t> payload);
+  void Push(Client& client);
+  void AppendChangedCells(std::vector<std::uint8_t>& frames, bool everything);
+  void AppendCursor(std::vector<std::uint8_t>& frames) const;
+  void PassKeyboard();
+  void DropClosed();
+
+  std::string path_;
+  int listen_fd_;
+  const Screen& screen_;
+  std::vector<std::unique_ptr<Client>> clients_;
+  std::uint64_t next_order_ = 0;
+  Client* typist_ = nullptr;
+  std::deque<std::uint8_t> keys_;
+  bool scroll_lock_ = false;
+  HelloInfo status_;
+  std::array<Cell, kScreenWidth * kScreenHeight> published_{};
+  bool rows_dirty_ = false;
+  bool cursor_dirty_ = false;
+};
+
+}  // namespace vel::platform::console

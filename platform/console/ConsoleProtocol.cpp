@@ -1,0 +1,106 @@
+#include "platform/console/ConsoleProtocol.h"
+
+#include <algorithm>
+
+namespace vel::platform::console {
+namespace {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+std::uint16_t GetU16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+}  // namespace
+
+bool IsKnownFrameType(std::uint8_t type) {
+  switch (static_cast<FrameType>(type)) {
+    case FrameType::kHello:
+    case FrameType::kCells:
+    case FrameType::kCursor:
+    case FrameType::kTone:
+    case FrameType::kBell:
+    case FrameType::kAttach:
+    case FrameType::kQuery:
+    case FrameType::kKeys:
+    case FrameType::kScrollLock:
+    case FrameType::kTakeKeyboard:
+    case FrameType::kDetach:
+      return true;
+  }
+  return false;
+}
+
+void AppendFrame(std::vector<std::uint8_t>& out, FrameType type, std::span<const std::uint8_t> payload) {
+  const std::size_t size = std::min(payload.size(), kMaxPayload);
+  out.push_back(static_cast<std::uint8_t>(type));
+  PutU16(out, static_cast<std::uint16_t>(size));
+  out.insert(out.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+bool FrameReader::Feed(std::span<const std::uint8_t> bytes) {
+  if (read_pos_ > 0 && read_pos_ == buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+  }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  return !garbled_;
+}
+
+std::optional<Frame> FrameReader::Next() {
+  if (garbled_) return std::nullopt;
+  const std::size_t available = buffer_.size() - read_pos_;
+  if (available < kFrameHeaderSize) return std::nullopt;
+  const std::span<const std::uint8_t> view(buffer_.data() + read_pos_, available);
+  if (!IsKnownFrameType(view[0])) {
+    garbled_ = true;
+    return std::nullopt;
+  }
+  const std::size_t size = GetU16(view, 1);
+  if (available < kFrameHeaderSize + size) return std::nullopt;
+  Frame frame;
+  frame.type = static_cast<FrameType>(view[0]);
+  frame.payload.assign(view.begin() + kFrameHeaderSize, view.begin() + static_cast<std::ptrdiff_t>(kFrameHeaderSize + size));
+  read_pos_ += kFrameHeaderSize + size;
+  if (read_pos_ == buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+  }
+  return frame;
+}
+
+std::vector<std::uint8_t> EncodeHello(const HelloInfo& hello) {
+  std::vector<std::uint8_t> out;
+  PutU16(out, hello.version);
+  PutU16(out, hello.node);
+  out.push_back(static_cast<std::uint8_t>((hello.page_waiting ? 1 : 0) | (hello.has_keyboard ? 2 : 0)));
+  out.insert(out.end(), hello.caller_name.begin(), hello.caller_name.end());
+  return out;
+}
+
+std::optional<HelloInfo> DecodeHello(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 5) return std::nullopt;
+  HelloInfo hello;
+  hello.version = GetU16(payload, 0);
+  hello.node = GetU16(payload, 2);
+  hello.page_waiting = (payload[4] & 1) != 0;
+  hello.has_keyboard = (payload[4] & 2) != 0;
+  hello.caller_name.assign(payload.begin() + 5, payload.end());
+  return hello;
+}
+
+std::vector<std::uint8_t> EncodeVersion() {
+  std::vector<std::uint8_t> out;
+  PutU16(out, kConsoleProtocolVersion);
+  return out;
+}
+
+std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 2) return std::nullopt;
+  return GetU16(payload, 0);
+}
+
+}  // namespace vel::platform::console

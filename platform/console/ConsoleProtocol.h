@@ -1,0 +1,92 @@
+#pragma once
+// What a running door and an attached console say to each other over the
+// door's console socket. Every message is a frame: one type byte, a 16-bit
+// little-endian payload length, the payload. The door speaks first on every
+// connection with a Hello that carries the protocol version; a console that
+// sees another version leaves. Bump kConsoleProtocolVersion on any change of
+// a frame's meaning or layout.
+//
+// Door to console:
+//   Hello   version u16, node u16, flags u8 (bit 0 a page is waiting, bit 1
+//           this console has the keyboard), caller name (rest of payload)
+//   Cells   row u8 (1..25), column u8 (1..80), then (byte, attribute) pairs:
+//           a run of changed cells of one row
+//   Cursor  x u8, y u8, visible u8, blink u8 (1 = attribute bit 7 blinks)
+//   Tone    frequency u16 (0 = silence): the door's speaker, to sound here
+//   Bell    empty: the screen's bell
+// Console to door:
+//   Attach  version u16: show me the screen and take my keys (a full screen
+//           of Cells follows at once)
+//   Query   version u16: send one Hello and close (for listings)
+//   Keys    DOS key codes (0 + scan code for an extended key)
+//   ScrollLock  state u8
+//   TakeKeyboard  empty: from now on this console types
+//   Detach  empty
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::platform::console {
+
+inline constexpr std::uint16_t kConsoleProtocolVersion = 1;
+inline constexpr std::size_t kFrameHeaderSize = 3;
+inline constexpr std::size_t kMaxPayload = 0xFFFF;
+
+enum class FrameType : std::uint8_t {
+  kHello = 'H',
+  kCells = 'C',
+  kCursor = 'U',
+  kTone = 'T',
+  kBell = 'B',
+  kAttach = 'a',
+  kQuery = 'q',
+  kKeys = 'k',
+  kScrollLock = 's',
+  kTakeKeyboard = 't',
+  kDetach = 'd',
+};
+
+struct Frame {
+  FrameType type = FrameType::kHello;
+  std::vector<std::uint8_t> payload;
+};
+
+// Appends one frame to out; a payload over kMaxPayload is the caller's error
+// and is cut.
+void AppendFrame(std::vector<std::uint8_t>& out, FrameType type, std::span<const std::uint8_t> payload);
+
+// Collects frames from a byte stream that arrives in pieces.
+class FrameReader {
+ public:
+  // False when the stream is garbled (an unknown type byte); the peer is then
+  // dropped, since nothing after it can be trusted.
+  bool Feed(std::span<const std::uint8_t> bytes);
+  std::optional<Frame> Next();
+
+ private:
+  std::vector<std::uint8_t> buffer_;
+  std::size_t read_pos_ = 0;
+  bool garbled_ = false;
+};
+
+struct HelloInfo {
+  std::uint16_t version = kConsoleProtocolVersion;
+  std::uint16_t node = 0;
+  bool page_waiting = false;
+  bool has_keyboard = false;
+  std::string caller_name;
+};
+
+std::vector<std::uint8_t> EncodeHello(const HelloInfo& hello);
+std::optional<HelloInfo> DecodeHello(std::span<const std::uint8_t> payload);
+
+std::vector<std::uint8_t> EncodeVersion();
+std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload);
+
+bool IsKnownFrameType(std::uint8_t type);
+
+}  // namespace vel::platform::console

@@ -1,0 +1,282 @@
+#include "platform/console/ConsoleEndpoint.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "console/ConsoleViewer.h"
+#include "platform/console/ConsoleClient.h"
+#include "platform/console/ConsoleSocket.h"
+#include "platform/testing/TempDirectory.h"
+#include "platform/testing/TestHost.h"
+
+namespace vel::platform::console {
+namespace {
+
+using testing::TempDirectory;
+
+std::vector<std::string> Rows(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= kScreenHeight; ++y) {
+    std::string row;
+    for (int x = 1; x <= kScreenWidth; ++x) {
+      const Cell c = screen.At(x, y);
+      row += static_cast<char>(c.ch);
+      row += static_cast<char>(c.attr);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A door's screen and endpoint, and a console's host that draws what arrives.
+class ConsoleEndpointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_);
+    ASSERT_NE(endpoint_, nullptr);
+    door_screen_.add_renderer(endpoint_.get());
+    endpoint_->SetStatus(2, "Jane Doe", true);
+  }
+  void TearDown() override {
+    if (endpoint_) door_screen_.remove_renderer(endpoint_.get());
+  }
+
+  std::unique_ptr<ConsoleClient> Attach() {
+    auto client = ConsoleClient::Connect(path_);
+    if (!client) return nullptr;
+    endpoint_->Poll();
+    client->Send(FrameType::kAttach, EncodeVersion());
+    endpoint_->Poll();
+    return client;
+  }
+
+  // Lets the viewer take what was sent until its screen matches the door's.
+  bool Settle(::vel::console::ConsoleViewer& viewer, testing::TestHost& console) {
+    for (int i = 0; i < 200; ++i) {
+      endpoint_->Poll();
+      viewer.Pump();
+      if (Rows(console.screen()) == Rows(door_screen_)) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  TempDirectory dir_;
+  std::string path_ = dir_.path() + "/run/node2.sock";
+  Screen door_screen_;
+  std::unique_ptr<ConsoleEndpoint> endpoint_;
+};
+
+TEST_F(ConsoleEndpointTest, SocketIsPrivateAndGoesWithTheDoor) {
+  struct stat st {};
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((dir_.path() + "/run").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  door_screen_.remove_renderer(endpoint_.get());
+  endpoint_.reset();
+  EXPECT_NE(lstat(path_.c_str(), &st), 0);
+}
+
+TEST_F(ConsoleEndpointTest, AttachedConsoleShowsTheDoorsScreenAndFollowsIt) {
+  door_screen_.PutText(1, 1, "Before the console came", 0x1F);
+  door_screen_.Flush();
+
+  testing::TestHost console;
+  auto client = Attach();
+  ASSERT_NE(client, nullptr);
+  ::vel::console::ConsoleViewer viewer(console.host(), *client);
+  ASSERT_TRUE(Settle(viewer, console));
+  EXPECT_EQ(viewer.status().caller_name, "Jane Doe");
+  EXPECT_TRUE(viewer.status().page_waiting);
+  EXPECT_TRUE(viewer.has_keyboard());
+
+  door_screen_.GotoXY(10, 5);
+  door_screen_.SetTextAttr(0x4E);
+  door_screen_.Write("typed \x01\xB3\xDB");
+  door_screen_.PutText(70, 25, "Tl: 00042", 0x1F);
+  door_screen_.Flush();
+  ASSERT_TRUE(Settle(viewer, console));
+  EXPECT_EQ(console.screen().cursor_x(), door_screen_.cursor_x());
+  EXPECT_EQ(console.screen().cursor_y(), 5);
+}
+
+TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTakesOver) {
+  auto first = Attach();
+  auto second = Attach();
+  ASSERT_TRUE(first && second);
+  const std::vector<std::uint8_t> a{'a'}, b{'b'}, f1{0, 59};
+  second->Send(FrameType::kKeys, b);
+  first->Send(FrameType::kKeys, a);
+  usleep(10000);
+  endpoint_->Poll();
+  ASSERT_TRUE(endpoint_->KeyPressed());
+  EXPECT_EQ(endpoint_->ReadKey(), 'a');
+  EXPECT_FALSE(endpoint_->KeyPressed());
+
+  second->Send(FrameType::kTakeKeyboard);
+  second->Send(FrameType::kKeys, f1);
+  first->Send(FrameType::kKeys, a);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->ReadKey(), 0);
+  EXPECT_EQ(endpoint_->ReadKey(), 59);
+  EXPECT_FALSE(endpoint_->KeyPressed());
+
+  // The typist detaches: the keyboard goes back to the one still attached.
+  second->Send(FrameType::kDetach);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  first->Send(FrameType::kKeys, a);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->ReadKey(), 'a');
+}
+
+TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
+  auto first = Attach();
+  ASSERT_TRUE(first);
+  door_screen_.PutText(1, 3, "chat text so far", 0x0E);
+  door_screen_.Flush();
+  first->Send(FrameType::kDetach);
+  usleep(10000);
+  endpoint_->Poll();
+  door_screen_.PutText(1, 4, "more while nobody watched", 0x0B);
+  door_screen_.Flush();
+
+  testing::TestHost console;
+  auto again = Attach();
+  ASSERT_TRUE(again);
+  ::vel::console::ConsoleViewer viewer(console.host(), *again);
+  EXPECT_TRUE(Settle(viewer, console));
+}
+
+TEST_F(ConsoleEndpointTest, AConsoleThatNeverReadsIsDroppedAndTheOthersGoOn) {
+  auto sleeper = Attach();
+  testing::TestHost console;
+  auto reader = Attach();
+  ASSERT_TRUE(sleeper && reader);
+  ::vel::console::ConsoleViewer viewer(console.host(), *reader);
+  for (int round = 0; round < 4000 && endpoint_->attached_count() == 2; ++round) {
+    door_screen_.PutText(1, 1 + round % 25, std::string(80, static_cast<char>('A' + round % 26)),
+                         static_cast<std::uint8_t>(round));
+    door_screen_.Flush();
+    viewer.Pump();
+  }
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  EXPECT_TRUE(Settle(viewer, console));
+}
+
+TEST_F(ConsoleEndpointTest, AGarbledMessageClosesThatConsoleOnly) {
+  auto good = Attach();
+  auto bad = Attach();
+  ASSERT_TRUE(good && bad);
+  const int raw = bad->WaitHandle();
+  const char junk[] = "\xEE\x01\x00z";
+  ASSERT_EQ(send(raw, junk, 4, MSG_NOSIGNAL), 4);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  EXPECT_FALSE(bad->WaitFrame(200) && bad->Poll());
+  const std::vector<std::uint8_t> k{'k'};
+  good->Send(FrameType::kKeys, k);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->ReadKey(), 'k');
+}
+
+TEST_F(ConsoleEndpointTest, ASecondDoorOnTheSameNodeLeavesTheLiveSocketAlone) {
+  EXPECT_EQ(ConsoleEndpoint::Open(path_, door_screen_), nullptr);
+  EXPECT_NE(ConsoleClient::Connect(path_), nullptr);
+}
+
+TEST(ConsoleSocket, ASocketLeftByAKilledDoorIsReplaced) {
+  TempDirectory dir;
+  const std::string path = dir.path() + "/node1.sock";
+  const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  close(stale);  // the file stays, nobody listens
+
+  Screen screen;
+  auto endpoint = ConsoleEndpoint::Open(path, screen);
+  ASSERT_NE(endpoint, nullptr);
+  auto client = ConsoleClient::Connect(path);
+  ASSERT_NE(client, nullptr);
+  endpoint->Poll();
+  const auto hello = client->WaitFrame(1000);
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->type, FrameType::kHello);
+}
+
+TEST(ConsoleSocket, AFileThatIsNotASocketIsNeverRemoved) {
+  TempDirectory dir;
+  const std::string path = dir.path() + "/node1.sock";
+  FILE* f = fopen(path.c_str(), "w");
+  fputs("keep me", f);
+  fclose(f);
+  Screen screen;
+  EXPECT_EQ(ConsoleEndpoint::Open(path, screen), nullptr);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDirectory dir;
+  // The other user must be able to reach the socket to be refused by the door.
+  chmod(dir.path().c_str(), 0755);
+  const std::string path = dir.path() + "/node1.sock";
+  Screen screen;
+  auto endpoint = ConsoleEndpoint::Open(path, screen);
+  ASSERT_NE(endpoint, nullptr);
+  chmod(path.c_str(), 0666);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    auto client = ConsoleClient::Connect(path);
+    if (!client) _exit(4);
+    for (int i = 0; i < 100; ++i) {
+      if (!client->Poll()) _exit(0);  // closed without a word: refused
+      if (client->Next()) _exit(1);   // the door spoke to a stranger
+      usleep(10000);
+    }
+    _exit(2);
+  }
+  int status = 0;
+  for (int i = 0; i < 300; ++i) {
+    endpoint->Poll();
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    usleep(10000);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(endpoint->attached_count(), 0u);
+}
+
+TEST(ConsoleDirectoryChoice, VariableThenRuntimeDirectoryThenBesideTheConfiguration) {
+  MapEnvironment env;
+  EXPECT_EQ(ConsoleDirectory(env, ""), "run");
+  EXPECT_EQ(ConsoleDirectory(env, "C:\\VEL\\"), "C:/VEL/run");
+  env.Set("XDG_RUNTIME_DIR", "/run/user/1000");
+  EXPECT_EQ(ConsoleDirectory(env, "/bbs/"), "/run/user/1000/velmora");
+  env.Set("VELMORA_CONSOLE_DIR", "/srv/bbs/consoles");
+  EXPECT_EQ(ConsoleDirectory(env, "/bbs/"), "/srv/bbs/consoles");
+  EXPECT_EQ(ConsoleSocketPath("/srv/bbs/consoles", 7), "/srv/bbs/consoles/node7.sock");
+}
+
+}  // namespace
+}  // namespace vel::platform::console
