@@ -171,13 +171,13 @@ int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::
 
   ConsoleViewer viewer(host, *door);
   host.screen.BeginFullScreen();
-  host.waiter.WatchConnection(door->WaitHandle());
+  host.waiter.Watch(*door);
   while (viewer.Pump()) {
     if (platform::TerminationRequested()) break;
     host.waiter.WaitForInput(kIdleWaitMs);
   }
   host.speaker.Off();
-  host.waiter.WatchConnection(-1);
+  host.waiter.Unwatch(*door);
   message = viewer.door_gone() ? "The door on node " + std::to_string(*node) + " has ended\n"
                                : "Detached from node " + std::to_string(*node) + "; the door goes on\n";
   return 0;

@@ -14,7 +14,7 @@ namespace vel::platform {
 DetachedLauncher::~DetachedLauncher() { Collect(); }
 
 void DetachedLauncher::Collect() {
-  std::erase_if(running_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+  std::erase_if(running_, [](int pid) { return waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG) != 0; });
 }
 
 bool DetachedLauncher::Launch(const std::vector<std::string>& argv) {
@@ -41,7 +41,7 @@ bool DetachedLauncher::Launch(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return false;
-  running_.push_back(pid);
+  running_.push_back(static_cast<int>(pid));
   return true;
 }
 

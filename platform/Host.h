@@ -4,6 +4,8 @@
 
 #include "platform/Clock.h"
 #include "platform/CommPort.h"
+#include "platform/ConsoleService.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
@@ -26,6 +28,9 @@ struct Host {
   Connections& connections;
   ProcessRunner& processes;
   const Termination& termination;
+  // Programs started without waiting for them (the page notification).
+  ProgramLauncher& launcher;
+  ConsoleService& consoles;
 };
 
 }  // namespace vel::platform

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/DetachedLauncher.h"
 #include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Signals.h"
+#include "platform/console/HostConsoles.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/terminal/SysopTerminals.h"
 #include "platform/terminal/TerminalDevice.h"
@@ -59,11 +61,14 @@ class TerminalHost final : public RealHost {
         files_(CurrentDirectory(), env_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
+        consoles_(screen_, keyboard_),
+        tone_speaker_(*speaker_, consoles_),
         own_terminal_(AttachOwnTerminal(options)),
         // A child program runs while the door waits for it: what the door
         // gathered for the caller goes out first.
         processes_(own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr, [this] { waiter_.BeforeBlocking(); }),
-        host_{clock_, waiter_, screen_, keyboard_, *speaker_, files_, env_, *connections_, processes_, termination_} {
+        host_{clock_,         waiter_,       screen_,      keyboard_,    tone_speaker_, files_, env_,
+              *connections_, processes_, termination_, launcher_, consoles_} {
     // Without a terminal a console program's output still goes to standard output.
     if (!own_terminal_) {
       plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
@@ -113,9 +118,12 @@ class TerminalHost final : public RealHost {
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
+  console::HostConsoles consoles_;
+  console::ConsoleToneSpeaker tone_speaker_;
   std::optional<TerminalId> own_terminal_;
   PosixProcessRunner processes_;
   SignalTermination termination_;
+  DetachedLauncher launcher_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;
 };

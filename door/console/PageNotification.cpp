@@ -1,6 +1,7 @@
 #include "door/console/PageNotification.h"
 
 #include "door/DoorContext.h"
+#include "platform/RunTimeError.h"
 
 namespace vel::door {
 namespace {

@@ -7,20 +7,21 @@
 #include <span>
 #include <string>
 
+#include "platform/Waiter.h"
 #include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform::console {
 
-class ConsoleClient {
+class ConsoleClient final : public WaitSource {
  public:
   // nullptr when no door answers at path.
   static std::unique_ptr<ConsoleClient> Connect(const std::string& path);
-  ~ConsoleClient();
+  ~ConsoleClient() override;
   ConsoleClient(const ConsoleClient&) = delete;
   ConsoleClient& operator=(const ConsoleClient&) = delete;
 
   // Readable when the door sends (or goes).
-  int WaitHandle() const { return fd_; }
+  int WaitHandle() const override { return fd_; }
   // Takes what the door has sent, without waiting; false once the door has
   // closed the connection or sent something that makes no sense.
   bool Poll();

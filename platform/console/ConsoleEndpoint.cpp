@@ -17,14 +17,16 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 
 }  // namespace
 
-std::unique_ptr<ConsoleEndpoint> ConsoleEndpoint::Open(const std::string& path, const Screen& screen) {
+std::unique_ptr<ConsoleEndpoint> ConsoleEndpoint::Open(const std::string& path, const Screen& screen,
+                                                       std::function<void()> before_poll) {
   const auto fd = ListenAt(path);
   if (!fd) return nullptr;
-  return std::unique_ptr<ConsoleEndpoint>(new ConsoleEndpoint(path, *fd, screen));
+  return std::unique_ptr<ConsoleEndpoint>(new ConsoleEndpoint(path, *fd, screen, std::move(before_poll)));
 }
 
-ConsoleEndpoint::ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen)
-    : path_(std::move(path)), listen_fd_(listen_fd), screen_(screen) {
+ConsoleEndpoint::ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen,
+                                 std::function<void()> before_poll)
+    : path_(std::move(path)), listen_fd_(listen_fd), screen_(screen), before_poll_(std::move(before_poll)) {
   // Nothing was sent yet: the first frame of every console is the whole screen.
   published_.fill(Cell{0, 0});
 }
@@ -54,6 +56,7 @@ std::vector<int> ConsoleEndpoint::WaitHandles() const {
 }
 
 void ConsoleEndpoint::Poll() {
+  if (before_poll_) before_poll_();
   Accept();
   for (auto& client : clients_) {
     if (!client->closing) Receive(*client);

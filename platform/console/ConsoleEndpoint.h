@@ -10,23 +10,28 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/RealWaiter.h"
 #include "platform/Screen.h"
 #include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform::console {
 
-class ConsoleEndpoint final : public ScreenRenderer {
+class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
  public:
   // Output a console may leave unread before it is dropped.
   static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
 
   // nullptr when the socket cannot be made (another running door holds it,
-  // the path is too long or not writable).
-  static std::unique_ptr<ConsoleEndpoint> Open(const std::string& path, const Screen& screen);
+  // the path is too long or not writable). before_poll runs before the
+  // consoles are asked for keys (the host shows the screen there, so that
+  // what a key answers is on view).
+  static std::unique_ptr<ConsoleEndpoint> Open(const std::string& path, const Screen& screen,
+                                               std::function<void()> before_poll = {});
   ~ConsoleEndpoint() override;
   ConsoleEndpoint(const ConsoleEndpoint&) = delete;
   ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
@@ -37,14 +42,15 @@ class ConsoleEndpoint final : public ScreenRenderer {
   void SetStatus(int node, const std::string& caller_name, bool page_waiting);
 
   // The descriptors a wait should watch: the listening socket and every console.
-  std::vector<int> WaitHandles() const;
+  std::vector<int> WaitHandles() const override;
   // Accepts new consoles and takes what they sent, without waiting.
-  void Poll();
+  void Poll() override;
+  std::optional<std::int64_t> deadline_ms() const override { return std::nullopt; }
 
   // Keys from the console that types.
-  bool KeyPressed() const { return !keys_.empty(); }
-  std::uint8_t ReadKey();
-  bool ScrollLock() const { return scroll_lock_; }
+  bool KeyPressed() override { return !keys_.empty(); }
+  std::uint8_t ReadKey() override;
+  bool ScrollLock() override { return scroll_lock_; }
 
   // The door's speaker, sounded on every attached console.
   void Tone(int frequency_hz);
@@ -68,7 +74,7 @@ class ConsoleEndpoint final : public ScreenRenderer {
     std::uint64_t order = 0;
   };
 
-  ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen);
+  ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen, std::function<void()> before_poll);
   void Accept();
   void Receive(Client& client);
   void Handle(Client& client, const Frame& frame);
@@ -85,6 +91,7 @@ class ConsoleEndpoint final : public ScreenRenderer {
   std::string path_;
   int listen_fd_;
   const Screen& screen_;
+  std::function<void()> before_poll_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::uint64_t next_order_ = 0;
   Client* typist_ = nullptr;

@@ -25,6 +25,8 @@
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
 #include "platform/VirtualClock.h"
+#include "platform/testing/RecordingConsoles.h"
+#include "platform/testing/RecordingLauncher.h"
 #include "platform/testing/RecordingProcessRunner.h"
 #include "platform/testing/RecordingRenderer.h"
 #include "platform/testing/ScriptTimeline.h"
@@ -60,6 +62,8 @@ class TestHost {
   FileSystem& files() { return files_; }
   MapEnvironment& env() { return env_; }
   RecordingProcessRunner& processes() { return processes_; }
+  RecordingLauncher& launcher() { return launcher_; }
+  RecordingConsoles& consoles() { return consoles_; }
 
   // Moves the script's cursor on (for keys and caller alike).
   void Pause(std::int64_t ms) { timeline_.Pause(ms); }
@@ -91,7 +95,10 @@ class TestHost {
   MapEnvironment env_;
   FileSystem files_{dir_.path(), env_};
   RecordingProcessRunner processes_;
-  Host host_{clock_, waiter_, screen_, keyboard_, speaker_, files_, env_, connections_, processes_, termination_};
+  RecordingLauncher launcher_;
+  RecordingConsoles consoles_;
+  Host host_{clock_,       waiter_,    screen_,       keyboard_, speaker_,  files_, env_,
+             connections_, processes_, termination_, launcher_, consoles_};
 };
 
 }  // namespace vel::platform::testing

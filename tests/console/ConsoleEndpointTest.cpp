@@ -40,11 +40,11 @@ class ConsoleEndpointTest : public ::testing::Test {
   void SetUp() override {
     endpoint_ = ConsoleEndpoint::Open(path_, door_screen_);
     ASSERT_NE(endpoint_, nullptr);
-    door_screen_.add_renderer(endpoint_.get());
+    door_screen_.AddRenderer(*endpoint_);
     endpoint_->SetStatus(2, "Jane Doe", true);
   }
   void TearDown() override {
-    if (endpoint_) door_screen_.remove_renderer(endpoint_.get());
+    if (endpoint_) door_screen_.RemoveRenderer(*endpoint_);
   }
 
   std::unique_ptr<ConsoleClient> Attach() {
@@ -80,7 +80,7 @@ TEST_F(ConsoleEndpointTest, SocketIsPrivateAndGoesWithTheDoor) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((dir_.path() + "/run").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  door_screen_.remove_renderer(endpoint_.get());
+  door_screen_.RemoveRenderer(*endpoint_);
   endpoint_.reset();
   EXPECT_NE(lstat(path_.c_str(), &st), 0);
 }
@@ -122,6 +122,8 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
   EXPECT_FALSE(endpoint_->KeyPressed());
 
   second->Send(FrameType::kTakeKeyboard);
+  usleep(10000);
+  endpoint_->Poll();
   second->Send(FrameType::kKeys, f1);
   first->Send(FrameType::kKeys, a);
   usleep(10000);

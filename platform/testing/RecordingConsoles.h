@@ -1,0 +1,37 @@
+#pragma once
+// The console service of a scenario: where the door would listen, and what it
+// tells the consoles.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ConsoleService.h"
+
+namespace vel::platform::testing {
+
+class RecordingConsoles final : public ConsoleService {
+ public:
+  struct Status {
+    int node = 0;
+    std::string caller_name;
+    bool page_waiting = false;
+    bool operator==(const Status&) const = default;
+  };
+
+  bool Listen(const std::string& path) override {
+    path_ = path;
+    return true;
+  }
+  void SetStatus(int node, const std::string& caller_name, bool page_waiting) override {
+    statuses_.push_back({node, caller_name, page_waiting});
+  }
+  const std::optional<std::string>& path() const { return path_; }
+  const std::vector<Status>& statuses() const { return statuses_; }
+
+ private:
+  std::optional<std::string> path_;
+  std::vector<Status> statuses_;
+};
+
+}  // namespace vel::platform::testing
