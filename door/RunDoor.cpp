@@ -9,6 +9,7 @@
 #include "door/DropFiles.h"
 #include "door/NoSoundNotice.h"
 #include "door/StartUp.h"
+#include "door/console/SysopConsole.h"
 #include "door/paging/PagingSequence.h"
 
 namespace vel::door {
@@ -52,6 +53,7 @@ void RunSessionFlow(DoorContext& door) {
   if (door.io.state.shareLoaded) Say(door, "\xFA SHARE detected \xFA");
   door.host.clock.SleepMs(60);
   LogDoorStarted(door);
+  OpenSysopConsole(door);
   // The layer speaks ANSI to every caller from here on; callers without ANSI
   // are served by the paging and line-chat code that knows it.
   door.host.screen.BeginFullScreen();

@@ -5,6 +5,8 @@
 #include "door/DropFiles.h"
 #include "door/LeaveMessage.h"
 #include "door/StatusBar.h"
+#include "door/console/PageNotification.h"
+#include "door/console/SysopConsole.h"
 #include "door/paging/Admission.h"
 #include "door/paging/PageScreens.h"
 #include "door/paging/PageTuneLoop.h"
@@ -37,7 +39,10 @@ void RunPage(DoorContext& door) {
   state.pageEndedBySysop = false;
   state.callerAborted = false;
   DrawCountdownBar(door);
+  TellConsolesPage(door, true);
+  NotifyPage(door);
   PlayPageTune(door, state.pageTunePath);
+  TellConsolesPage(door, false);
 }
 
 [[noreturn]] void EndNotAnswered(DoorContext& door) {

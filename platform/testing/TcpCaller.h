@@ -1,0 +1,38 @@
+#pragma once
+// A caller at the other end of a TCP connection, for process tests of the
+// built door behind velmora-door-host: connects (retrying while the host
+// starts), reads until a text has come, sends, hangs up.
+
+#include <string>
+
+namespace vel::platform::testing {
+
+// A loopback port nobody listens on now.
+int FreeLoopbackPort();
+
+class TcpCaller {
+ public:
+  explicit TcpCaller(int wait_ms = 20'000) : wait_ms_(wait_ms) {}
+  ~TcpCaller() { Hang(); }
+  TcpCaller(const TcpCaller&) = delete;
+  TcpCaller& operator=(const TcpCaller&) = delete;
+
+  bool Connect(int port);
+  // Reads until `text` has arrived (true) or the line closes or stays quiet
+  // for the wait.
+  bool ReadUntil(const std::string& text);
+  // Takes what has arrived within ms, without expecting anything.
+  void ReadFor(int ms);
+  void Send(const std::string& text);
+  void Hang();
+  const std::string& received() const { return received_; }
+  // The bytes received with the telnet commands (IAC ...) taken out.
+  std::string ReceivedText() const;
+
+ private:
+  int wait_ms_;
+  int fd_ = -1;
+  std::string received_;
+};
+
+}  // namespace vel::platform::testing

@@ -1,0 +1,188 @@
+// The SysOp's console as a SysOp meets it on a BBS that runs its doors as a
+// service: velmora-door-host with no terminal at all hands a TCP caller to
+// the door, the page notification runs, `velmora-console` in a tmux pane
+// shows the page, answers it with C and chats, detaches and attaches again.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "common/ConfigRecord.h"
+#include "door/CallerTerminal.h"
+#include "platform/terminal/Cp437.h"
+#include "platform/testing/ProgramRun.h"
+#include "platform/testing/ShellOutput.h"
+#include "platform/testing/TcpCaller.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::door::testing {
+namespace {
+
+using platform::testing::ShellOutput;
+
+constexpr int kWaitMs = 20'000;
+const std::string kReasonField(79, '\xFA');
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Utf8Row(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) platform::terminal::AppendUtf8(out, platform::terminal::Cp437Glyph(static_cast<std::uint8_t>(c)));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> PaneRows(const std::string& pane) {
+  std::vector<std::string> rows;
+  std::size_t from = 0;
+  while (from <= pane.size() && rows.size() < 25) {
+    const std::size_t end = pane.find('\n', from);
+    std::string row = pane.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    rows.push_back(row);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  rows.resize(25);
+  return rows;
+}
+
+// A tmux server of its own with one 80 x 25 pane running a command.
+class Pane {
+ public:
+  explicit Pane(const std::string& command)
+      : tmux_("tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ") {
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 -s t \"" + command +
+                "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never\"");
+  }
+  ~Pane() { ShellOutput(tmux_ + "kill-server 2>/dev/null"); }
+  std::string Capture() const { return ShellOutput(tmux_ + "capture-pane -p -t t"); }
+  bool WaitFor(const std::string& text) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (Capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) const { ShellOutput(tmux_ + "send-keys -t t " + keys); }
+  bool WaitDone() const { return std::system(("timeout 20 " + tmux_ + "wait-for done").c_str()) == 0; }
+
+ private:
+  std::string tmux_;
+};
+
+class ConsoleProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
+    door_ = platform::testing::BuiltProgram("door/Velmora");
+    console_ = platform::testing::BuiltProgram("console/velmora-console");
+    if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    if (ShellOutput("tmux -V 2>/dev/null").empty()) {
+      if (std::getenv("VELMORA_CI") != nullptr) FAIL() << "tmux missing under CI";
+      GTEST_SKIP() << "tmux not installed";
+    }
+    ConfigRecord config = DefaultConfigRecord();
+    config.dropFileType = 3;
+    config.pageDuration = 40;
+    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
+      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config.pageHours.Set(day, slot, true);
+    }
+    const auto bytes = WriteConfigRecord(config);
+    std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 20\r\nWAIT 20\r\n";
+    std::ofstream(dir_.path() + "/notify.sh") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                              << dir_.path() << "/notify.args\"\n";
+    chmod((dir_.path() + "/notify.sh").c_str(), 0755);
+    env_ = "VELMORA_CONSOLE_DIR='" + dir_.path() + "/run' VELMORA_SOUND=none ";
+  }
+
+  // The door behind the host, with no terminal: a new session, every
+  // standard descriptor on /dev/null.
+  void StartHeadlessDoor(int port) {
+    const std::string command = "cd '" + dir_.path() + "' && " + env_ + "VELMORA_PAGE_NOTIFY='" + dir_.path() +
+                                "/notify.sh' setsid " + host_ + " --once --port " + std::to_string(port) + " -- " +
+                                door_ + " </dev/null >/dev/null 2>&1; echo $? > '" + dir_.path() + "/rc'";
+    ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
+  }
+  std::string ConsoleCommand(const std::string& args) const { return env_ + console_ + " " + args; }
+  std::string WaitForExitCode() const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < give_up) {
+      const std::string rc = ReadFileText(dir_.path() + "/rc");
+      if (!rc.empty()) return rc;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+  }
+
+  std::string host_, door_, console_, env_;
+  platform::testing::TempDirectory dir_;
+};
+
+TEST_F(ConsoleProcess, AHeadlessDoorsPageIsAnsweredAndChattedFromAnAttachedConsole) {
+  const int port = platform::testing::FreeLoopbackPort();
+  StartHeadlessDoor(port);
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  const std::string reason = "Help; \"now\" $(id)";
+  caller.Send(reason + "\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+
+  const std::string listing = ShellOutput(ConsoleCommand("--list"));
+  EXPECT_NE(listing.find("Node 1: Test Caller, paging the SysOp"), std::string::npos) << listing;
+  EXPECT_EQ(ReadFileText(dir_.path() + "/notify.args"), "1\nTest Caller\n" + reason + "\n");
+
+  {
+    Pane console(ConsoleCommand("1"));
+    ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Capture();
+    EXPECT_NE(console.Capture().find("Help; \"now\" $(id)"), std::string::npos);
+    console.Keys("C");
+    caller.ReadFor(1500);
+    console.Keys("'Hello caller'");
+    ASSERT_TRUE(caller.ReadUntil("Hello caller")) << caller.ReceivedText();
+    caller.Send("Hi SysOp");
+    ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Capture();
+    caller.ReadFor(300);
+
+    // The caller's terminal and the console show the same chat.
+    CallerTerminal terminal;
+    terminal.Receive(caller.ReceivedText());
+    const auto rows = PaneRows(console.Capture());
+    for (int y = 1; y <= 24; ++y) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], Utf8Row(terminal.RowText(y)));
+    }
+    console.Keys("C-] d");
+    ASSERT_TRUE(console.WaitDone()) << console.Capture();
+    EXPECT_NE(console.Capture().find("Detached from node 1; the door goes on"), std::string::npos);
+  }
+
+  // The chat went on without a console; a new one gets the whole screen.
+  caller.Send(" again");
+  caller.ReadFor(300);
+  Pane again(ConsoleCommand("1"));
+  ASSERT_TRUE(again.WaitFor("Hi SysOp again")) << again.Capture();
+  EXPECT_NE(again.Capture().find("Hello caller"), std::string::npos);
+  again.Keys("Escape");
+  EXPECT_EQ(WaitForExitCode(), "0\n");
+  ASSERT_TRUE(again.WaitDone()) << again.Capture();
+  EXPECT_NE(again.Capture().find("The door on node 1 has ended"), std::string::npos);
+  struct stat st {};
+  EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
+}
+
+}  // namespace
+}  // namespace vel::door::testing

@@ -1,0 +1,81 @@
+// The SysOp's page notification and what the consoles are told during a page.
+
+#include "door/console/PageNotification.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "door/PagingScenario.h"
+
+namespace vel::door::testing {
+namespace {
+
+TEST(PageNotificationCommand, WordsSplitAtBlanksWithQuotedPartsKept) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"notify-send", {"notify-send"}},
+      {"  /usr/bin/pager  --urgent\t-x ", {"/usr/bin/pager", "--urgent", "-x"}},
+      {"\"/opt/my tools/page me\" now", {"/opt/my tools/page me", "now"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SplitNotificationCommand(c.line), c.words);
+  }
+}
+
+TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
+  PagingScenario p;
+  p.host().env().Set("VELMORA_PAGE_NOTIFY", "/usr/local/bin/page-hook --sms");
+  const std::string reason = "it's \"urgent\"; $(rm -rf ~) `id` & more";
+  p.CallerTypes(reason + "\r");
+  p.host().Pause(5000);
+  p.host().keyboard().Type("C");
+  EXPECT_EQ(p.Run(), 0);
+
+  ASSERT_EQ(p.host().launcher().launched().size(), 1u);
+  EXPECT_EQ(p.host().launcher().launched()[0],
+            (std::vector<std::string>{"/usr/local/bin/page-hook", "--sms", "1", "John Smith", reason}));
+  // Consoles hear of the caller, of the page while it runs, and of its end.
+  using Status = platform::testing::RecordingConsoles::Status;
+  ASSERT_TRUE(p.host().consoles().path().has_value());
+  EXPECT_EQ(*p.host().consoles().path(), "run/node1.sock");
+  EXPECT_EQ(p.host().consoles().statuses(),
+            (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
+}
+
+TEST(PageNotification, ACommandFromTheFileBesideTheConfigurationThatCannotStartLeavesThePageAlone) {
+  PagingScenario plain;
+  plain.CallerTypes("Help me please\r");
+  const int plain_code = plain.Run();
+  const auto plain_log = plain.EventLog();
+
+  PagingScenario p;
+  p.host().WriteTextFile("PageNotify.Cmd", "\xEF\xBB\xBFno-such-hook\r\nsecond line ignored\r\n");
+  p.host().launcher().SetMissing("no-such-hook");
+  p.CallerTypes("Help me please\r");
+  EXPECT_EQ(p.Run(), plain_code);
+  EXPECT_TRUE(p.host().launcher().launched().empty());
+  auto log = p.EventLog();
+  const std::string failed = "> stamp Vel\xFE Page notification could not be started: no-such-hook";
+  ASSERT_EQ(std::count(log.begin(), log.end(), failed), 1);
+  log.erase(std::find(log.begin(), log.end(), failed));
+  EXPECT_EQ(log, plain_log);
+  EXPECT_EQ(p.host().speaker().events().empty(), plain.host().speaker().events().empty());
+}
+
+TEST(PageNotification, NothingRunsWithoutACommand) {
+  PagingScenario p;
+  p.CallerTypes("Help me please\r");
+  p.Run();
+  EXPECT_TRUE(p.host().launcher().launched().empty());
+}
+
+}  // namespace
+}  // namespace vel::door::testing
