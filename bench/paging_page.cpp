@@ -115,7 +115,7 @@ struct PagingDoor {
                                        std::make_unique<vel::platform::comm::RealConnections>(env));
     vel::platform::Host& r = real->host();
     host = std::make_unique<vel::platform::Host>(vel::platform::Host{
-        r.clock, r.waiter, r.screen, keyboard, r.speaker, r.files, r.env, r.connections, r.processes, r.termination});
+        r.clock, r.waiter, r.screen, keyboard, r.speaker, r.files, r.env, r.connections, r.processes, r.termination, r.launcher, r.consoles});
     door = std::make_unique<vel::door::DoorContext>(*host);
     door->config = vel::DefaultConfigRecord();
     door->config.useCountdownBar = true;

@@ -65,7 +65,13 @@ void ConsoleEndpoint::Poll() {
   DropClosed();
 }
 
+bool ConsoleEndpoint::KeyPressed() {
+  if (keys_.empty()) Poll();
+  return !keys_.empty();
+}
+
 std::uint8_t ConsoleEndpoint::ReadKey() {
+  if (keys_.empty()) Poll();
   if (keys_.empty()) return 0;
   const std::uint8_t key = keys_.front();
   keys_.pop_front();

@@ -47,8 +47,9 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   void Poll() override;
   std::optional<std::int64_t> deadline_ms() const override { return std::nullopt; }
 
-  // Keys from the console that types.
-  bool KeyPressed() override { return !keys_.empty(); }
+  // Keys from the console that types; asking also takes in what the
+  // consoles sent, as a terminal keyboard does.
+  bool KeyPressed() override;
   std::uint8_t ReadKey() override;
   bool ScrollLock() override { return scroll_lock_; }
 

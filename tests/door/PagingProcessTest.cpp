@@ -2,12 +2,7 @@
 // hands a TCP caller to the door, the SysOp's keyboard is a tmux pane, the
 // tune goes into a WAV file.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,6 +14,7 @@
 #include "common/ConfigRecord.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
+#include "platform/testing/TcpCaller.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::door::testing {
@@ -34,62 +30,6 @@ std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// A port nobody listens on now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// The caller at the other end of a TCP connection.
-class TcpCaller {
- public:
-  ~TcpCaller() { Hang(); }
-  bool Connect(int port) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < give_up) {
-      fd_ = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_port = htons(static_cast<std::uint16_t>(port));
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
-      close(fd_);
-      fd_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // Reads until `text` has arrived (true) or the line closes or stays quiet.
-  bool ReadUntil(const std::string& text) {
-    char buffer[4096];
-    while (received_.find(text) == std::string::npos) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, kWaitMs) <= 0) return false;
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      received_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-  void Hang() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  const std::string& received() const { return received_; }
-
- private:
-  int fd_ = -1;
-  std::string received_;
-};
 
 class PagingProcess : public ::testing::Test {
  protected:
@@ -117,13 +57,13 @@ class PagingProcess : public ::testing::Test {
 
 TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
   if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
-  const int port = FreePort();
+  const int port = platform::testing::FreeLoopbackPort();
   const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
   const std::string script = "cd '" + dir_.path() + "' && VELMORA_SOUND=wav:page.wav " + host_ + " --once --port " +
                              std::to_string(port) + " -- " + door_ +
                              "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
   ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
-  TcpCaller caller;
+  platform::testing::TcpCaller caller(kWaitMs);
   ASSERT_TRUE(caller.Connect(port));
   ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
   caller.Send("I need the SysOp\r");
@@ -146,7 +86,7 @@ TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
 }
 
 TEST_F(PagingProcess, ACallerWhoHangsUpDuringTheTuneEndsTheCallWithSeven) {
-  const int port = FreePort();
+  const int port = platform::testing::FreeLoopbackPort();
   platform::testing::ProgramLaunch launch;
   launch.program = host_;
   launch.args = {"--once", "--port", std::to_string(port), "--", door_};
@@ -154,7 +94,7 @@ TEST_F(PagingProcess, ACallerWhoHangsUpDuringTheTuneEndsTheCallWithSeven) {
   launch.env = {{"VELMORA_CONSOLE", "headless"}, {"VELMORA_SOUND", "none"}};
   platform::testing::ProgramRun run;
   std::thread bbs([&] { run = platform::testing::RunProgram(launch, kWaitMs); });
-  TcpCaller caller;
+  platform::testing::TcpCaller caller(kWaitMs);
   const bool connected = caller.Connect(port);
   if (connected && caller.ReadUntil(kReasonField)) {
     caller.Send("Hello\r");

@@ -197,7 +197,7 @@ TEST_F(DoorIoTest, AByteTakenInByTheCarrierTestIsReadBeforeTheWaitBlocks) {
     TakingInConnections connections(arriving);
     WaiterThatWouldBlock waiter(t.clock(), connections);
     platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
-                        t.files(), t.env(), connections, t.processes(), t.termination()};
+                        t.files(), t.env(), connections, t.processes(), t.termination(), t.launcher(), t.consoles()};
     DoorIo door(host, ending);
     ASSERT_TRUE(door.Open(1, 38400, 60));
     // The byte arrives after the door last looked for one and before it asks for the carrier.

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -20,6 +19,7 @@
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
 #include "platform/testing/TempDirectory.h"
+#include "platform/testing/TmuxPane.h"
 
 namespace vel::door::testing {
 namespace {
@@ -56,31 +56,6 @@ std::vector<std::string> PaneRows(const std::string& pane) {
   return rows;
 }
 
-// A tmux server of its own with one 80 x 25 pane running a command.
-class Pane {
- public:
-  explicit Pane(const std::string& command)
-      : tmux_("tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ") {
-    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 -s t \"" + command +
-                "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never\"");
-  }
-  ~Pane() { ShellOutput(tmux_ + "kill-server 2>/dev/null"); }
-  std::string Capture() const { return ShellOutput(tmux_ + "capture-pane -p -t t"); }
-  bool WaitFor(const std::string& text) const {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (Capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) const { ShellOutput(tmux_ + "send-keys -t t " + keys); }
-  bool WaitDone() const { return std::system(("timeout 20 " + tmux_ + "wait-for done").c_str()) == 0; }
-
- private:
-  std::string tmux_;
-};
-
 class ConsoleProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,10 +63,7 @@ class ConsoleProcess : public ::testing::Test {
     door_ = platform::testing::BuiltProgram("door/Velmora");
     console_ = platform::testing::BuiltProgram("console/velmora-console");
     if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-    if (ShellOutput("tmux -V 2>/dev/null").empty()) {
-      if (std::getenv("VELMORA_CI") != nullptr) FAIL() << "tmux missing under CI";
-      GTEST_SKIP() << "tmux not installed";
-    }
+    VELMORA_REQUIRE_TOOL("tmux");
     ConfigRecord config = DefaultConfigRecord();
     config.dropFileType = 3;
     config.pageDuration = 40;
@@ -106,6 +78,7 @@ class ConsoleProcess : public ::testing::Test {
                                               << dir_.path() << "/notify.args\"\n";
     chmod((dir_.path() + "/notify.sh").c_str(), 0755);
     env_ = "VELMORA_CONSOLE_DIR='" + dir_.path() + "/run' VELMORA_SOUND=none ";
+    pane_options_.env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"}, {"VELMORA_SOUND", "none"}};
   }
 
   // The door behind the host, with no terminal: a new session, every
@@ -128,6 +101,7 @@ class ConsoleProcess : public ::testing::Test {
   }
 
   std::string host_, door_, console_, env_;
+  platform::testing::PaneOptions pane_options_;
   platform::testing::TempDirectory dir_;
 };
 
@@ -146,40 +120,40 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsAnsweredAndChattedFromAnAttachedConso
   EXPECT_EQ(ReadFileText(dir_.path() + "/notify.args"), "1\nTest Caller\n" + reason + "\n");
 
   {
-    Pane console(ConsoleCommand("1"));
-    ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Capture();
-    EXPECT_NE(console.Capture().find("Help; \"now\" $(id)"), std::string::npos);
-    console.Keys("C");
+    platform::testing::TmuxPane console(console_ + " 1", pane_options_);
+    ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
+    EXPECT_NE(console.Text().find("Help; \"now\" $(id)"), std::string::npos);
+    console.Type("C");
     caller.ReadFor(1500);
-    console.Keys("'Hello caller'");
+    console.Type("Hello caller");
     ASSERT_TRUE(caller.ReadUntil("Hello caller")) << caller.ReceivedText();
     caller.Send("Hi SysOp");
-    ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Capture();
+    ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Text();
     caller.ReadFor(300);
 
     // The caller's terminal and the console show the same chat.
     CallerTerminal terminal;
     terminal.Receive(caller.ReceivedText());
-    const auto rows = PaneRows(console.Capture());
+    const auto rows = PaneRows(console.Text());
     for (int y = 1; y <= 24; ++y) {
       SCOPED_TRACE(y);
       EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], Utf8Row(terminal.RowText(y)));
     }
     console.Keys("C-] d");
-    ASSERT_TRUE(console.WaitDone()) << console.Capture();
-    EXPECT_NE(console.Capture().find("Detached from node 1; the door goes on"), std::string::npos);
+    EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
+    EXPECT_NE(console.Text().find("Detached from node 1; the door goes on"), std::string::npos);
   }
 
   // The chat went on without a console; a new one gets the whole screen.
   caller.Send(" again");
   caller.ReadFor(300);
-  Pane again(ConsoleCommand("1"));
-  ASSERT_TRUE(again.WaitFor("Hi SysOp again")) << again.Capture();
-  EXPECT_NE(again.Capture().find("Hello caller"), std::string::npos);
+  platform::testing::TmuxPane again(console_ + " 1", pane_options_);
+  ASSERT_TRUE(again.WaitFor("Hi SysOp again")) << again.Text();
+  EXPECT_NE(again.Text().find("Hello caller"), std::string::npos);
   again.Keys("Escape");
   EXPECT_EQ(WaitForExitCode(), "0\n");
-  ASSERT_TRUE(again.WaitDone()) << again.Capture();
-  EXPECT_NE(again.Capture().find("The door on node 1 has ended"), std::string::npos);
+  EXPECT_EQ(again.WaitForExit(), 0) << again.Text();
+  EXPECT_NE(again.Text().find("The door on node 1 has ended"), std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
 }
