@@ -13,6 +13,7 @@ using platform::console::FrameType;
 
 constexpr int kHelloTimeoutMs = 2000;
 constexpr std::int64_t kIdleWaitMs = 60'000;
+constexpr std::int64_t kBellSpacingMs = 1000;
 
 std::string ConfigDirectory(const platform::Environment& env) {
   auto dir = env.Get("VEL").value_or("");
@@ -88,6 +89,12 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
       if (p.size() < 2) return;
       if (const int hz = p[0] | (p[1] << 8); hz > 0) {
         host_.speaker.Tone(hz);
+        const std::int64_t now_ms = host_.clock.MonotonicMs();
+        if (bell_for_tones_ && (!rang_ || now_ms - last_bell_ms_ >= kBellSpacingMs)) {
+          screen.Write(static_cast<std::uint8_t>(7));
+          rang_ = true;
+          last_bell_ms_ = now_ms;
+        }
       } else {
         host_.speaker.Off();
       }
@@ -170,6 +177,7 @@ int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::
   door->Send(FrameType::kAttach, platform::console::EncodeVersion());
 
   ConsoleViewer viewer(host, *door);
+  host.speaker.SetNoSoundHandler([&viewer](std::string_view) { viewer.RingBellForTones(); });
   host.screen.BeginFullScreen();
   host.waiter.Watch(*door);
   while (viewer.Pump()) {

@@ -24,6 +24,10 @@ class ConsoleViewer {
   // should end (detached, or the door is gone).
   bool Pump();
 
+  // Where nothing here can sound, each tone the door plays rings the
+  // terminal's bell instead (at most once a second).
+  void RingBellForTones() { bell_for_tones_ = true; }
+
   bool door_gone() const { return door_gone_; }
   bool has_keyboard() const { return hello_.has_keyboard; }
   const platform::console::HelloInfo& status() const { return hello_; }
@@ -40,6 +44,9 @@ class ConsoleViewer {
   bool detached_ = false;
   bool door_gone_ = false;
   bool scroll_lock_ = false;
+  bool bell_for_tones_ = false;
+  std::int64_t last_bell_ms_ = 0;
+  bool rang_ = false;
 };
 
 // The command line: --list, or a node number (default: the only running

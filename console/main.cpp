@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   std::string message;
   int code = 0;
   {
-    auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
+    // Chosen at the first tone: a console that never hears a page loads no audio library.
+    auto speaker = vel::platform::MakeSpeakerAtFirstTone(env, sound_clock);
     const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
     code = vel::console::RunConsole(real->host(), args, message);
   }

@@ -5,6 +5,7 @@
 // as to the door's own speaker.
 
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "platform/ConsoleService.h"
@@ -46,6 +47,7 @@ class ConsoleToneSpeaker final : public Speaker {
     own_.Off();
     consoles_.Tone(0);
   }
+  void SetNoSoundHandler(NoSoundHandler handler) override { own_.SetNoSoundHandler(std::move(handler)); }
 
  private:
   Speaker& own_;
