@@ -114,8 +114,9 @@ struct PagingDoor {
     real = vel::platform::MakeRealHost(std::move(note_ends),
                                        std::make_unique<vel::platform::comm::RealConnections>(env));
     vel::platform::Host& r = real->host();
-    host = std::make_unique<vel::platform::Host>(vel::platform::Host{
-        r.clock, r.waiter, r.screen, keyboard, r.speaker, r.files, r.env, r.connections, r.processes, r.termination, r.launcher, r.consoles});
+    host = std::make_unique<vel::platform::Host>(
+        vel::platform::Host{r.clock, r.waiter, r.screen, keyboard, r.speaker, r.files, r.env, r.connections,
+                            r.processes, r.termination, r.launcher, r.consoles});
     door = std::make_unique<vel::door::DoorContext>(*host);
     door->config = vel::DefaultConfigRecord();
     door->config.useCountdownBar = true;
@@ -152,13 +153,14 @@ struct ThreadUsage {
 
 // Reads and drops what the door sends until told to stop.
 struct Drain {
-  explicit Drain(int fd) : thread([this, fd] {
-    char buffer[4096];
-    while (!stop) {
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-    }
-  }) {}
+  explicit Drain(int fd)
+      : thread([this, fd] {
+          char buffer[4096];
+          while (!stop) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+          }
+        }) {}
   ~Drain() {
     stop = true;
     thread.join();
@@ -215,7 +217,8 @@ void Reaction(benchmark::State& state) {
       Clock::time_point pressed;
       Clock::time_point arrived;
       std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 900)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 900)(random)));
         pressed = Clock::now();
         if (from_caller) {
           const char ctrl_k = 0x0B;

@@ -41,8 +41,9 @@ std::string ListNodes(const std::string& directory) {
     }
     door->Send(FrameType::kQuery, platform::console::EncodeVersion());
     const auto frame = door->WaitFrame(kHelloTimeoutMs);
-    const auto hello = frame && frame->type == FrameType::kHello ? platform::console::DecodeHello(frame->payload)
-                                                                  : std::nullopt;
+    const auto hello = frame && frame->type == FrameType::kHello
+                           ? platform::console::DecodeHello(frame->payload)
+                           : std::nullopt;
     if (!hello) {
       out += "no answer\n";
       continue;
@@ -75,7 +76,8 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
     case FrameType::kCells: {
       if (p.size() < 2) return;
       int x = p[1];
-      for (std::size_t i = 2; i + 1 < p.size(); i += 2, ++x) screen.Put(x, p[0], platform::Cell{p[i], p[i + 1]});
+      for (std::size_t i = 2; i + 1 < p.size(); i += 2, ++x)
+        screen.Put(x, p[0], platform::Cell{p[i], p[i + 1]});
       return;
     }
     case FrameType::kCursor:
@@ -168,8 +170,9 @@ int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::
     return 1;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
-  const auto hello =
-      first && first->type == FrameType::kHello ? platform::console::DecodeHello(first->payload) : std::nullopt;
+  const auto hello = first && first->type == FrameType::kHello
+                         ? platform::console::DecodeHello(first->payload)
+                         : std::nullopt;
   if (!hello || hello->version != platform::console::kConsoleProtocolVersion) {
     message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
     return 1;

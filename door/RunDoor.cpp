@@ -16,10 +16,11 @@ namespace vel::door {
 
 void LogDoorStarted(DoorContext& door) {
   const auto& state = door.state;
-  LogStamped(door, std::string(kLogTag) + state.programName.str() + " v" + state.version.str() + " Executed - Node " +
-                       std::to_string(state.caller.nodeNumber));
+  LogStamped(door, std::string(kLogTag) + state.programName.str() + " v" + state.version.str() +
+                       " Executed - Node " + std::to_string(state.caller.nodeNumber));
   if (door.host.files.Exists(state.configDir + "Random.Cfg")) {
-    LogStamped(door, std::string(kLogTag) + "Random PageTune Selected : " + UpperCaseAscii(state.pageTunePath));
+    LogStamped(door,
+               std::string(kLogTag) + "Random PageTune Selected : " + UpperCaseAscii(state.pageTunePath));
   }
 }
 
@@ -60,7 +61,8 @@ void RunSessionFlow(DoorContext& door) {
   door.io.ClearScreen();
   SetBlink(door.host.screen, false);
   if (state.forcedChat) {
-    LogStamped(door, std::string(kLogTag) + "Forced chat initiated by SysOp with " + state.caller.fullName.str());
+    LogStamped(door,
+               std::string(kLogTag) + "Forced chat initiated by SysOp with " + state.caller.fullName.str());
   } else {
     RunPagingSequence(door);
     if (UsesExitInfo(door)) {

@@ -28,7 +28,8 @@ class RefusingConnections final : public Connections {
 // and the caller to have what was sent.
 class BlockingClock final : public Clock {
  public:
-  BlockingClock(Clock& clock, Screen& screen, RealWaiter& waiter) : clock_(clock), screen_(screen), waiter_(waiter) {}
+  BlockingClock(Clock& clock, Screen& screen, RealWaiter& waiter)
+      : clock_(clock), screen_(screen), waiter_(waiter) {}
   std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
   LocalTime Now() const override { return clock_.Now(); }
   void SleepMs(std::int64_t ms) override {
@@ -60,15 +61,17 @@ class TerminalHost final : public RealHost {
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
-        connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
+        connections_(connections != nullptr ? std::move(connections)
+                                            : std::make_unique<RefusingConnections>()),
         consoles_(screen_, keyboard_),
         tone_speaker_(*speaker_, consoles_),
         own_terminal_(AttachOwnTerminal(options)),
         // A child program runs while the door waits for it: what the door
         // gathered for the caller goes out first.
-        processes_(own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr, [this] { waiter_.BeforeBlocking(); }),
-        host_{clock_,         waiter_,       screen_,      keyboard_,    tone_speaker_, files_, env_,
-              *connections_, processes_, termination_, launcher_, consoles_} {
+        processes_(own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr,
+                   [this] { waiter_.BeforeBlocking(); }),
+        host_{clock_, waiter_,       screen_,    keyboard_,    tone_speaker_, files_,
+              env_,   *connections_, processes_, termination_, launcher_,     consoles_} {
     // Without a terminal a console program's output still goes to standard output.
     if (!own_terminal_) {
       plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
@@ -130,7 +133,8 @@ class TerminalHost final : public RealHost {
 
 }  // namespace
 
-std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker,
+                                       std::unique_ptr<Connections> connections,
                                        const RealHostOptions& options) {
   InstallTerminationHandlers();
   // The terminal's character set comes from the locale (UTF-8 or not).

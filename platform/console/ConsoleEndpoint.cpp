@@ -38,8 +38,8 @@ ConsoleEndpoint::~ConsoleEndpoint() {
 }
 
 void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool page_waiting) {
-  const bool changed = status_.node != node || status_.caller_name != caller_name ||
-                       status_.page_waiting != page_waiting;
+  const bool changed =
+      status_.node != node || status_.caller_name != caller_name || status_.page_waiting != page_waiting;
   status_.node = static_cast<std::uint16_t>(node);
   status_.caller_name = caller_name;
   status_.page_waiting = page_waiting;
@@ -85,8 +85,8 @@ void ConsoleEndpoint::Tone(int frequency_hz) {
 }
 
 std::size_t ConsoleEndpoint::attached_count() const {
-  return static_cast<std::size_t>(
-      std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->attached && !c->closing; }));
+  return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(),
+                                                [](const auto& c) { return c->attached && !c->closing; }));
 }
 
 void ConsoleEndpoint::OnRowsChanged(int, int) { rows_dirty_ = true; }
@@ -199,7 +199,7 @@ void ConsoleEndpoint::Attach(Client& client) {
   SendHello(client);
   std::vector<std::uint8_t> frames;
   // The whole screen for this console; the others already have it.
-  std::array<Cell, kScreenWidth * kScreenHeight> saved = published_;
+  std::array<Cell, kScreenWidth* kScreenHeight> saved = published_;
   published_.fill(Cell{0, 0});
   AppendChangedCells(frames, true);
   published_ = saved;
@@ -228,7 +228,8 @@ void ConsoleEndpoint::Queue(Client& client, FrameType type, std::span<const std:
 
 void ConsoleEndpoint::Push(Client& client) {
   while (!client.pending.empty()) {
-    const ssize_t n = send(client.fd, client.pending.data(), client.pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n =
+        send(client.fd, client.pending.data(), client.pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
@@ -250,7 +251,9 @@ void ConsoleEndpoint::AppendChangedCells(std::vector<std::uint8_t>& frames, bool
   for (int y = 1; y <= kScreenHeight; ++y) {
     int x = 1;
     while (x <= kScreenWidth) {
-      const auto index = [](int cx, int cy) { return static_cast<std::size_t>((cy - 1) * kScreenWidth + (cx - 1)); };
+      const auto index = [](int cx, int cy) {
+        return static_cast<std::size_t>((cy - 1) * kScreenWidth + (cx - 1));
+      };
       if (!everything && screen_.At(x, y) == published_[index(x, y)]) {
         ++x;
         continue;
@@ -292,7 +295,8 @@ void ConsoleEndpoint::AppendCursor(std::vector<std::uint8_t>& frames) const {
 void ConsoleEndpoint::PassKeyboard() {
   Client* next = nullptr;
   for (auto& client : clients_) {
-    if (client->attached && !client->closing && (next == nullptr || client->order < next->order)) next = client.get();
+    if (client->attached && !client->closing && (next == nullptr || client->order < next->order))
+      next = client.get();
   }
   typist_ = next;
   if (typist_ != nullptr) SendHello(*typist_);

@@ -63,7 +63,8 @@ std::optional<Frame> FrameReader::Next() {
   if (available < kFrameHeaderSize + size) return std::nullopt;
   Frame frame;
   frame.type = static_cast<FrameType>(view[0]);
-  frame.payload.assign(view.begin() + kFrameHeaderSize, view.begin() + static_cast<std::ptrdiff_t>(kFrameHeaderSize + size));
+  frame.payload.assign(view.begin() + kFrameHeaderSize,
+                       view.begin() + static_cast<std::ptrdiff_t>(kFrameHeaderSize + size));
   read_pos_ += kFrameHeaderSize + size;
   if (read_pos_ == buffer_.size()) {
     buffer_.clear();

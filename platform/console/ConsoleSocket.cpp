@@ -39,7 +39,7 @@ bool ConnectSocket(int fd, const sockaddr_un& address) {
 
 void MakeDirectory(const std::string& directory) {
   // Each missing level is made private: the sockets inside are the SysOp's.
-  for (std::size_t at = directory.find('/', 1); ; at = directory.find('/', at + 1)) {
+  for (std::size_t at = directory.find('/', 1);; at = directory.find('/', at + 1)) {
     const std::string part = directory.substr(0, at);
     if (!part.empty()) mkdir(part.c_str(), 0700);
     if (at == std::string::npos) break;
@@ -67,7 +67,8 @@ std::vector<int> ConsoleNodes(const std::string& directory) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
-    const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    const std::string_view digits =
+        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
     if (digits.empty() || digits.size() > 5 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;

@@ -5,8 +5,8 @@
 // as to the door's own speaker.
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/ConsoleService.h"
 #include "platform/MergedKeyboard.h"

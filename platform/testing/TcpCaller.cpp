@@ -61,7 +61,8 @@ void TcpCaller::ReadFor(int ms) {
   char buffer[4096];
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
@@ -92,8 +93,8 @@ std::string TcpCaller::ReceivedText() const {
     if (command == kIac) {
       text += received_[++i];
     } else if (command == kSb) {
-      while (i + 1 < received_.size() &&
-             !(static_cast<unsigned char>(received_[i]) == kIac && static_cast<unsigned char>(received_[i + 1]) == kSe))
+      while (i + 1 < received_.size() && !(static_cast<unsigned char>(received_[i]) == kIac &&
+                                           static_cast<unsigned char>(received_[i + 1]) == kSe))
         ++i;
       ++i;
     } else {

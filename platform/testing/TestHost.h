@@ -97,8 +97,8 @@ class TestHost {
   RecordingProcessRunner processes_;
   RecordingLauncher launcher_;
   RecordingConsoles consoles_;
-  Host host_{clock_,       waiter_,    screen_,       keyboard_, speaker_,  files_, env_,
-             connections_, processes_, termination_, launcher_, consoles_};
+  Host host_{clock_, waiter_,      screen_,    keyboard_,    speaker_,  files_,
+             env_,   connections_, processes_, termination_, launcher_, consoles_};
 };
 
 }  // namespace vel::platform::testing

@@ -1,5 +1,3 @@
-#include "platform/console/ConsoleEndpoint.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 
 #include "console/ConsoleViewer.h"
 #include "platform/console/ConsoleClient.h"
+#include "platform/console/ConsoleEndpoint.h"
 #include "platform/console/ConsoleSocket.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"

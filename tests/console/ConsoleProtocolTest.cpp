@@ -1,6 +1,6 @@
-#include "platform/console/ConsoleProtocol.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform::console {
 namespace {

@@ -59,8 +59,8 @@ TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
   if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
   const int port = platform::testing::FreeLoopbackPort();
   const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
-  const std::string script = "cd '" + dir_.path() + "' && VELMORA_SOUND=wav:page.wav " + host_ + " --once --port " +
-                             std::to_string(port) + " -- " + door_ +
+  const std::string script = "cd '" + dir_.path() + "' && VELMORA_SOUND=wav:page.wav " + host_ +
+                             " --once --port " + std::to_string(port) + " -- " + door_ +
                              "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
   ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
   platform::testing::TcpCaller caller(kWaitMs);

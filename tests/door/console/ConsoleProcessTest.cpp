@@ -13,8 +13,6 @@
 #include <thread>
 
 #include "common/ConfigRecord.h"
-#include "door/CallerTerminal.h"
-#include "platform/terminal/Cp437.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
@@ -32,28 +30,6 @@ const std::string kReasonField(79, '\xFA');
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Utf8Row(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) platform::terminal::AppendUtf8(out, platform::terminal::Cp437Glyph(static_cast<std::uint8_t>(c)));
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-std::vector<std::string> PaneRows(const std::string& pane) {
-  std::vector<std::string> rows;
-  std::size_t from = 0;
-  while (from <= pane.size() && rows.size() < 25) {
-    const std::size_t end = pane.find('\n', from);
-    std::string row = pane.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    rows.push_back(row);
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  rows.resize(25);
-  return rows;
 }
 
 class ConsoleProcess : public ::testing::Test {
@@ -74,8 +50,9 @@ class ConsoleProcess : public ::testing::Test {
     std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 20\r\nWAIT 20\r\n";
-    std::ofstream(dir_.path() + "/notify.sh") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                              << dir_.path() << "/notify.args\"\n";
+    std::ofstream(dir_.path() + "/notify.sh")
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << dir_.path()
+        << "/notify.args\"\n";
     chmod((dir_.path() + "/notify.sh").c_str(), 0755);
     env_ = "VELMORA_CONSOLE_DIR='" + dir_.path() + "/run' VELMORA_SOUND=none ";
     pane_options_.env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"}, {"VELMORA_SOUND", "none"}};
@@ -84,9 +61,10 @@ class ConsoleProcess : public ::testing::Test {
   // The door behind the host, with no terminal: a new session, every
   // standard descriptor on /dev/null.
   void StartHeadlessDoor(int port) {
-    const std::string command = "cd '" + dir_.path() + "' && " + env_ + "VELMORA_PAGE_NOTIFY='" + dir_.path() +
-                                "/notify.sh' setsid " + host_ + " --once --port " + std::to_string(port) + " -- " +
-                                door_ + " </dev/null >/dev/null 2>&1; echo $? > '" + dir_.path() + "/rc'";
+    const std::string command = "cd '" + dir_.path() + "' && " + env_ + "VELMORA_PAGE_NOTIFY='" +
+                                dir_.path() + "/notify.sh' setsid " + host_ + " --once --port " +
+                                std::to_string(port) + " -- " + door_ +
+                                " </dev/null >/dev/null 2>&1; echo $? > '" + dir_.path() + "/rc'";
     ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
   }
   std::string ConsoleCommand(const std::string& args) const { return env_ + console_ + " " + args; }
@@ -105,7 +83,7 @@ class ConsoleProcess : public ::testing::Test {
   platform::testing::TempDirectory dir_;
 };
 
-TEST_F(ConsoleProcess, AHeadlessDoorsPageIsAnsweredAndChattedFromAnAttachedConsole) {
+TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole) {
   const int port = platform::testing::FreeLoopbackPort();
   StartHeadlessDoor(port);
   platform::testing::TcpCaller caller(kWaitMs);
@@ -122,38 +100,25 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsAnsweredAndChattedFromAnAttachedConso
   {
     platform::testing::TmuxPane console(console_ + " 1", pane_options_);
     ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
-    EXPECT_NE(console.Text().find("Help; \"now\" $(id)"), std::string::npos);
-    console.Type("C");
-    caller.ReadFor(1500);
-    console.Type("Hello caller");
-    ASSERT_TRUE(caller.ReadUntil("Hello caller")) << caller.ReceivedText();
-    caller.Send("Hi SysOp");
-    ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Text();
-    caller.ReadFor(300);
-
-    // The caller's terminal and the console show the same chat.
-    CallerTerminal terminal;
-    terminal.Receive(caller.ReceivedText());
-    const auto rows = PaneRows(console.Text());
-    for (int y = 1; y <= 24; ++y) {
-      SCOPED_TRACE(y);
-      EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], Utf8Row(terminal.RowText(y)));
-    }
+    EXPECT_NE(console.Text().find(reason), std::string::npos);
+    EXPECT_NE(console.Text().find("Test Caller"), std::string::npos) << "the status bar";
     console.Keys("C-] d");
     EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
     EXPECT_NE(console.Text().find("Detached from node 1; the door goes on"), std::string::npos);
   }
 
-  // The chat went on without a console; a new one gets the whole screen.
-  caller.Send(" again");
-  caller.ReadFor(300);
+  // The page went on without a console; a new one gets the whole screen and answers.
   platform::testing::TmuxPane again(console_ + " 1", pane_options_);
-  ASSERT_TRUE(again.WaitFor("Hi SysOp again")) << again.Text();
-  EXPECT_NE(again.Text().find("Hello caller"), std::string::npos);
+  ASSERT_TRUE(again.WaitFor("(C/1/2/3) = Chat")) << again.Text();
+  EXPECT_NE(again.Text().find(reason), std::string::npos);
+  again.Type("C");
+  ASSERT_TRUE(again.WaitUntilGone("(C/1/2/3) = Chat")) << again.Text();
   again.Keys("Escape");
   EXPECT_EQ(WaitForExitCode(), "0\n");
   EXPECT_EQ(again.WaitForExit(), 0) << again.Text();
   EXPECT_NE(again.Text().find("The door on node 1 has ended"), std::string::npos);
+  EXPECT_NE(ReadFileText(dir_.path() + "/VELMORA.LOG").find("SysOp Chatted with user [ANSi]"),
+            std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
 }

@@ -1,12 +1,11 @@
 // The SysOp's page notification and what the consoles are told during a page.
 
-#include "door/console/PageNotification.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "door/PagingScenario.h"
+#include "door/console/PageNotification.h"
 
 namespace vel::door::testing {
 namespace {
@@ -46,8 +45,9 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
   using Status = platform::testing::RecordingConsoles::Status;
   ASSERT_TRUE(p.host().consoles().path().has_value());
   EXPECT_EQ(*p.host().consoles().path(), "run/node1.sock");
-  EXPECT_EQ(p.host().consoles().statuses(),
-            (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
+  EXPECT_EQ(
+      p.host().consoles().statuses(),
+      (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
 }
 
 TEST(PageNotification, ACommandFromTheFileBesideTheConfigurationThatCannotStartLeavesThePageAlone) {

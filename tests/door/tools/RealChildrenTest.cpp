@@ -148,8 +148,8 @@ class RealChildrenTest : public ::testing::Test {
   SocketCaller caller;
   // As the real host's: the caller's line sends what it gathered before a child starts.
   platform::PosixProcessRunner runner{&terminal, [this] { t.waiter().BeforeBlocking(); }};
-  platform::Host host{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
-                      t.files(), t.env(),    caller,     runner, t.termination(), t.launcher(), t.consoles()};
+  platform::Host host{t.clock(), t.waiter(), t.screen(), t.keyboard(),    t.speaker(),  t.files(),
+                      t.env(),   caller,     runner,     t.termination(), t.launcher(), t.consoles()};
   DoorContext door{host};
 };
 
@@ -209,8 +209,9 @@ TEST_F(RealChildrenTest, TheShellIsTheSysopsAloneAndTheCallerSeesNoneOfIt) {
 TEST_F(RealChildrenTest, NoShellForADoorWhoseTerminalIsTheCallers) {
   // The host gives such a door no terminal to hand over.
   platform::PosixProcessRunner headless(nullptr);
-  platform::Host callers_terminal{t.clock(), t.waiter(), t.screen(), t.keyboard(), t.speaker(),
-                                  t.files(), t.env(),    caller,     headless, t.termination(), t.launcher(), t.consoles()};
+  platform::Host callers_terminal{t.clock(),   t.waiter(),      t.screen(),   t.keyboard(),
+                                  t.speaker(), t.files(),       t.env(),      caller,
+                                  headless,    t.termination(), t.launcher(), t.consoles()};
   DoorContext stdio_door(callers_terminal);
   stdio_door.config = DefaultConfigRecord();
   ASSERT_TRUE(stdio_door.io.Open(1, 38400, 3600));

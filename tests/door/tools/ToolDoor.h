@@ -48,8 +48,9 @@ struct ToolSetup {
 
   platform::testing::TestHost t;
   PeekingKeyboard keys{t.keyboard()};
-  platform::Host host{t.clock(), t.waiter(), t.screen(),      keys,         t.speaker(),
-                      t.files(), t.env(),    t.connections(), t.processes(), t.termination(), t.launcher(), t.consoles()};
+  platform::Host host{t.clock(),     t.waiter(),      t.screen(),   keys,
+                      t.speaker(),   t.files(),       t.env(),      t.connections(),
+                      t.processes(), t.termination(), t.launcher(), t.consoles()};
   DoorContext door{host};
 };
 
