@@ -1,0 +1,114 @@
+// The attachable console, door and console in one process over the real
+// console socket:
+//   ScreenToConsole  from a change of the door's screen (Flush) to its
+//                    arrival, decoded, at an attached console: p50, p99, and
+//                    the bytes sent per changed cell; /1 one typed character,
+//                    /80 a whole row, /2000 the whole screen;
+//   IdleWakeUps      a key wait of 2 s on the door's waiter with no console,
+//                    then with an idle console attached: how often it woke.
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/MergedKeyboard.h"
+#include "platform/RealClock.h"
+#include "platform/RealWaiter.h"
+#include "platform/Screen.h"
+#include "platform/console/ConsoleClient.h"
+#include "platform/console/ConsoleEndpoint.h"
+#include "platform/testing/TempDirectory.h"
+
+namespace {
+
+using namespace vel::platform;
+using Steady = std::chrono::steady_clock;
+
+// Reads frames until the Cursor frame that ends one published change.
+std::size_t TakeOneChange(console::ConsoleClient& client) {
+  std::size_t bytes = 0;
+  for (;;) {
+    while (auto frame = client.Next()) {
+      bytes += console::kFrameHeaderSize + frame->payload.size();
+      if (frame->type == console::FrameType::kCursor) return bytes;
+    }
+    pollfd p{client.WaitHandle(), POLLIN, 0};
+    poll(&p, 1, 1000);
+    if (!client.Poll()) return bytes;
+  }
+}
+
+void ScreenToConsole(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  testing::TempDirectory dir;
+  Screen screen;
+  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  screen.AddRenderer(*endpoint);
+  auto client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+  endpoint->Poll();
+  client->Send(console::FrameType::kAttach, console::EncodeVersion());
+  endpoint->Poll();
+  TakeOneChange(*client);
+
+  std::vector<double> latencies_us;
+  std::size_t bytes = 0;
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    const auto attr = static_cast<std::uint8_t>(1 + round % 15);
+    for (int i = 0; i < cells; ++i) {
+      screen.Put(1 + i % kScreenWidth, 1 + (i / kScreenWidth + round) % kScreenHeight,
+                 Cell{static_cast<std::uint8_t>('A' + round % 26), attr});
+    }
+    const auto start = Steady::now();
+    screen.Flush();
+    bytes += TakeOneChange(*client);
+    latencies_us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
+  }
+  std::sort(latencies_us.begin(), latencies_us.end());
+  state.counters["p50_us"] = latencies_us[latencies_us.size() / 2];
+  state.counters["p99_us"] = latencies_us[latencies_us.size() * 99 / 100];
+  state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (static_cast<double>(cells) * round);
+  screen.RemoveRenderer(*endpoint);
+}
+BENCHMARK(ScreenToConsole)->Arg(1)->Arg(80)->Arg(2000)->Iterations(2000)->UseRealTime();
+
+void IdleWakeUps(benchmark::State& state) {
+  const bool attached = state.range(0) != 0;
+  testing::TempDirectory dir;
+  Screen screen;
+  RealClock clock;
+  KeptScrollLock kept;
+  MergedKeyboard keyboard(kept);
+  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  screen.AddRenderer(*endpoint);
+  keyboard.Add(*endpoint);
+  RealWaiter waiter(clock, keyboard);
+  std::unique_ptr<console::ConsoleClient> client;
+  if (attached) {
+    client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    endpoint->Poll();
+    client->Send(console::FrameType::kAttach, console::EncodeVersion());
+    endpoint->Poll();
+  }
+  std::int64_t wake_ups = 0;
+  for (auto _ : state) {
+    const std::int64_t end = clock.MonotonicMs() + 2000;
+    while (clock.MonotonicMs() < end) {
+      waiter.WaitForInput(end - clock.MonotonicMs());
+      ++wake_ups;
+    }
+  }
+  state.counters["wake_ups_per_2s"] = static_cast<double>(wake_ups) / static_cast<double>(state.iterations());
+  keyboard.Remove(*endpoint);
+  screen.RemoveRenderer(*endpoint);
+}
+BENCHMARK(IdleWakeUps)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
