@@ -3,14 +3,28 @@
 #include <string>
 
 #include "door/DoorContext.h"
+#include "door/chat/LineChat.h"
+#include "door/chat/TwoWindowChat.h"
 
 namespace vel::door {
+namespace {
 
-// Until the chat layouts are in, an answered page is logged and ends the call.
+constexpr std::uint8_t kAltF3 = 106;
+
+}  // namespace
+
 void RunChat(DoorContext& door) {
-  const char* kind = door.state.caller.ansi ? "[ANSi]" : "[ASCii]";
-  LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + kind);
-  EndSession(door, 0);
+  auto& state = door.state;
+  const bool ansi = state.caller.ansi;
+  LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + (ansi ? "[ANSi]" : "[ASCii]"));
+  if (!ansi) chat::RunLineChat(door);
+  // /S without /V asks for no split screen: the vertical chat is the one left.
+  bool vertical = state.verticalLayout || !state.splitLayout;
+  while (true) {
+    chat::RunTwoWindowChat(door, vertical ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit);
+    state.soundOn = true;
+    vertical = state.lastLocalKey == kAltF3 || state.lastRemoteKey == kAltF3;
+  }
 }
 
 }  // namespace vel::door

@@ -94,6 +94,10 @@ struct SessionState {
   bool helpWindowOpen = false;       // the SysOp help window is up
   bool chatScreenFileInUse = false;  // a chat screen file was drawn
   bool switchedMode = false;         // the SysOp types into the caller's window
+  // The chats' own: the greeting went into a chat window in this run, and
+  // the split-screen middle bar shows the CTRL key line instead of the hint.
+  bool greetingShown = false;
+  bool middleBarKeys = false;
 
   // Colours and owners of the split-screen chat's windows.
   ColourSet topColours;

@@ -99,6 +99,11 @@ void ChatWindow::RestoreColour() {
 
 void ChatWindow::PlaceCursor() { pen_.canvas.MoveTo(column_, row_); }
 
+void ChatWindow::WriteAt(int x, int y, std::string_view text) {
+  pen_.canvas.MoveTo(x, y);
+  WriteLine(text);
+}
+
 void ChatWindow::WriteLine(std::string_view line) {
   CharClass last = CharClass::kNone;
   std::string run;

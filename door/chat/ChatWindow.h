@@ -89,6 +89,8 @@ class ChatWindow {
   // The stored lines written again from the first row, then the colour in force is nobody's.
   void Redraw();
   void PlaceCursor();
+  // Text at a place of the screen in this window's class colours; nothing is stored.
+  void WriteAt(int x, int y, std::string_view text);
   // Colour of the class in force, for this window.
   void RestoreColour();
 

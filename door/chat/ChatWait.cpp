@@ -1,0 +1,93 @@
+#include "door/chat/ChatWait.h"
+
+#include <cstdio>
+#include <string>
+
+#include "door/CallEnds.h"
+#include "door/DoorContext.h"
+#include "door/StatusBar.h"
+#include "door/TextCodes.h"
+
+namespace vel::door::chat {
+namespace {
+
+// While only the SysOp's keys may end a wait, a caller's byte that waits
+// would wake every wait at once; this keeps such a wait from spinning.
+constexpr std::int64_t kHeldBackPollMs = 50;
+// Wakes just after the minute has turned, not just before it.
+constexpr std::int64_t kPastTheMinuteMs = 5;
+
+std::string HoursMinutes(const platform::LocalTime& t) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
+  return text;
+}
+
+std::int64_t MsToNextMinute(const platform::LocalTime& t) {
+  return (60 - t.second) * 1000LL - t.millisecond + kPastTheMinuteMs;
+}
+
+std::uint8_t Attr(std::int16_t foreground, std::int16_t background) {
+  return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+}
+
+}  // namespace
+
+void ShowClockAndTimer(DoorContext& door) {
+  auto& screen = door.host.screen;
+  const int x = screen.WhereX();
+  const int y = screen.WhereY();
+  const auto& c = door.config;
+  door.io.GotoXY(c.clockX, c.clockY);
+  door.io.SetColour(Attr(c.colourTimeClock, c.colourClockBackground));
+  door.io.Write(ExpandTextCodes("@T", door));
+  door.io.GotoXY(c.timerX, c.timerY);
+  door.io.SetColour(Attr(c.colourChatTimer, c.colourTimerBackground));
+  door.io.Write(ExpandTextCodes("@C", door));
+  door.io.GotoXY(x, y);
+}
+
+bool MinuteTick(DoorContext& door) {
+  auto& state = door.state;
+  const std::string now = HoursMinutes(door.host.clock.Now());
+  if (now == state.startTime.str()) return false;
+  state.startTime = now;
+  if (!door.config.suspendTime) --state.caller.minutesLeft;
+  door.chatTimer.AddMinute();
+  const bool clock_shown = state.splitLayout && !state.verticalLayout && !state.helpWindowOpen &&
+                           !state.middleBarKeys && door.config.displayClockTimer;
+  if (clock_shown) ShowClockAndTimer(door);
+  UpdateStatusBarTick(door);
+  if (state.caller.minutesLeft <= 0 && !state.helpWindowOpen) EndTimeExpired(door);
+  return true;
+}
+
+bool ChatWait(DoorContext& door, WaitFor what) {
+  bool ticked = false;
+  while (true) {
+    CheckCarrier(door);
+    ticked = MinuteTick(door) || ticked;
+    const bool remote = door.io.RemoteWaiting();
+    if (door.host.keyboard.KeyPressed() || (what == WaitFor::kEitherSide && remote)) break;
+    if (remote) {
+      door.host.clock.SleepMs(kHeldBackPollMs);
+    } else {
+      door.io.ReleaseTimeSlice(MsToNextMinute(door.host.clock.Now()));
+    }
+  }
+  door.io.SetBackground(0);
+  return ticked;
+}
+
+std::uint8_t WaitKeyFromEitherSide(DoorContext& door) {
+  ChatWait(door, WaitFor::kEitherSide);
+  auto& keyboard = door.host.keyboard;
+  if (keyboard.KeyPressed()) {
+    const std::uint8_t key = keyboard.ReadKey();
+    if (key == 0 && keyboard.KeyPressed()) keyboard.ReadKey();
+    return key;
+  }
+  return door.io.PortGetChar(door.state.caller.commPort);
+}
+
+}  // namespace vel::door::chat

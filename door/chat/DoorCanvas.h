@@ -1,0 +1,29 @@
+#pragma once
+// The chat's canvas on both screens through DoorIo. It remembers where its
+// own writes left the cursor, so a character typed where the cursor already
+// stands costs the caller no cursor sequence.
+
+#include "door/chat/ChatCanvas.h"
+#include "doorio/DoorIo.h"
+
+namespace vel::door::chat {
+
+class DoorCanvas final : public ChatCanvas {
+ public:
+  explicit DoorCanvas(doorio::DoorIo& io) : io_(io) {}
+
+  void MoveTo(int x, int y) override;
+  void SetColour(std::uint8_t colour) override;
+  void Put(std::string_view text) override;
+  void ClearToEndOfRow() override;
+  // Something else wrote on the screens: the next MoveTo is sent.
+  void Forget() { known_ = false; }
+
+ private:
+  doorio::DoorIo& io_;
+  bool known_ = false;
+  int x_ = 1;
+  int y_ = 1;
+};
+
+}  // namespace vel::door::chat

@@ -1,0 +1,153 @@
+#include "door/chat/LineChat.h"
+
+#include <string>
+
+#include "door/CallEnds.h"
+#include "door/DoorContext.h"
+#include "door/StatusBar.h"
+#include "door/chat/ChatScreens.h"
+#include "door/chat/EndChat.h"
+#include "platform/Keyboard.h"
+
+namespace vel::door::chat {
+namespace {
+
+using namespace platform::key;
+
+constexpr std::int64_t kClosingShownMs = 700;
+constexpr int kTextRows = 23;
+constexpr std::string_view kErase = "\b \b";
+
+bool IsFilteredControl(std::uint8_t key) {
+  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 || key == 22 ||
+         (key >= 24 && key <= 26);
+}
+
+// The line chat's own classes: 48-64 count as numbers, 65-96 as upper case
+// and 97-126 as lower case. -1: the colour stays.
+int LineClassIndex(std::uint8_t key) {
+  if (key >= 33 && key <= 47) return 0;
+  if (key >= 48 && key <= 64) return 1;
+  if (key >= 65 && key <= 96) return 2;
+  if (key >= 97 && key <= 126) return 3;
+  if (key >= 128 && key <= 254) return 4;
+  return -1;
+}
+
+class LineChat {
+ public:
+  explicit LineChat(DoorContext& door) : door_(door), screen_(door.host.screen), port_(door.state.caller.commPort) {
+    const auto& c = door.config;
+    sys_ = {c.colourSysPunctuation, c.colourSysNumbers, c.colourSysUpperCase, c.colourSysLowerCase,
+            c.colourSysHighBit};
+    usr_ = {c.colourUsrPunctuation, c.colourUsrNumbers, c.colourUsrUpperCase, c.colourUsrLowerCase,
+            c.colourUsrHighBit};
+  }
+
+  [[noreturn]] void Run() {
+    Open();
+    while (true) {
+      CheckCarrier(door_);
+      if (door_.host.keyboard.KeyPressed()) {
+        if (SysopKey(door_.host.keyboard.ReadKey())) break;
+      } else if (door_.io.PortCharWaiting(port_)) {
+        CallerKey(door_.io.PortGetChar(port_));
+      } else {
+        door_.io.ReleaseTimeSlice();
+      }
+    }
+    Both("\r\n\r\n");
+    screen_.SetTextAttr(kLightBlue);
+    constexpr std::string_view kClosing = "The SysOp has terminated chat mode";
+    screen_.Write(kClosing);
+    Remote(std::string(kClosing) + "\r\n");
+    door_.host.clock.SleepMs(kClosingShownMs);
+    screen_.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+    EndChat(door_);
+  }
+
+ private:
+  void Remote(std::string_view text) { door_.io.PortSendText(port_, text); }
+  void Both(std::string_view text) {
+    screen_.Write(text);
+    Remote(text);
+  }
+
+  void Open() {
+    door_.io.FlushOutput();
+    door_.io.PurgeInput();
+    Remote("\f");
+    DrawStatusBar(door_);
+    screen_.Window(1, 1, platform::kScreenWidth, kTextRows);
+    const auto& state = door_.state;
+    Both("\r\n\r\n");
+    screen_.SetTextAttr(kLightBlue);
+    Both(state.programName.str() + " v" + state.version.str() + "  " + state.sysopChatName.str() +
+         " Is Here To Chat : ");
+    Both("\r\n\r\n");
+    screen_.SetTextAttr(kWhite);
+  }
+
+  void SetClassColour(std::uint8_t key, const std::array<std::int16_t, 5>& colours) {
+    const int index = LineClassIndex(key);
+    if (index >= 0) screen_.SetTextAttr(static_cast<std::uint8_t>(colours[static_cast<std::size_t>(index)] & 0x0F));
+  }
+
+  void CallerKey(std::uint8_t key) {
+    // The Backspace key of most of today's terminals sends DEL.
+    if (key == kDelete) key = kBackspace;
+    if (key == 0 || IsFilteredControl(key)) return;
+    SetClassColour(key, usr_);
+    if (key == kBackspace) {
+      Both(kErase);
+    } else if (key == kEnter) {
+      Both("\r\n");
+    } else {
+      Both(std::string(1, static_cast<char>(key)));
+    }
+  }
+
+  // True on ESC.
+  bool SysopKey(std::uint8_t key) {
+    if (key == 0) {
+      const std::uint8_t scan_code = door_.host.keyboard.KeyPressed() ? door_.host.keyboard.ReadKey() : 0;
+      switch (scan_code) {
+        case 48:  // ALT-B
+          LockOutCaller(door_);
+        case 35:  // ALT-H
+          HangUpCaller(door_);
+        case 38:  // ALT-L
+          LineNoise(door_);
+          break;
+        case 45:  // ALT-X
+          ThankYouExit(door_);
+        default:
+          break;
+      }
+      return false;
+    }
+    if (key == kDelete) key = kBackspace;
+    if (IsFilteredControl(key)) return false;
+    SetClassColour(key, sys_);
+    if (key == kBackspace || key == kEscape) {
+      Both(kErase);
+    } else if (key == kEnter) {
+      Both("\r\n");
+    } else {
+      Both(std::string(1, static_cast<char>(key)));
+    }
+    return key == kEscape;
+  }
+
+  DoorContext& door_;
+  platform::Screen& screen_;
+  int port_;
+  std::array<std::int16_t, 5> sys_{};
+  std::array<std::int16_t, 5> usr_{};
+};
+
+}  // namespace
+
+void RunLineChat(DoorContext& door) { LineChat(door).Run(); }
+
+}  // namespace vel::door::chat

@@ -1,0 +1,376 @@
+#include "door/chat/TwoWindowChat.h"
+
+#include <optional>
+#include <string>
+
+#include "common/CharClass.h"
+#include "common/NameChecksum.h"
+#include "door/CallEnds.h"
+#include "door/DoorContext.h"
+#include "door/StatusBar.h"
+#include "door/SysopTools.h"
+#include "door/TextCodes.h"
+#include "door/chat/ChatScreens.h"
+#include "door/chat/ChatWait.h"
+#include "door/chat/ChatWindow.h"
+#include "door/chat/DoorCanvas.h"
+#include "door/chat/EndChat.h"
+#include "door/chat/HelpWindow.h"
+#include "door/chat/MacroListing.h"
+#include "platform/Keyboard.h"
+
+namespace vel::door::chat {
+namespace {
+
+using namespace platform::key;
+namespace scan = platform::scan;
+
+constexpr std::uint8_t kRedraw = 18;
+constexpr std::uint8_t kCtrlL = 12;
+constexpr std::uint8_t kCtrlS = 19;
+constexpr std::uint8_t kCtrlU = 21;
+constexpr std::uint8_t kCtrlW = 23;
+constexpr std::uint8_t kGreyKeyPrefix = 224;
+constexpr std::uint8_t kAltF2 = 105;
+constexpr std::uint8_t kAltF3 = 106;
+constexpr std::size_t kSplitGreetingLength = 79;
+constexpr std::size_t kSplitHelpLength = 40;
+constexpr std::size_t kVerticalHelpLength = 37;
+
+bool IsFilteredControl(std::uint8_t key) {
+  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 || key == 22 ||
+         (key >= 24 && key <= 26);
+}
+
+bool EndsAWord(std::uint8_t key) {
+  return key == kEnter || key == ' ' || (key >= 33 && key <= 47) || (key >= 58 && key <= 64);
+}
+
+ColourSet SysColours(const ConfigRecord& c) {
+  const auto v = [](std::int16_t colour) { return static_cast<std::uint8_t>(colour); };
+  return ColourSet{{v(c.colourSysPunctuation), v(c.colourSysNumbers), v(c.colourSysUpperCase),
+                    v(c.colourSysLowerCase), v(c.colourSysHighBit)}};
+}
+
+ColourSet UsrColours(const ConfigRecord& c) {
+  const auto v = [](std::int16_t colour) { return static_cast<std::uint8_t>(colour); };
+  return ColourSet{{v(c.colourUsrPunctuation), v(c.colourUsrNumbers), v(c.colourUsrUpperCase),
+                    v(c.colourUsrLowerCase), v(c.colourUsrHighBit)}};
+}
+
+struct Key {
+  std::uint8_t code = 0;
+  bool local = false;
+};
+
+class TwoWindowChat {
+ public:
+  TwoWindowChat(DoorContext& door, ChatLayout layout)
+      : door_(door),
+        state_(door.state),
+        split_(layout == ChatLayout::kSplit),
+        canvas_(door.io),
+        macros_(door.state.macros, door.state.macrosLoaded,
+                [&door](std::string_view text) { return ExpandTextCodes(text, door); }),
+        pen_{canvas_, shared_, macros_},
+        first_(0, split_ ? SplitTopShape() : VerticalLeftShape(),
+               split_ ? door.state.topColours : SysColours(door.config), pen_),
+        second_(1, split_ ? SplitBottomShape() : VerticalRightShape(),
+                split_ ? door.state.bottomColours : UsrColours(door.config), pen_),
+        sysop_(split_ && door.state.topOwner != WindowOwner::kSysop ? 1 : 0) {}
+
+  void Run() {
+    state_.verticalLayout = !split_;
+    state_.splitLayout = split_;
+    PlaceGreeting();
+    while (true) {
+      Draw();
+      while (!returning_ && !InnerLoopEnds()) Pass();
+      if (returning_) return;
+      if (SysopKey() == kEscape && !state_.switchedMode) CloseTwoWindowChat(door_);
+      state_.lastLocalKey = ' ';
+      state_.lastRemoteKey = ' ';
+    }
+  }
+
+ private:
+  ChatWindow& Window(int id) { return id == 0 ? first_ : second_; }
+  std::uint8_t& KeyVariable(int id) { return id == 0 ? state_.lastLocalKey : state_.lastRemoteKey; }
+  std::uint8_t SysopKey() { return KeyVariable(sysop_); }
+  ChatWindow& Active() { return Window(state_.switchedMode ? 1 - sysop_ : sysop_); }
+
+  bool InnerLoopEnds() {
+    return state_.lastLocalKey == kRedraw || state_.lastRemoteKey == kRedraw ||
+           (SysopKey() == kEscape && !state_.switchedMode);
+  }
+
+  void PlaceGreeting() {
+    const auto& config = door_.config;
+    const bool forced = state_.forcedChat;
+    const bool wanted = (!state_.greetingShown && !config.greetingString.empty() && !forced) ||
+                        (forced && config.forceGreeting);
+    if (!wanted) return;
+    Window(sysop_).PlaceFirstLine(config.greetingString.str(),
+                                  split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth() - 1));
+    state_.greetingShown = true;
+  }
+
+  // The picture both people see, from scratch: frame or screen file, names, stored lines.
+  void Draw() {
+    door_.io.FlushOutput();
+    canvas_.Forget();
+    shared_.lastWindow = -1;
+    const std::string screen_file = state_.configDir + (split_ ? "HorizCht.ANS" : "VertCht.ANS");
+    state_.chatScreenFileInUse = door_.host.files.Exists(screen_file);
+    if (state_.chatScreenFileInUse) {
+      auto& screen = door_.host.screen;
+      door_.io.SetColour(kWhite);
+      door_.io.ClearScreen();
+      screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
+      door_.io.ShowFile(screen_file);
+      screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+      DrawStatusBar(door_);
+      if (split_ && door_.config.displayClockTimer) ShowClockAndTimer(door_);
+    } else {
+      DrawStatusBar(door_);
+      DrawTitle(door_);
+      if (split_) {
+        DrawSplitBorders(door_);
+        DrawMiddleBar(door_);
+      } else {
+        DrawVerticalFrame(door_);
+      }
+    }
+    DrawNames();
+    canvas_.Forget();
+    first_.Redraw();
+    second_.Redraw();
+    Active().PlaceCursor();
+    Active().RestoreColour();
+  }
+
+  void DrawNames() {
+    const auto& config = door_.config;
+    for (int id : {0, 1}) {
+      const bool sysop = id == sysop_;
+      const int row = split_ ? (id == 0 ? 2 : 14) : 2;
+      const int centre = split_ ? 39 : (id == 0 ? 19 : 59);
+      DrawOwnerName(door_, row, centre, sysop ? state_.sysopChatName.str() : state_.caller.fullName.str(),
+                    sysop ? config.colourSysopName : config.colourUserName);
+    }
+  }
+
+  MacroRights RightsOf(int id) const {
+    const auto& caller = state_.caller;
+    return MacroRights{.sysopWindow = id == sysop_,
+                       .callerPrivileged = caller.securityLevel >= door_.config.emergencySecurity,
+                       .localMode = state_.localMode && split_,
+                       .callerChecksum = NameChecksum(UpperCaseAscii(caller.fullName.str()))};
+  }
+
+  std::optional<std::uint8_t> ReadLocal() {
+    if (!door_.host.keyboard.KeyPressed()) return std::nullopt;
+    return door_.host.keyboard.ReadKey();
+  }
+
+  std::optional<std::uint8_t> ReadRemote() {
+    const int port = state_.caller.commPort;
+    if (!door_.io.PortCharWaiting(port)) return std::nullopt;
+    return door_.io.PortGetChar(port);
+  }
+
+  // The key for a window this pass: the SysOp's window reads the keyboard,
+  // the caller's the line; in switched mode the keyboard feeds the caller's
+  // window and the caller's bytes are thrown away.
+  std::optional<Key> NextKeyFor(int id) {
+    const bool switched = state_.switchedMode;
+    std::optional<std::uint8_t> code;
+    bool local = true;
+    if (id == sysop_) {
+      if (!switched) code = ReadLocal();
+    } else if (switched) {
+      while (ReadRemote()) {
+      }
+      code = ReadLocal();
+    } else {
+      code = ReadRemote();
+      local = false;
+    }
+    if (!code) return std::nullopt;
+    if (drop_next_any_ || (drop_next_local_ && local)) {
+      drop_next_any_ = false;
+      drop_next_local_ = false;
+      return std::nullopt;
+    }
+    const bool callers_column = !split_ && id != sysop_;
+    if (*code == kGreyKeyPrefix || (callers_column && *code == 0)) {
+      if (split_ || callers_column) {
+        drop_next_any_ = true;
+      } else {
+        drop_next_local_ = true;
+      }
+      return std::nullopt;
+    }
+    return Key{*code, local};
+  }
+
+  void Pass() {
+    if (ChatWait(door_, WaitFor::kEitherSide)) {
+      canvas_.Forget();
+      shared_.lastWindow = -1;
+    }
+    CheckCarrier(door_);
+    for (int id : {0, 1}) {
+      if (const auto key = NextKeyFor(id)) Handle(id, *key);
+      if (returning_) return;
+    }
+  }
+
+  void Handle(int id, Key key) {
+    ChatWindow& window = Window(id);
+    const bool own = id == sysop_;
+    // The Backspace key of most of today's terminals sends DEL.
+    if (key.code == kDelete) key.code = kBackspace;
+    std::uint8_t& variable = KeyVariable(id);
+    variable = key.code;
+    if (!own && key.code == kEscape) {
+      CallerEscape(door_, variable);
+      return;
+    }
+    if (macros_.loaded() && EndsAWord(key.code)) window.ExpandMacro(RightsOf(id));
+    if (key.code == kEnter) window.LineEnd();
+    if (key.code == kCtrlW) {
+      window.Clear();
+    } else {
+      window.CarryOverIfFull();
+    }
+    if (key.code == 0) {
+      if (key.local && door_.host.keyboard.KeyPressed()) {
+        const std::uint8_t scan_code = door_.host.keyboard.ReadKey();
+        if (own && !state_.switchedMode) SysopCommand(scan_code);
+      }
+      return;
+    }
+    if (IsFilteredControl(key.code)) return;
+    window.ColourFor(key.code);
+    if (key.code == kCtrlS) {
+      if (key.local) ToggleSwitch();
+      return;
+    }
+    const bool ctrl_u_typed = !split_ && key.code == kCtrlU;
+    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter || key.code == kRedraw ||
+                         key.code == kCtrlU || key.code == kCtrlW || key.code == kEscape;
+    if (!special || ctrl_u_typed) {
+      window.Type(key.code);
+      if (key.code == kBell) RingCallerBell(door_);
+      return;
+    }
+    switch (key.code) {
+      case kCtrlU:
+        ToggleMiddleBar();
+        break;
+      case kBackspace:
+        window.Backspace();
+        break;
+      case kCtrlL:
+        RunMacroListing(door_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ToggleSwitch() {
+    state_.switchedMode = !state_.switchedMode;
+    DrawStatusBarRow(door_);
+    Active().PlaceCursor();
+    Active().RestoreColour();
+  }
+
+  void ToggleMiddleBar() {
+    if (state_.chatScreenFileInUse) return;
+    state_.middleBarKeys = !state_.middleBarKeys;
+    DrawMiddleBar(door_);
+    canvas_.Forget();
+    door_.io.SetBackground(0);
+    ChatWindow& sysop = Window(sysop_);
+    sysop.RestoreColour();
+    first_.PlaceCursor();
+  }
+
+  void WriteHelpLine() {
+    const std::string help = ExpandTextCodes(door_.config.sysopHelpString.str(), door_)
+                                 .substr(0, split_ ? kSplitHelpLength : kVerticalHelpLength);
+    const int row = first_.row() >= first_.shape().lastRow ? first_.shape().lastRow : first_.row() + 1;
+    first_.WriteAt(first_.shape().firstColumn, row, help);
+  }
+
+  void AfterTool(std::uint8_t result) {
+    state_.lastLocalKey = result;
+    state_.lastRemoteKey = result;
+    canvas_.Forget();
+    shared_.lastWindow = -1;
+  }
+
+  void SysopCommand(std::uint8_t scan_code) {
+    switch (scan_code) {
+      case scan::kF1:
+        WriteHelpLine();
+        RunHelpWindow(door_);
+        canvas_.Forget();
+        break;
+      case 48:  // ALT-B
+        LockOutCaller(door_);
+      case 18:  // ALT-E
+        if (state_.raMode) AfterTool(EditCallerRecord(door_));
+        break;
+      case 34:  // ALT-G
+        CaptureChat(door_, split_);
+        canvas_.Forget();
+        break;
+      case 35:  // ALT-H
+        HangUpCaller(door_);
+      case 36:  // ALT-J
+        AfterTool(DropToDos(door_));
+        break;
+      case 38:  // ALT-L
+        LineNoise(door_);
+        canvas_.Forget();
+        break;
+      case 20:  // ALT-T
+        AfterTool(ViewTextFile(door_));
+        break;
+      case 45:  // ALT-X
+        ThankYouExit(door_);
+      case kAltF2:
+      case kAltF3:
+        if ((scan_code == kAltF3) == split_) {
+          KeyVariable(sysop_) = scan_code;
+          returning_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  DoorContext& door_;
+  SessionState& state_;
+  bool split_;
+  DoorCanvas canvas_;
+  SharedClass shared_;
+  MacroBook macros_;
+  ChatPen pen_;
+  ChatWindow first_;
+  ChatWindow second_;
+  int sysop_;
+  bool drop_next_any_ = false;
+  bool drop_next_local_ = false;
+  bool returning_ = false;
+};
+
+}  // namespace
+
+void RunTwoWindowChat(DoorContext& door, ChatLayout layout) { TwoWindowChat(door, layout).Run(); }
+
+}  // namespace vel::door::chat
