@@ -26,9 +26,9 @@ inline MacroEntry ChatMacro(std::string_view keyword, std::string_view replaceme
   return e;
 }
 
-class ChatTest : public ::testing::Test {
- protected:
-  explicit ChatTest(OpenDoor::Line line = OpenDoor::Line::kRemote) : d(line) {
+class ChatRun {
+ public:
+  explicit ChatRun(OpenDoor::Line line = OpenDoor::Line::kRemote) : d(line) {
     auto& c = d.door.config;
     c.colourUsrPunctuation = 12;
     c.colourUsrNumbers = 13;
@@ -43,7 +43,7 @@ class ChatTest : public ::testing::Test {
     state.macros = {ChatMacro("BRB", "be right back", 14), ChatMacro("RW", "|04Red|15White", 3)};
     state.macros.resize(kMacroSlots);
     state.macrosLoaded = true;
-    d.t.waiter().set_budget_ms(1000);
+    d.t.waiter().set_budget_ms(5000);
   }
 
   // The chat's exit code, or -1 when it still waited for a key as the script ended.
@@ -75,5 +75,7 @@ class ChatTest : public ::testing::Test {
 
   OpenDoor d;
 };
+
+class ChatTest : public ::testing::Test, public ChatRun {};
 
 }  // namespace vel::door::testing

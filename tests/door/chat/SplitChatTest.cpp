@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/NameChecksum.h"
+#include "door/DoorScenario.h"
 #include "door/chat/ChatFixture.h"
 
 namespace vel::door::testing {
@@ -41,6 +43,228 @@ TEST_F(SplitChatTest, BothScreensAgreeAfterTypingWrapCarryOverBackspaceMacroAndR
   EXPECT_EQ(Cells(19, 1, 10), std::string(10, ' '));
   EXPECT_EQ(Attr(1, 18), 10);
   ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, WithTheSysopBelowTheOwnersAndColoursChangePlaces) {
+  d.door.config.chatInTopWindow = false;
+  keys().Type("Sys");
+  caller().Send("Usr");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(15, 1, 4), "Sys ");
+  EXPECT_EQ(Attr(1, 15), 7);
+  EXPECT_EQ(Attr(2, 15), 15);
+  EXPECT_EQ(Cells(3, 1, 4), "Usr ");
+  EXPECT_EQ(Attr(1, 3), 14);
+  EXPECT_EQ(Attr(2, 3), 10);
+  EXPECT_NE(Row(14).find("The SysOp"), std::string::npos);
+  EXPECT_NE(Row(2).find("John Smith"), std::string::npos);
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, EscFromTheSysopThanksTheCallerAndEndsWithExitZero) {
+  d.door.config.bbsName = "The Board";
+  keys().Type("bye").Pause(10).Key(27);
+  ASSERT_EQ(RunChat(), 0);
+  const auto caller_screen = CallerScreen();
+  std::u32string row2, row4;
+  for (int x = 1; x <= 40; ++x) {
+    row2 += caller_screen.Char(x, 2);
+    row4 += caller_screen.Char(x, 4);
+  }
+  EXPECT_EQ(row2.substr(0, 33), U"Thank you for using Velmora v3.80");
+  EXPECT_EQ(row4.substr(0, 26), U"Now Returning To The Board");
+  const auto log = LogLines(d.Log());
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_NE(log[log.size() - 2].find("SysOp Chatted with user [ANSi]"), std::string::npos);
+  EXPECT_NE(log.back().find(" VEL- John Smith exited Velmora"), std::string::npos);
+}
+
+TEST(SplitChatEscTest, TheCallersEscEndsTheChatOnlyWhenRemoteExitIsAllowedAndNeverLocally) {
+  struct Case {
+    const char* what;
+    OpenDoor::Line line;
+    bool allow_remote_exit;
+    bool typed_by_switched_sysop;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"caller, not allowed", OpenDoor::Line::kRemote, false, false, -1},
+      {"caller, allowed", OpenDoor::Line::kRemote, true, false, 0},
+      {"switched SysOp, not allowed", OpenDoor::Line::kRemote, false, true, -1},
+      {"switched SysOp, allowed", OpenDoor::Line::kRemote, true, true, 0},
+      {"local mode, allowed", OpenDoor::Line::kLocal, true, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatRun run(c.line);
+    run.d.door.config.allowRemoteExit = c.allow_remote_exit;
+    if (c.typed_by_switched_sysop) {
+      run.keys().Key(19).Type("a\033b");
+    } else {
+      run.caller().Send("a\033b");
+    }
+    ASSERT_EQ(run.RunChat(), c.exit_code);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(run.CallerScreen().Char(1, 2), U'T');
+    } else {
+      EXPECT_EQ(run.Cells(15, 1, 3), "ab ");
+    }
+  }
+}
+
+TEST_F(SplitChatTest, SwitchedModeFeedsTheCallersWindowAndIgnoresAltKeysAndTheCallersText) {
+  keys().Type("me").Key(19).Type("you").Alt('H').Type("!").Key(27);
+  caller().Pause(1).Send("lost");
+  keys().Pause(10);
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(3, 1, 3), "me ");
+  EXPECT_EQ(Cells(15, 1, 5), "you! ");
+  EXPECT_EQ(Cells(25, 42, 6), "Switch");
+  EXPECT_TRUE(d.t.caller().dtr_changes().empty());
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, TheCallersControlKeysActOnHisWindowButCtrlSDoesNothing) {
+  caller().Send("one\x13\x09\x18\x19two\x17three");
+  caller().Pause(10).Send("\x12");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(15, 1, 6), "three ");
+  EXPECT_EQ(Cells(25, 42, 6), "Normal");
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, CtrlWClearsAndARedrawShowsOnlyWhatCameAfter) {
+  keys().Type("old text\rmore").Key(23).Type("new").Key(18);
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(3, 1, 9), "new      ");
+  EXPECT_EQ(Cells(4, 1, 9), std::string(9, ' '));
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, AGreetingIsCutTo79AndNotShownAgainAfterALayoutChange) {
+  d.door.config.greetingString = std::string(90, 'g');
+  keys().Extended(106).Type("vertical").Extended(105).Type("split");
+  ASSERT_EQ(RunChat(), -1);
+  // Back in the split screen the windows start empty.
+  EXPECT_EQ(Cells(3, 1, 6), "split ");
+  EXPECT_TRUE(d.door.state.greetingShown);
+  EXPECT_TRUE(d.door.state.splitLayout);
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, TheGreetingStandsInTheSysopsWindowCutTo79) {
+  d.door.config.greetingString = std::string(90, 'g');
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Row(3), std::string(79, 'g') + " ");
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, ALineNoiseNeverSendsABell) {
+  for (int i = 0; i < 20; ++i) keys().Alt('L').Pause(7);
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(d.t.caller().transmitted().find('\a'), std::string::npos);
+}
+
+TEST_F(SplitChatTest, AGreyKeyPrefixIsDroppedWithTheNextKey) {
+  caller().Send("a\xE0" "bc");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(15, 1, 3), "ac ");
+}
+
+TEST_F(SplitChatTest, TheCallerDroppingEndsTheCallWithSeven) {
+  caller().Send("hello").Pause(100).DropCarrier();
+  EXPECT_EQ(RunChat(), 7);
+  EXPECT_NE(LogLines(d.Log()).back().find("exited"), std::string::npos);
+}
+
+TEST(SplitChatTimeTest, MinutesLeftFallEveryMinuteUnlessTimeIsSuspended) {
+  for (const bool suspend : {true, false}) {
+    SCOPED_TRACE(suspend);
+    ChatRun run;
+    run.d.door.config.suspendTime = suspend;
+    run.keys().Pause(3 * 60 * 1000).Type("x");
+    ASSERT_EQ(run.RunChat(), -1);
+    EXPECT_EQ(run.Cells(25, 70, 9), suspend ? "Tl: 00042" : "Tl: 00039");
+    // The chat timer counts either way.
+    EXPECT_EQ(run.d.door.chatTimer.minutes, 3);
+  }
+}
+
+TEST_F(SplitChatTest, TheCallersTimeRunningOutEndsTheCallWithNine) {
+  d.door.config.suspendTime = false;
+  d.door.state.caller.minutesLeft = 2;
+  keys().Pause(5 * 60 * 1000).Type("x");
+  EXPECT_EQ(RunChat(), 9);
+  EXPECT_EQ(d.t.clock().Now().minute, 2);
+}
+
+TEST_F(SplitChatTest, TheHelpWindowHoldsTheEndOfTimeUntilTheFirstTickAfterItCloses) {
+  d.door.config.suspendTime = false;
+  d.door.state.caller.minutesLeft = 1;
+  d.door.config.sysopHelpString = "Help is on its way";
+  keys().Extended(59).Pause(3 * 60 * 1000 + 30 * 1000).Key(27).Pause(5 * 60 * 1000).Type("x");
+  EXPECT_EQ(RunChat(), 9);
+  EXPECT_EQ(d.t.clock().Now().minute, 4);
+}
+
+TEST_F(SplitChatTest, F1WritesTheHelpTextIntoTheChatAndOpensTheHelpWindowLocally) {
+  d.door.config.sysopHelpString = "SysOp help: @S";
+  d.door.config.sysopName = "Jim";
+  keys().Type("hi").Extended(59);
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(4, 1, 16), "SysOp help: Jim ");
+  EXPECT_NE(Row(7).find("SysOp Only Keys Available:"), std::string::npos);
+  EXPECT_TRUE(d.door.state.helpWindowOpen);
+  const auto caller_screen = CallerScreen();
+  EXPECT_EQ(caller_screen.Char(1, 4), U'S');
+  EXPECT_EQ(caller_screen.Char(20, 7), U' ');
+}
+
+TEST_F(SplitChatTest, CtrlUSwitchesTheMiddleBarBetweenTheHintAndTheKeyLine) {
+  keys().Key(21);
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Row(13), " CTRL-R = Redraw Screen   CTRL-L = Macro Listing    CTRL-W = Clear Your Window  ");
+  EXPECT_EQ(Attr(2, 13), 0x19);
+  EXPECT_EQ(Attr(6, 13), 0x1F);
+  EXPECT_EQ(Attr(7, 13), 0x19);
+  EXPECT_TRUE(d.door.state.middleBarKeys);
+  ExpectCallerSeesTheChat();
+}
+
+TEST(SplitChatMacroTest, TheCallersWindowUsesAMacroOnlyWithTheRightToIt) {
+  struct Case {
+    const char* what;
+    std::int32_t creator;
+    OpenDoor::Line line;
+    std::uint16_t security;
+    bool expands;
+  };
+  const std::int32_t johns = static_cast<std::int32_t>(NameChecksum("JOHN SMITH"));
+  const Case cases[] = {
+      {"everyone's", kCreatorAllUsers, OpenDoor::Line::kRemote, 10, true},
+      {"the SysOp's", kCreatorSysopOnly, OpenDoor::Line::kRemote, 10, false},
+      {"the SysOp's, emergency security", kCreatorSysopOnly, OpenDoor::Line::kRemote, 200, true},
+      {"the SysOp's, local mode", kCreatorSysopOnly, OpenDoor::Line::kLocal, 10, true},
+      {"the caller's own", johns, OpenDoor::Line::kRemote, 10, true},
+      {"another caller's", johns + 1, OpenDoor::Line::kRemote, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatRun run(c.line);
+    run.d.door.config.emergencySecurity = 100;
+    run.d.door.state.caller.securityLevel = c.security;
+    run.d.door.state.macros[0] = ChatMacro("YO", "hello", 14, c.creator);
+    // Local mode has no caller: the SysOp types into the caller's window.
+    if (c.line == OpenDoor::Line::kLocal) {
+      run.keys().Key(19).Type("yo ").Key(19).Type("yo ");
+    } else {
+      run.caller().Send("yo ");
+      run.keys().Type("yo ");
+    }
+    ASSERT_EQ(run.RunChat(), -1);
+    EXPECT_EQ(run.Cells(15, 1, 6), c.expands ? "hello " : "yo    ");
+    EXPECT_EQ(run.Cells(3, 1, 6), "hello ");
+  }
 }
 
 }  // namespace
