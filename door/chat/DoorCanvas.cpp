@@ -2,18 +2,29 @@
 
 namespace vel::door::chat {
 
+bool DoorCanvas::CursorKnownAt(int x, int y) const {
+  const auto& screen = io_.local_screen();
+  return known_ && x == x_ && y == y_ && io_.remote_sends() == sends_ && screen.cursor_x() == x &&
+         screen.cursor_y() == y;
+}
+
 void DoorCanvas::MoveTo(int x, int y) {
-  if (known_ && x == x_ && y == y_) return;
+  if (CursorKnownAt(x, y)) return;
   io_.GotoXY(x, y);
   x_ = x;
   y_ = y;
   known_ = true;
+  sends_ = io_.remote_sends();
 }
 
-void DoorCanvas::SetColour(std::uint8_t colour) { io_.SetColour(colour); }
+void DoorCanvas::SetColour(std::uint8_t colour) {
+  io_.SetColour(colour);
+  sends_ = io_.remote_sends();
+}
 
 void DoorCanvas::Put(std::string_view text) {
   io_.Write(text);
+  sends_ = io_.remote_sends();
   for (char c : text) {
     if (c == '\b') {
       if (x_ > 1) --x_;
@@ -23,6 +34,9 @@ void DoorCanvas::Put(std::string_view text) {
   }
 }
 
-void DoorCanvas::ClearToEndOfRow() { io_.ClearToEol(); }
+void DoorCanvas::ClearToEndOfRow() {
+  io_.ClearToEol();
+  sends_ = io_.remote_sends();
+}
 
 }  // namespace vel::door::chat

@@ -1,7 +1,9 @@
 #pragma once
 // The chat's canvas on both screens through DoorIo. It remembers where its
 // own writes left the cursor, so a character typed where the cursor already
-// stands costs the caller no cursor sequence.
+// stands costs the caller no cursor sequence; once anything else has been
+// sent to the caller, or the local cursor has moved, the position is sent
+// again.
 
 #include "door/chat/ChatCanvas.h"
 #include "doorio/DoorIo.h"
@@ -20,10 +22,13 @@ class DoorCanvas final : public ChatCanvas {
   void Forget() { known_ = false; }
 
  private:
+  bool CursorKnownAt(int x, int y) const;
+
   doorio::DoorIo& io_;
   bool known_ = false;
   int x_ = 1;
   int y_ = 1;
+  std::uint64_t sends_ = 0;
 };
 
 }  // namespace vel::door::chat

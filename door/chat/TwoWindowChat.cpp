@@ -111,7 +111,7 @@ class TwoWindowChat {
                         (forced && config.forceGreeting);
     if (!wanted) return;
     Window(sysop_).PlaceFirstLine(config.greetingString.str(),
-                                  split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth() - 1));
+                                  split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth()));
     state_.greetingShown = true;
   }
 
