@@ -75,7 +75,9 @@ bool ChatWait(DoorContext& door, WaitFor what) {
       door.io.ReleaseTimeSlice(MsToNextMinute(door.host.clock.Now()));
     }
   }
-  door.io.SetBackground(0);
+  // Every colour request reaches the caller as a sequence; the background
+  // is sent only when something left it other than black.
+  if (door.io.state.lastBackground != 0) door.io.SetBackground(0);
   return ticked;
 }
 

@@ -3,7 +3,8 @@
 // own writes left the cursor, so a character typed where the cursor already
 // stands costs the caller no cursor sequence; once anything else has been
 // sent to the caller, or the local cursor has moved, the position is sent
-// again.
+// again. A colour is sent only when it differs from the one the canvas set
+// last, for the same reason.
 
 #include "door/chat/ChatCanvas.h"
 #include "doorio/DoorIo.h"
@@ -19,7 +20,10 @@ class DoorCanvas final : public ChatCanvas {
   void Put(std::string_view text) override;
   void ClearToEndOfRow() override;
   // Something else wrote on the screens: the next MoveTo is sent.
-  void Forget() { known_ = false; }
+  void Forget() {
+    known_ = false;
+    colour_known_ = false;
+  }
 
  private:
   bool CursorKnownAt(int x, int y) const;
@@ -28,6 +32,8 @@ class DoorCanvas final : public ChatCanvas {
   bool known_ = false;
   int x_ = 1;
   int y_ = 1;
+  bool colour_known_ = false;
+  std::uint8_t colour_ = 7;
   std::uint64_t sends_ = 0;
 };
 

@@ -1,0 +1,303 @@
+// The chat as both people feel it:
+//   ChatEcho                 a caller's byte on a loopback telnet socket through
+//                            the whole split-screen chat (key handling, class
+//                            colours, word wrap, the local screen) to its echo
+//                            on that socket (p50, p99); compare doorio_line's Echo;
+//   IdleChatVirtual          wake-ups of a chat nobody types in, over 10 minutes
+//                            of virtual time;
+//   IdleChatSocket           the same for 60 s of real time on a socket: CPU and
+//                            wake-ups per second;
+//   BytesPerTypedCharacter   what the caller is sent per character of a typical
+//                            transcript (mixed text, backspaces, a wrap every line).
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/DoorContext.h"
+#include "door/StartUp.h"
+#include "door/chat/TwoWindowChat.h"
+#include "platform/RealHost.h"
+#include "platform/comm/RealConnections.h"
+#include "platform/testing/TestHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connected TCP pair on 127.0.0.1: the door's end and the caller's.
+struct LoopbackPair {
+  int door = -1;
+  int caller = -1;
+  LoopbackPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    caller = socket(AF_INET, SOCK_STREAM, 0);
+    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    door = accept(listener, nullptr, nullptr);
+    close(listener);
+    const int on = 1;
+    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~LoopbackPair() {
+    if (caller >= 0) close(caller);
+  }
+  void HangUp() {
+    close(caller);
+    caller = -1;
+  }
+};
+
+void PrepareCaller(vel::door::DoorContext& door) {
+  door.config = vel::DefaultConfigRecord();
+  door.config.suspendTime = true;
+  auto& caller = door.state.caller;
+  caller.fullName = "John Smith";
+  caller.firstName = "John";
+  caller.commPort = 1;
+  caller.portText = "COM1";
+  caller.speedText = "38400";
+  caller.minutesLeft = 60;
+  door.state.sysopChatName = "The SysOp";
+  vel::door::AssignChatColours(door);
+}
+
+// A headless door on the real host, its caller on a telnet socket, chatting
+// in a thread of its own until the caller hangs up.
+struct SocketChat {
+  std::unique_ptr<vel::platform::RealHost> real;
+  std::unique_ptr<vel::door::DoorContext> door;
+  std::thread thread;
+  explicit SocketChat(int socket) {
+    setenv("VELMORA_CONSOLE", "headless", 1);
+    static const vel::platform::ProcessEnvironment env;
+    real = vel::platform::MakeRealHost(nullptr, std::make_unique<vel::platform::comm::RealConnections>(env));
+    door = std::make_unique<vel::door::DoorContext>(real->host());
+    PrepareCaller(*door);
+    vel::platform::ConnectionRequest request;
+    request.kind = vel::platform::ConnectionRequest::Kind::kSocket;
+    request.socket_handle = socket;
+    request.speed = 38400;
+    if (!door->io.Open(request, 3600)) std::abort();
+    door->state.startTime = "";
+  }
+  void Start() {
+    thread = std::thread([this] {
+      try {
+        vel::door::chat::RunTwoWindowChat(*door, vel::door::chat::ChatLayout::kSplit);
+      } catch (const vel::door::SessionEnd&) {
+      }
+    });
+  }
+  ~SocketChat() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// Reads what the door sends until `wanted` arrives.
+void ReadUntil(int socket, char wanted) {
+  char buffer[512];
+  while (true) {
+    const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    if (std::find(buffer, buffer + n, wanted) != buffer + n) return;
+  }
+}
+
+// Typed text with mixed classes and a word wrap every line. It holds no
+// "m", "H", "J" or "K", which end the colour and cursor sequences, so its own
+// byte in the echo is told apart from them.
+constexpr std::string_view kTyped =
+    "Velocity of a typed line goes Right to the Edge Of Its Row, 42 times; Quick brown fox. ";
+
+void ChatEcho(benchmark::State& state) {
+  constexpr int kRoundTrips = 20000;
+  LoopbackPair pair;
+  SocketChat chat(pair.door);
+  chat.Start();
+  // The chat screen is drawn once first; its last byte is the cursor's place.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  char drain[65536];
+  while (recv(pair.caller, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+  }
+  std::vector<double> latencies_us;
+  latencies_us.reserve(kRoundTrips);
+  for (auto _ : state) {
+    for (int i = 0; i < kRoundTrips; ++i) {
+      const char b = kTyped[static_cast<std::size_t>(i) % kTyped.size()];
+      const auto start = Clock::now();
+      send(pair.caller, &b, 1, MSG_NOSIGNAL);
+      ReadUntil(pair.caller, b);
+      latencies_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+  }
+  pair.HangUp();
+  std::sort(latencies_us.begin(), latencies_us.end());
+  auto at = [&](double q) { return latencies_us[static_cast<std::size_t>(q * (latencies_us.size() - 1))]; };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = latencies_us.back();
+  state.counters["round_trips"] = static_cast<double>(latencies_us.size());
+}
+BENCHMARK(ChatEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Counts the waits a program makes while the test host's clock runs.
+class CountingWaiter final : public vel::platform::Waiter {
+ public:
+  explicit CountingWaiter(vel::platform::Waiter& inner) : inner_(inner) {}
+  void WaitForInput(std::int64_t max_ms) override {
+    ++waits;
+    inner_.WaitForInput(max_ms);
+  }
+  void WatchConnection(int handle) override { inner_.WatchConnection(handle); }
+  long waits = 0;
+
+ private:
+  vel::platform::Waiter& inner_;
+};
+
+void IdleChatVirtual(benchmark::State& state) {
+  constexpr std::int64_t kIdleMs = 10 * 60 * 1000;
+  for (auto _ : state) {
+    vel::platform::testing::TestHost t;
+    CountingWaiter waiter(t.waiter());
+    auto& h = t.host();
+    vel::platform::Host host{h.clock, waiter, h.screen, h.keyboard, h.speaker, h.files, h.env, h.connections,
+                             h.processes};
+    vel::door::DoorContext door(host);
+    PrepareCaller(door);
+    door.io.Open(1, 38400, 3600);
+    door.state.startTime = "12:00";
+    t.keyboard().Pause(kIdleMs).Key(27);
+    const std::int64_t start = t.clock().MonotonicMs();
+    const long before = waiter.waits;
+    try {
+      vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit);
+    } catch (const vel::door::SessionEnd&) {
+    }
+    state.counters["virtual_minutes"] = static_cast<double>(t.clock().MonotonicMs() - start) / 60000.0;
+    state.counters["wakeups"] = static_cast<double>(waiter.waits - before);
+  }
+}
+BENCHMARK(IdleChatVirtual)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct ThreadUsage {
+  double cpu_us = 0;
+  long switches = 0;
+  static ThreadUsage Of(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return {usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
+                usage.ru_stime.tv_usec,
+            usage.ru_nvcsw + usage.ru_nivcsw};
+  }
+};
+
+void IdleChatSocket(benchmark::State& state) {
+  const auto seconds = state.range(0);
+  for (auto _ : state) {
+    LoopbackPair pair;
+    SocketChat chat(pair.door);
+    std::atomic<double> cpu_us{0};
+    std::atomic<long> switches{0};
+    // The chat's own thread measures itself from its first wait to the hang-up.
+    chat.thread = std::thread([&] {
+      const ThreadUsage before = ThreadUsage::Of(RUSAGE_THREAD);
+      try {
+        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit);
+      } catch (const vel::door::SessionEnd&) {
+      }
+      const ThreadUsage after = ThreadUsage::Of(RUSAGE_THREAD);
+      cpu_us = after.cpu_us - before.cpu_us;
+      switches = after.switches - before.switches;
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    pair.HangUp();
+    chat.thread.join();
+    // The carrier-lost ending's message box stands 2.2 s of the measured time.
+    const double wall_s = static_cast<double>(seconds) + 2.2;
+    state.counters["cpu_ms"] = cpu_us / 1000.0;
+    state.counters["cpu_percent"] = cpu_us / (wall_s * 1e4);
+    state.counters["wakeups_per_s"] = static_cast<double>(switches) / wall_s;
+  }
+}
+BENCHMARK(IdleChatSocket)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+struct Sent {
+  std::size_t bytes = 0;
+  std::size_t colour_bytes = 0;  // in colour sequences (ESC [ ... m)
+};
+
+// What the caller gets from the chat's start up to its closing lines.
+Sent SentBeforeTheThanks(const std::string& typed) {
+  vel::platform::testing::TestHost t;
+  vel::door::DoorContext door(t.host());
+  PrepareCaller(door);
+  door.io.Open(1, 38400, 3600);
+  door.state.startTime = "12:00";
+  t.caller().ClearTransmitted();
+  t.caller().Pause(10).Send(typed).Pause(10);
+  t.keyboard().Pause(20).Key(27);
+  t.waiter().set_budget_ms(10'000);
+  try {
+    vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit);
+  } catch (const vel::door::SessionEnd&) {
+  }
+  const std::string& sent = t.caller().transmitted();
+  Sent out;
+  out.bytes = std::min(sent.size(), sent.find("Thank you"));
+  for (std::size_t at = sent.find("\033["); at < out.bytes; at = sent.find("\033[", at + 1)) {
+    const std::size_t end = sent.find_first_of("mHJK", at + 2);
+    if (end != std::string::npos && sent[end] == 'm') out.colour_bytes += end - at + 1;
+  }
+  return out;
+}
+
+void BytesPerTypedCharacter(benchmark::State& state) {
+  std::string transcript;
+  for (int paragraph = 0; paragraph < 4; ++paragraph) {
+    for (int line = 0; line < 6; ++line) {
+      transcript += "Well, I think the 3 of us could MEET at 8:30 tomorrow? ";
+      transcript += "Sure thing \xe1 typo\b\b\bxt ";
+    }
+    transcript += "\r";
+  }
+  for (auto _ : state) {
+    // The screen drawn at the start and the closing lines are the same
+    // without any typing; what the typing adds is the echo.
+    const Sent with = SentBeforeTheThanks(transcript);
+    const Sent without = SentBeforeTheThanks("");
+    const auto typed = static_cast<double>(transcript.size());
+    const auto chat_bytes = static_cast<double>(with.bytes - without.bytes);
+    const auto colour_bytes = static_cast<double>(with.colour_bytes - without.colour_bytes);
+    state.counters["typed"] = typed;
+    state.counters["sent"] = chat_bytes;
+    state.counters["bytes_per_char"] = chat_bytes / typed;
+    state.counters["colour_bytes_per_char"] = colour_bytes / typed;
+    state.counters["other_bytes_per_char"] = (chat_bytes - colour_bytes) / typed;
+  }
+}
+BENCHMARK(BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
