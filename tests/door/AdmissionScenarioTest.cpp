@@ -73,7 +73,7 @@ TEST(PageLimit, CountsThisPageAndRefusesPastTheLimit) {
     if (c.exit_code == 0) {
       p.CallerTypes("Help me\r");
       p.host().Pause(3000);
-      p.host().keyboard().Type("C");
+      p.host().keyboard().Type("C").Key(27);
     } else if (!c.hang_up) {
       p.CallerTypes("\r");
     }
@@ -110,7 +110,7 @@ TEST(PageLimit, IsNotAppliedWithoutExitInfo) {
       p.CallerTypes("Help me\r");
     }
     p.host().Pause(3000);
-    p.host().keyboard().Type("C");
+    p.host().keyboard().Type("C").Key(27);
     EXPECT_EQ(p.Run(args), 0);
   }
 }
@@ -140,7 +140,7 @@ TEST(PageReason, ShorterThanTheMinimumIsRefused) {
     const Screens& after = p.ScreensAt(kReasonInputOpenMs + 200);
     if (!c.refused) {
       p.host().Pause(3000);
-      p.host().keyboard().Type("C");
+      p.host().keyboard().Type("C").Key(27);
     }
     EXPECT_EQ(p.Run(), c.refused ? 12 : 0);
     const auto log = p.EventLog();
@@ -256,7 +256,7 @@ TEST(EmergencyPage, TheRightPasswordInAnyCasePages) {
     run.p.host().caller().Send("\r");
     if (c.pages) {
       run.p.host().Pause(3000);
-      run.p.host().keyboard().Type("C");
+      run.p.host().keyboard().Type("C").Key(27);
     }
     EXPECT_EQ(run.p.Run(), c.pages ? 0 : 13);
     const auto log = run.p.EventLog();
@@ -343,7 +343,7 @@ TEST(EmergencyPage, AQuietUserWithTheRightPasswordHearsTheTune) {
   run.p.host().caller().Send("ysecret\r");
   const Screens& paged = run.p.ScreensAt(kReasonInputOpenMs + 4000);
   run.p.host().Pause(4000);
-  run.p.host().keyboard().Type("C");
+  run.p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(run.p.Run(), 0);
   EXPECT_FALSE(run.p.host().speaker().events().empty());
   EXPECT_EQ(Trimmed(paged.local.RowText(13)), std::string(32, ' ') + "[Emergency Page]");

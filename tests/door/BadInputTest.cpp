@@ -53,7 +53,9 @@ TEST(BadInput, DropFileLineEndsDoNotMatter) {
     DoorScenario s;
     s.WriteConfig();
     s.host().WriteTextFile("DORINFO1.DEF", text);
-    s.host().keyboard().Key(27);
+    // The caller has no ANSI: the line chat empties the keyboard as it
+    // starts, so the SysOp's ESC comes after that.
+    s.host().keyboard().Pause(2000).Key(27);
     EXPECT_EQ(s.Run({"/F"}), 0);
     const auto lines = UnstampedLogLines(s.Log());
     ASSERT_EQ(lines.size(), 7u);

@@ -21,7 +21,7 @@ TEST(PagingScenario, TheSysopAnswersWithC) {
   p.CallerTypes("I need help\r");
   p.host().Pause(5000);
   const Screens& paging = p.ScreensNow();
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
 
   EXPECT_EQ(p.EventLog(), (std::vector<std::string>{

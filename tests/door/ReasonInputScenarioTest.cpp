@@ -48,7 +48,7 @@ TEST(ReasonInput, EditsOnBothScreens) {
     const Screens& typed = p.ScreensNow();
     p.host().caller().Send("x\r");
     p.host().Pause(3000);
-    p.host().keyboard().Type("C");
+    p.host().keyboard().Type("C").Key(27);
     EXPECT_EQ(p.Run(), 0);
     EXPECT_EQ(ReasonLogged(p), c.reason);
     ASSERT_TRUE(typed.taken);
@@ -68,7 +68,7 @@ TEST(ReasonInput, SeventyNineCharactersEndTheInputAndKeepTheFirst78) {
   for (int i = 0; i < 79; ++i) typed += static_cast<char>('a' + i % 26);
   p.CallerTypes(typed);
   p.host().Pause(3000);
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
   EXPECT_EQ(ReasonLogged(p), typed.substr(0, 78));
   EXPECT_EQ(p.ExitInfoReason(), typed.substr(0, 78));
@@ -86,7 +86,7 @@ TEST(ReasonInput, EachSideTypesInItsOwnClassColours) {
   const Screens& typed = p.ScreensNow();
   p.host().caller().Send("\r");
   p.host().Pause(3000);
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
   const std::vector<std::uint8_t> expected = {10, 10, 12, 13, 13};
   for (int x = 1; x <= 5; ++x) {
@@ -103,7 +103,7 @@ TEST(ReasonInput, ABellFromTheCallerRingsWithoutMovingTheCursor) {
   const Screens& typed = p.ScreensNow();
   p.host().caller().Send("c\r");
   p.host().Pause(3000);
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
   EXPECT_EQ(ReasonLogged(p), "ab\ac");
   EXPECT_EQ(typed.local.RowText(10).substr(0, 3), "ab\xFA");

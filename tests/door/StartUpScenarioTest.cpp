@@ -52,8 +52,9 @@ TEST(StartUpScenario, FirstRunCreatesTheLogWithHeaderStartAndExitLines) {
       kStamp + " VEL- John Smith exited Velmora",
   };
   EXPECT_EQ(UnstampedLogLines(s.Log()), expected);
-  // The session's end flushed and released the caller's line.
-  EXPECT_EQ(s.host().caller().flush_count(), 1);
+  // The chat waited for its screen to be sent, and the session's end
+  // flushed and released the caller's line.
+  EXPECT_EQ(s.host().caller().flush_count(), 2);
   EXPECT_EQ(s.host().caller().release_count(), 1);
   EXPECT_FALSE(s.host().connections().line_held());
   EXPECT_TRUE(s.host().screen().blink());
