@@ -267,5 +267,31 @@ TEST(SplitChatMacroTest, TheCallersWindowUsesAMacroOnlyWithTheRightToIt) {
   }
 }
 
+TEST_F(SplitChatTest, AChatScreenFileReplacesTheFrameAndCtrlUThenDoesNothing) {
+  d.t.WriteTextFile("HorizCht.ANS", "\033[2J\033[1;33;44mOur own chat screen\033[0m\r\n");
+  keys().Key(21).Type("typed");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Cells(1, 1, 19), "Our own chat screen");
+  EXPECT_EQ(Attr(1, 1), 0x1E);
+  EXPECT_EQ(Cells(3, 1, 6), "typed ");
+  EXPECT_FALSE(d.door.state.middleBarKeys);
+  EXPECT_TRUE(d.door.state.chatScreenFileInUse);
+  EXPECT_EQ(Cells(25, 2, 10), "John Smith");
+  ExpectCallerSeesTheChat();
+}
+
+TEST_F(SplitChatTest, TheClosingScreenFileComesBeforeTheThankYouLines) {
+  d.t.WriteTextFile("ChatClr.Ans", "So long!");
+  keys().Key(27);
+  ASSERT_EQ(RunChat(), 0);
+  const std::string& sent = d.t.caller().transmitted();
+  const auto so_long = sent.find("So long!");
+  ASSERT_NE(so_long, std::string::npos);
+  const auto returning = sent.find("eturning");  // the R comes in its own class colour
+  ASSERT_NE(returning, std::string::npos);
+  EXPECT_LT(so_long, returning);
+  EXPECT_FALSE(d.door.state.chatScreenFileInUse);
+}
+
 }  // namespace
 }  // namespace vel::door::testing
