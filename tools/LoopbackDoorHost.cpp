@@ -40,7 +40,7 @@ std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle)
           options.caller_name,
           "100",
           std::to_string(options.minutes_left),
-          "1",
+          options.ansi ? "1" : "0",
           std::to_string(options.node)};
 }
 

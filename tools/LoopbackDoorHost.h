@@ -19,6 +19,7 @@ struct DoorHostOptions {
   std::string caller_name = "Test Caller";
   int minutes_left = 60;
   int node = 1;
+  bool ansi = true;  // false: the caller has no ANSI graphics (the door's line chat)
 };
 
 // The DOOR32.SYS lines for a telnet caller on `handle`.

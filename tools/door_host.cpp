@@ -2,7 +2,7 @@
 // client. See the README for the switches.
 //
 //   velmora-door-host [--port N] [--dir DIR] [--name "Caller Name"]
-//                     [--minutes N] [--node N] [--once] [-- DOOR [ARGS...]]
+//                     [--minutes N] [--node N] [--ascii] [--once] [-- DOOR [ARGS...]]
 
 #include <cstdlib>
 #include <iostream>
@@ -15,7 +15,7 @@ namespace {
 
 int Usage() {
   std::cerr
-      << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--once]"
+      << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--ascii] [--once]"
          " [-- DOOR [ARGS...]]\n";
   return 2;
 }
@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
       break;
     } else if (arg == "--once") {
       options.once = true;
+    } else if (arg == "--ascii") {
+      options.ansi = false;
     } else if (arg == "--port" && has_value) {
       options.tcp_port = std::atoi(argv[++i]);
     } else if (arg == "--dir" && has_value) {

@@ -79,12 +79,13 @@ class ChatProcessTest : public ::testing::Test {
 
   // The door host in a pane, serving one caller with a forced chat; then
   // this test dials in.
-  void StartDoorAndCall() {
+  void StartDoorAndCall(const std::string& door_switches = "/F", const std::string& host_switches = "") {
     const int port = FreePort();
     const std::string dir = dir_.path();
     const std::string script = "cd '" + dir + "' && VEL='" + dir + "' VELMORA_SOUND=none " + build_ +
-                               "/tools/velmora-door-host --once --port " + std::to_string(port) + " --dir '" +
-                               dir + "' -- " + build_ + "/door/Velmora /F; echo rc=\\$?; tmux wait-for -S done;" +
+                               "/tools/velmora-door-host --once " + host_switches + " --port " + std::to_string(port) +
+                               " --dir '" + dir + "' -- " + build_ + "/door/Velmora " + door_switches +
+                               "; echo rc=\\$?; tmux wait-for -S done;" +
                                " tmux wait-for never";
     ShellOutput(tmux_ + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
     sockaddr_in address{};
@@ -161,6 +162,42 @@ TEST_F(ChatProcessTest, TheCallerDroppingMidChatEndsTheDoorWithSeven) {
   caller_ = -1;
   ASSERT_TRUE(DoorEnded()) << Pane();
   EXPECT_NE(Pane().find("rc=7"), std::string::npos) << Pane();
+}
+
+TEST_F(ChatProcessTest, InTheVerticalLayoutBothTypeInTheirColumns) {
+  ASSERT_NO_FATAL_FAILURE(StartDoorAndCall("/F /V"));
+  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainText(received_);
+  Send("right side");
+  SysopTypes("-l 'left side'");
+  ASSERT_TRUE(ReadUntil("left side")) << PlainText(received_);
+  for (int i = 0; i < 100 && Pane().find("right side") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(Pane().find("left side"), std::string::npos) << Pane();
+  SysopTypes("Escape");
+  EXPECT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainText(received_);
+  ASSERT_TRUE(DoorEnded()) << Pane();
+  EXPECT_NE(Pane().find("rc=0"), std::string::npos) << Pane();
+}
+
+TEST_F(ChatProcessTest, ACallerWithoutAnsiChatsLineByLine) {
+  ASSERT_NO_FATAL_FAILURE(StartDoorAndCall("/F", "--ascii"));
+  ASSERT_TRUE(ReadUntil("Is Here To Chat : ")) << PlainText(received_);
+  Send("hello there\r");
+  SysopTypes("-l 'hi caller'");
+  ASSERT_TRUE(ReadUntil("hi caller")) << PlainText(received_);
+  SysopTypes("Escape");
+  ASSERT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainText(received_);
+  EXPECT_NE(received_.find("The SysOp has terminated chat mode\r\n"), std::string::npos);
+  EXPECT_NE(received_.find("Thank you for using Velmora\r\n"), std::string::npos);
+  // From the line chat's first form feed on, plain text only: no escape
+  // sequence reaches a caller without ANSI.
+  const std::size_t chat_start = received_.find('\f');
+  ASSERT_NE(chat_start, std::string::npos);
+  EXPECT_EQ(received_.find('\033', chat_start), std::string::npos) << ::testing::PrintToString(received_);
+  ASSERT_TRUE(DoorEnded()) << Pane();
+  EXPECT_NE(Pane().find("rc=0"), std::string::npos) << Pane();
+  EXPECT_NE(Log().find("SysOp Chatted with user [ASCii]"), std::string::npos);
 }
 
 }  // namespace
