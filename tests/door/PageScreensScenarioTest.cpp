@@ -44,7 +44,7 @@ TEST(PageHeader, APageHdrFileForTheCallersGraphicsReplacesTheBuiltInOne) {
     const Screens& header = p.ScreensNow();
     p.CallerTypes("Help\r");
     p.host().Pause(3000);
-    p.host().keyboard().Type("C");
+    p.host().keyboard().Type("C").Pause(5000).Key(27);  // the line chat empties the keyboard first
     EXPECT_EQ(p.Run(), 0);
     SCOPED_TRACE(platform::testing::ScreenDump(header.local));
     const bool own = Trimmed(header.local.RowText(3)) == "    Our own header";
@@ -157,7 +157,7 @@ TEST(ReasonInput, AltLMakesLineNoiseAndTheInputGoesOn) {
   p.host().Pause(100);
   p.host().caller().Send("p\r");
   p.host().Pause(3000);
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
   EXPECT_TRUE(LogEndsWith(p.EventLog(), ": Help"));
 }

@@ -72,6 +72,11 @@ TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
   EXPECT_NE(pane.find("(C/1/2/3) = Chat"), std::string::npos) << pane;
   EXPECT_NE(pane.find("I need the SysOp"), std::string::npos) << pane;
   ShellOutput(tmux + "send-keys -t t C");
+  // The chat follows; once it is up, the SysOp's ESC ends it.
+  for (int i = 0; i < 100 && ShellOutput(tmux + "capture-pane -p -t t").find("User Help") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ShellOutput(tmux + "send-keys -t t Escape");
   EXPECT_TRUE(caller.ReadUntil("Back at the door host (exit code 0)")) << caller.received();
   const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
   const std::string after = ShellOutput(tmux + "capture-pane -p -t t");
