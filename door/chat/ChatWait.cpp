@@ -66,6 +66,9 @@ bool ChatWait(DoorContext& door, WaitFor what) {
   bool ticked = false;
   while (true) {
     CheckCarrier(door);
+    // The BBS asking the door to end (SIGTERM, SIGHUP) ends the call like a
+    // lost carrier, also in local mode, where there is no carrier to test.
+    door.io.CheckCarrier();
     ticked = MinuteTick(door) || ticked;
     const bool remote = door.io.RemoteWaiting();
     if (door.host.keyboard.KeyPressed() || (what == WaitFor::kEitherSide && remote)) break;

@@ -48,6 +48,7 @@ class LineChat {
     Open();
     while (true) {
       CheckCarrier(door_);
+      door_.io.CheckCarrier();
       if (door_.host.keyboard.KeyPressed()) {
         if (SysopKey(door_.host.keyboard.ReadKey())) break;
       } else if (door_.io.PortCharWaiting(port_)) {

@@ -66,6 +66,7 @@ int OpenPseudoTerminal() {
 // for going quiet).
 std::string ReadTerminalUntilClosed(int master, pid_t child) {
   std::string shown;
+  bool escaped = false;
   std::array<char, 4096> buffer{};
   while (true) {
     pollfd p{master, POLLIN, 0};
@@ -77,6 +78,8 @@ std::string ReadTerminalUntilClosed(int master, pid_t child) {
     const ssize_t n = read(master, buffer.data(), buffer.size());
     if (n <= 0) break;  // EIO once the door has closed the terminal
     shown.append(buffer.data(), static_cast<std::size_t>(n));
+    // Once a chat is drawn, the caller ends it.
+    if (!escaped && shown.find("CTRL") != std::string::npos) escaped = write(master, "\033", 1) == 1;
   }
   return shown;
 }
@@ -107,6 +110,8 @@ class DoorProcessTest : public ::testing::Test {
   void SetUp() override {
     ConfigRecord config = DefaultConfigRecord();
     config.dropFileType = 3;
+    // The forced chat these doors start ends with the caller's ESC.
+    config.allowRemoteExit = true;
     const auto bytes = WriteConfigRecord(config);
     WriteBytes(Dir() / "Velmora.Cfg",
                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -182,10 +187,11 @@ TEST_F(DoorProcessTest, ASocketDoorOpensTheLineAndEndsCleanly) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   WriteDoor32(std::to_string(pair[0]));
-  // What a telnet client sends first, then a key the door has no use for yet.
+  // What a telnet client sends first, then a key typed in the chat and the
+  // ESC that ends it.
   const DoorRun run = Run(pair[0], pair[1],
                           std::string("\xff\xfd\x03\xff\xfb\x1f"
-                                      "x"));
+                                      "x\033"));
   EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
   EXPECT_NE(run.received.find("\033[2J\033[H"), std::string::npos);
   const std::string log = Log();
@@ -199,7 +205,8 @@ TEST_F(DoorProcessTest, ACallerGoneBeforeTheDoorStartsNeitherKillsNorBlocksIt) {
   WriteDoor32(std::to_string(pair[0]));
   close(pair[1]);
   const DoorRun run = Run(pair[0], -1, std::nullopt);
-  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
+  // The chat finds the carrier gone.
+  EXPECT_EQ(run.exit_code, 7) << ReadText(Dir() / "console.txt");
 }
 
 TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
@@ -234,7 +241,11 @@ TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheC
   waitpid(child, &status, 0);
   close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(Dir() / "console.txt");
-  EXPECT_EQ(received, "\033[2J\033[H");
+  // The caller got the chat and its closing lines, never the SysOp's own
+  // console (whose status bar says "F1 Help").
+  EXPECT_TRUE(received.starts_with("\033[2J\033[H")) << received;
+  EXPECT_NE(received.find("eturning"), std::string::npos) << received;
+  EXPECT_EQ(received.find("F1 Help"), std::string::npos) << received;
 }
 
 // A telnet caller who hangs up before the door has started: the door's
@@ -250,8 +261,9 @@ TEST_F(DoorProcessTest, ACallerWhoHungUpBeforeTheStartEndsTheRunWithoutTheFlushL
   const auto start = std::chrono::steady_clock::now();
   const DoorRun run = Run(door, -1, std::nullopt);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
-  EXPECT_LT(took, std::chrono::seconds(3)) << "the flush waited for a line that had gone";
+  // The chat finds the line gone (exit 7, its message box shown for 2.2 s).
+  EXPECT_EQ(run.exit_code, 7) << ReadText(Dir() / "console.txt");
+  EXPECT_LT(took, std::chrono::milliseconds(4500)) << "the flush waited for a line that had gone";
 }
 
 // A /I door started with standard input or output closed: the descriptor is
