@@ -1,6 +1,6 @@
 #include "door/chat/MacroBook.h"
 
-#include "common/CharClass.h"
+#include "common/AsciiText.h"
 
 namespace vel::door::chat {
 namespace {

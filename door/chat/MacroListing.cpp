@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/NameChecksum.h"
 #include "door/DoorContext.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common/CharClass.h"
+#include "common/AsciiText.h"
 #include "common/NameChecksum.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
