@@ -118,7 +118,13 @@ class ChatProcessTest : public ::testing::Test {
     return true;
   }
   void Send(const std::string& text) { send(caller_, text.data(), text.size(), MSG_NOSIGNAL); }
-  void SysopTypes(const std::string& keys) { ShellOutput(tmux_ + "send-keys -t t " + keys); }
+  // Once the SysOp's screen shows the chat, his keys go to it.
+  void SysopTypes(const std::string& keys) {
+    for (int i = 0; i < 100 && Pane().find("Test Caller") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ShellOutput(tmux_ + "send-keys -t t " + keys);
+  }
   std::string Pane() { return ShellOutput(tmux_ + "capture-pane -p -t t"); }
   bool DoorEnded() { return std::system(("timeout 20 " + tmux_ + "wait-for done").c_str()) == 0; }
   std::string Log() {
@@ -169,7 +175,7 @@ TEST_F(ChatProcessTest, InTheVerticalLayoutBothTypeInTheirColumns) {
   ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainText(received_);
   Send("right side");
   SysopTypes("-l 'left side'");
-  ASSERT_TRUE(ReadUntil("left side")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("left side")) << PlainText(received_) << Pane();
   for (int i = 0; i < 100 && Pane().find("right side") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
