@@ -35,7 +35,7 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
   const std::string reason = "it's \"urgent\"; $(rm -rf ~) `id` & more";
   p.CallerTypes(reason + "\r");
   p.host().Pause(5000);
-  p.host().keyboard().Type("C");
+  p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
 
   ASSERT_EQ(p.host().launcher().launched().size(), 1u);
