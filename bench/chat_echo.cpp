@@ -168,7 +168,8 @@ class CountingWaiter final : public vel::platform::Waiter {
     ++waits;
     inner_.WaitForInput(max_ms);
   }
-  void WatchConnection(int handle) override { inner_.WatchConnection(handle); }
+  void Watch(vel::platform::WaitSource& source) override { inner_.Watch(source); }
+  void Unwatch(vel::platform::WaitSource& source) override { inner_.Unwatch(source); }
   long waits = 0;
 
  private:
@@ -181,8 +182,8 @@ void IdleChatVirtual(benchmark::State& state) {
     vel::platform::testing::TestHost t;
     CountingWaiter waiter(t.waiter());
     auto& h = t.host();
-    vel::platform::Host host{h.clock, waiter, h.screen, h.keyboard, h.speaker, h.files, h.env, h.connections,
-                             h.processes};
+    vel::platform::Host host{h.clock, waiter,        h.screen,    h.keyboard,    h.speaker,  h.files,
+                             h.env,   h.connections, h.processes, h.termination, h.launcher, h.consoles};
     vel::door::DoorContext door(host);
     PrepareCaller(door);
     door.io.Open(1, 38400, 3600);
