@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "common/ConfigRecord.h"
+#include "door/CallerTerminal.h"
+#include "platform/terminal/Cp437.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
@@ -30,6 +32,31 @@ const std::string kReasonField(79, '\xFA');
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A caller's row as the UTF-8 text tmux shows, trailing blanks cut.
+std::string Utf8Row(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    platform::terminal::AppendUtf8(out, platform::terminal::Cp437Glyph(static_cast<std::uint8_t>(c)));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> PaneRows(const std::string& pane) {
+  std::vector<std::string> rows;
+  std::size_t from = 0;
+  while (rows.size() < 25 && from <= pane.size()) {
+    const std::size_t end = pane.find('\n', from);
+    std::string row = pane.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    rows.push_back(row);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  rows.resize(25);
+  return rows;
 }
 
 class ConsoleProcess : public ::testing::Test {
@@ -121,6 +148,46 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
             std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
+}
+
+TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {
+  const int port = platform::testing::FreeLoopbackPort();
+  StartHeadlessDoor(port);
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  caller.Send("Chat please\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+
+  platform::testing::TmuxPane console(console_ + " 1", pane_options_);
+  ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
+  console.Type("C");
+  ASSERT_TRUE(console.WaitUntilGone("(C/1/2/3) = Chat")) << console.Text();
+  caller.ReadFor(1500);
+  console.Type("Hello caller");
+  ASSERT_TRUE(console.WaitFor("Hello caller")) << console.Text();
+  caller.ReadFor(1000);
+  caller.Send("Hi SysOp");
+  ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Text();
+  caller.ReadFor(1000);
+
+  CallerTerminal terminal;
+  terminal.Receive(caller.ReceivedText());
+  const auto rows = PaneRows(console.Text());
+  // Row 25 is the SysOp's status bar, on his screen only.
+  // The class colours come between the letters, so the text is looked for on
+  // the caller's screen, not in the bytes.
+  bool typed_shown = false;
+  for (int y = 1; y <= 24; ++y)
+    typed_shown = typed_shown || terminal.RowText(y).find("Hello caller") != std::string::npos;
+  EXPECT_TRUE(typed_shown);
+  for (int y = 1; y <= 24; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], Utf8Row(terminal.RowText(y)));
+  }
+  console.Keys("Escape");
+  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 
 }  // namespace
