@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/testing/ProgramRun.h"
-#include "platform/testing/SpecialFiles.h"
+#include "platform/testing/NonRegularFiles.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel {
@@ -15,7 +15,7 @@ namespace {
 
 using platform::testing::ProgramRun;
 
-TEST(SpecialFilesProcess, VelPlayRefusesThemAtOnce) {
+TEST(NonRegularFilesProcess, VelPlayRefusesThemAtOnce) {
   const std::string velplay = platform::testing::BuiltProgram("player/VelPlay");
   if (velplay.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   for (const auto& special : platform::testing::SpecialFileKinds()) {
@@ -34,7 +34,7 @@ TEST(SpecialFilesProcess, VelPlayRefusesThemAtOnce) {
 
 // A WAV file that cannot be one leaves the player silent, and playing it
 // then waits for a key; SIGTERM ends it.
-TEST(SpecialFilesProcess, VelPlayIntoSomethingThatIsNoWavFilePlaysSilentlyUntilTerminated) {
+TEST(NonRegularFilesProcess, VelPlayIntoSomethingThatIsNoWavFilePlaysSilentlyUntilTerminated) {
   const std::string velplay = platform::testing::BuiltProgram("player/VelPlay");
   if (velplay.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   for (const auto& special : platform::testing::SpecialFileKinds()) {

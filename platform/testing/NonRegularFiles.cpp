@@ -1,4 +1,4 @@
-#include "platform/testing/SpecialFiles.h"
+#include "platform/testing/NonRegularFiles.h"
 
 #include <sys/stat.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/testing/ProgramRun.h"
-#include "platform/testing/SpecialFiles.h"
+#include "platform/testing/NonRegularFiles.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::converter {
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SpecialFilesProcess, VelConvGivesItsMessageAtOnceAndLeavesThemAlone) {
+TEST(NonRegularFilesProcess, VelConvGivesItsMessageAtOnceAndLeavesThemAlone) {
   const std::string velconv = platform::testing::BuiltProgram("converter/VelConv");
   if (velconv.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   struct Case {

@@ -12,7 +12,7 @@
 
 #include "common/ConfigRecord.h"
 #include "platform/testing/ProgramRun.h"
-#include "platform/testing/SpecialFiles.h"
+#include "platform/testing/NonRegularFiles.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::door {
@@ -37,7 +37,7 @@ void WriteNode(const std::string& dir, bool remote_access) {
   WriteBytes(dir + "/PAGE.VEL", "TONE 440 10\r\n");
 }
 
-TEST(SpecialFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
+TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   const std::string door = platform::testing::BuiltProgram("door/Velmora");
   if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   struct Case {
