@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "platform/testing/ProgramRun.h"
+#include "door/DoorDirectory.h"
 #include "platform/testing/NonRegularFiles.h"
-#include "platform/testing/TempDirectory.h"
+#include "platform/testing/ProgramRun.h"
 
 namespace vel::door {
 namespace {
@@ -22,19 +21,10 @@ namespace fs = std::filesystem;
 using platform::testing::ProgramLaunch;
 using platform::testing::ProgramRun;
 
-void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteNode(const std::string& dir, bool remote_access) {
+ConfigRecord NodeConfig(bool remote_access) {
   ConfigRecord config = DefaultConfigRecord();
   config.remoteAccessMode = remote_access;
-  const auto record = WriteConfigRecord(config);
-  WriteBytes(dir + "/Velmora.Cfg",
-             std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
-  WriteBytes(dir + "/DORINFO1.DEF",
-             "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
-  WriteBytes(dir + "/PAGE.VEL", "TONE 440 10\r\n");
+  return config;
 }
 
 TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
@@ -61,8 +51,8 @@ TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   for (const Case& c : cases) {
     for (const auto& special : platform::testing::SpecialFileKinds()) {
       SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
-      platform::testing::TempDirectory dir;
-      WriteNode(dir.path(), c.remote_access);
+      const testing::DoorDirectory dir(NodeConfig(c.remote_access), "TONE 440 10\r\n");
+      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
       fs::remove(dir.path() + "/" + c.file);
       special.make(dir.path() + "/" + c.file);
       ProgramLaunch launch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}};

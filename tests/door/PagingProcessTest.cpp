@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 
-#include "common/ConfigRecord.h"
+#include "door/DoorDirectory.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
-#include "platform/testing/TempDirectory.h"
 
 namespace vel::door::testing {
 namespace {
@@ -26,33 +23,18 @@ constexpr int kWaitMs = 20'000;
 // The reason's input field: the door waits for the reason once it is drawn.
 const std::string kReasonField(79, '\xFA');
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class PagingProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
     door_ = platform::testing::BuiltProgram("door/Velmora");
     if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-    ConfigRecord config = DefaultConfigRecord();
-    config.dropFileType = 3;
-    config.pageDuration = 20;
-    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
-      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config.pageHours.Set(day, slot, true);
-    }
-    const auto bytes = WriteConfigRecord(config);
-    std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 20\r\nTONE 660 20\r\n";
   }
-  std::string Log() const { return ReadFileText(dir_.path() + "/VELMORA.LOG"); }
+  std::string Log() const { return dir_.Read("VELMORA.LOG"); }
 
   std::string host_;
   std::string door_;
-  platform::testing::TempDirectory dir_;
+  DoorDirectory dir_{PagingConfig(20), "TONE 440 20\r\nTONE 660 20\r\n"};
 };
 
 TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
@@ -87,7 +69,7 @@ TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
   EXPECT_NE(log.find("Test Caller paged the SysOp\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("SysOp Chatted with user [ANSi]\r\n"), std::string::npos) << log;
   // The tune sounded into the WAV file: more than its header.
-  EXPECT_GT(ReadFileText(dir_.path() + "/page.wav").size(), 44u + 8000u);
+  EXPECT_GT(dir_.Read("page.wav").size(), 44u + 8000u);
 }
 
 TEST_F(PagingProcess, ACallerWhoHangsUpDuringTheTuneEndsTheCallWithSeven) {

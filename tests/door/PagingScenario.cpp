@@ -1,5 +1,6 @@
 #include "PagingScenario.h"
 
+#include "DoorDirectory.h"
 #include "common/NoPageRecord.h"
 #include "door/ExitInfoRecord.h"
 
@@ -8,9 +9,7 @@ namespace vel::door::testing {
 PagingScenario::PagingScenario() {
   s.config.remoteAccessMode = true;
   s.config.bbsName = "The Board";
-  for (int day = 1; day <= PageHoursTable::kDays; ++day) {
-    for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) s.config.pageHours.Set(day, slot, true);
-  }
+  AllowPagingAllWeek(s.config);
   s.WriteDorinfo();
   s.WriteExitInfo("", kExitInfoSize);
   s.host().WriteFile("UserOn.BBS", std::vector<std::uint8_t>(2 * 214, 0));

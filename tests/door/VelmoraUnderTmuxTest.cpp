@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/ConfigRecord.h"
+#include "door/DoorDirectory.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TmuxPane.h"
 
@@ -42,30 +41,25 @@ class VelmoraUnderTmux : public ::testing::Test {
     build_ = dir;
   }
   std::string build_;
-  vel::platform::testing::TempDirectory dir_;
 };
 
 TEST_F(VelmoraUnderTmux, LocalRunShowsTheStartUpAndWritesTheLog) {
-  const auto config = vel::WriteConfigRecord(vel::DefaultConfigRecord());
-  std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
-  std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
-
+  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
   // A forced chat, so that no page waits for the SysOp.
-  const PaneRun run = RunInPane(build_, dir_.path(), "/L /F", "Escape");
+  const PaneRun run = RunInPane(build_, dir.path(), "/L /F", "Escape");
   ASSERT_TRUE(run.finished) << run.pane;
   SCOPED_TRACE(run.pane);
   EXPECT_NE(run.pane.find("Velmora v3.80 - SplitScreen SysOp <\u2500> User Chat Program"), std::string::npos);
   EXPECT_NE(run.pane.find("Running in Local/Test Mode"), std::string::npos);
   EXPECT_NE(run.pane.find("rc=0"), std::string::npos);
-  std::ifstream log(dir_.path() + "/VELMORA.LOG", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string text = dir.Read("VELMORA.LOG");
   EXPECT_NE(text.find(" Velmora v3.80 Executed - Node 1\r\n"), std::string::npos);
   EXPECT_NE(text.find(" VEL- Remote User exited Velmora\r\n"), std::string::npos);
 }
 
 TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
-  const PaneRun run = RunInPane(build_, dir_.path(), "/L");
+  const vel::platform::testing::TempDirectory dir;
+  const PaneRun run = RunInPane(build_, dir.path(), "/L");
   ASSERT_TRUE(run.finished) << run.pane;
   SCOPED_TRACE(run.pane);
   EXPECT_NE(run.pane.find("VELMORA.CFG Can't Be Found"), std::string::npos);

@@ -15,42 +15,23 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/ConfigRecord.h"
+#include "door/DoorDirectory.h"
 #include "platform/testing/LoopbackTcp.h"
-#include "platform/testing/TempDirectory.h"
 
 namespace vel::doorio::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using door::testing::DoorProgram;
 
 // A door that neither ends nor talks for this long is stuck; the test then
 // ends it rather than hang.
 constexpr int kStuckDoorMs = 30'000;
-
-std::string DoorProgram() {
-  if (const char* build = std::getenv("VELMORA_BUILD_DIR")) return std::string(build) + "/door/Velmora";
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "door" / "Velmora")
-      .string();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The master side of a new pseudo-terminal, or -1.
 int OpenPseudoTerminal() {
@@ -108,22 +89,10 @@ struct DoorRun {
 class DoorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConfigRecord config = DefaultConfigRecord();
-    config.dropFileType = 3;
+    ConfigRecord config = door::testing::Door32Config();
     // The forced chat these doors start ends with the caller's ESC.
     config.allowRemoteExit = true;
-    const auto bytes = WriteConfigRecord(config);
-    WriteBytes(Dir() / "Velmora.Cfg",
-               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    WriteBytes(Dir() / "PAGE.VEL", "TONE 440 100\r\n");
-  }
-
-  fs::path Dir() const { return fs::path(dir_.path()); }
-
-  void WriteDoor32(const std::string& handle) {
-    WriteBytes(
-        Dir() / "door32.sys",
-        "2\r\n" + handle + "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
+    dir_.WriteConfig(config);
   }
 
   // Starts the door with `door_end` inherited, sends `script` as the caller
@@ -177,22 +146,23 @@ class DoorProcessTest : public ::testing::Test {
     }
   }
 
-  std::string Log() const { return ReadText(Dir() / "VELMORA.LOG"); }
+  std::string Log() const { return dir_.Read("VELMORA.LOG"); }
+  std::string Console() const { return dir_.Read("console.txt"); }
 
-  platform::testing::TempDirectory dir_;
+  door::testing::DoorDirectory dir_;
 };
 
 TEST_F(DoorProcessTest, ASocketDoorOpensTheLineAndEndsCleanly) {
   ASSERT_TRUE(fs::exists(DoorProgram())) << DoorProgram();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  WriteDoor32(std::to_string(pair[0]));
+  dir_.WriteDoor32(std::to_string(pair[0]));
   // What a telnet client sends first, then a key typed in the chat and the
   // ESC that ends it.
   const DoorRun run = Run(pair[0], pair[1],
                           std::string("\xff\xfd\x03\xff\xfb\x1f"
                                       "x\033"));
-  EXPECT_EQ(run.exit_code, 0) << ReadText(Dir() / "console.txt");
+  EXPECT_EQ(run.exit_code, 0) << Console();
   EXPECT_NE(run.received.find("\033[2J\033[H"), std::string::npos);
   const std::string log = Log();
   EXPECT_NE(log.find("Velmora v3.80 Executed - Node 2"), std::string::npos) << log;
@@ -202,15 +172,15 @@ TEST_F(DoorProcessTest, ASocketDoorOpensTheLineAndEndsCleanly) {
 TEST_F(DoorProcessTest, ACallerGoneBeforeTheDoorStartsNeitherKillsNorBlocksIt) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  WriteDoor32(std::to_string(pair[0]));
+  dir_.WriteDoor32(std::to_string(pair[0]));
   close(pair[1]);
   const DoorRun run = Run(pair[0], -1, std::nullopt);
   // The chat finds the carrier gone.
-  EXPECT_EQ(run.exit_code, 7) << ReadText(Dir() / "console.txt");
+  EXPECT_EQ(run.exit_code, 7) << Console();
 }
 
 TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
-  WriteDoor32("0");
+  dir_.WriteDoor32("0");
   const DoorRun run = Run(-1, -1, std::nullopt);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(Log().find("Executed"), std::string::npos);
@@ -220,7 +190,7 @@ TEST_F(DoorProcessTest, AHandleThatIsNoSocketIsRefusedLikeAMissingDriver) {
 // the door's controlling one: it is the caller's, so the SysOp's screen must
 // not be drawn there nor its keys read from it.
 TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheCallersLine) {
-  WriteDoor32("0");
+  dir_.WriteDoor32("0");
   const int master = OpenPseudoTerminal();
   ASSERT_GE(master, 0);
   const std::string terminal = ptsname(master);
@@ -240,7 +210,7 @@ TEST_F(DoorProcessTest, AStdioDoorOnItsControllingTerminalKeepsTheConsoleOffTheC
   int status = 0;
   waitpid(child, &status, 0);
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(Dir() / "console.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Console();
   // The caller got the chat and its closing lines, never the SysOp's own
   // console (whose status bar says "F1 Help").
   EXPECT_TRUE(received.starts_with("\033[2J\033[H")) << received;
@@ -257,12 +227,12 @@ TEST_F(DoorProcessTest, ACallerWhoHungUpBeforeTheStartEndsTheRunWithoutTheFlushL
   ASSERT_GE(tcp.door, 0);
   const int door = tcp.door;
   close(tcp.caller);
-  WriteDoor32(std::to_string(door));
+  dir_.WriteDoor32(std::to_string(door));
   const auto start = std::chrono::steady_clock::now();
   const DoorRun run = Run(door, -1, std::nullopt);
   const auto took = std::chrono::steady_clock::now() - start;
   // The chat finds the line gone (exit 7, its message box shown for 2.2 s).
-  EXPECT_EQ(run.exit_code, 7) << ReadText(Dir() / "console.txt");
+  EXPECT_EQ(run.exit_code, 7) << Console();
   EXPECT_LT(took, std::chrono::milliseconds(4500)) << "the flush waited for a line that had gone";
 }
 
@@ -272,7 +242,7 @@ TEST_F(DoorProcessTest, ACallerWhoHungUpBeforeTheStartEndsTheRunWithoutTheFlushL
 // line then, and the door ends as without a FOSSIL driver, its message on the
 // SysOp's terminal (the controlling one, a pseudo-terminal here).
 TEST_F(DoorProcessTest, AStdioDoorWithStandardInputOrOutputClosedHasNoLine) {
-  WriteDoor32("0");
+  dir_.WriteDoor32("0");
   for (const int closed : {STDIN_FILENO, STDOUT_FILENO}) {
     SCOPED_TRACE(closed == STDIN_FILENO ? "standard input closed" : "standard output closed");
     const int master = OpenPseudoTerminal();
@@ -302,7 +272,7 @@ TEST_F(DoorProcessTest, AStdioDoorWithStandardInputOrOutputClosedHasNoLine) {
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ReadText(Dir() / "console.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << Console();
     // The message is coloured by character class: its text without the colours.
     std::string text;
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -11,15 +11,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "common/ConfigRecord.h"
+#include "door/DoorDirectory.h"
 #include "platform/testing/ShellOutput.h"
-#include "platform/testing/TempDirectory.h"
+#include "platform/testing/TcpCaller.h"
 
 namespace {
 
@@ -44,16 +43,10 @@ std::string PlainText(const std::string& bytes) {
   return out;
 }
 
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
+vel::ConfigRecord LoopbackBbsConfig() {
+  vel::ConfigRecord config = vel::door::testing::Door32Config();
+  config.bbsName = "Loopback BBS";
+  return config;
 }
 
 class ChatProcessTest : public ::testing::Test {
@@ -63,13 +56,6 @@ class ChatProcessTest : public ::testing::Test {
     if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
     build_ = build;
-    vel::ConfigRecord config = vel::DefaultConfigRecord();
-    config.dropFileType = 3;
-    config.bbsName = "Loopback BBS";
-    const auto bytes = vel::WriteConfigRecord(config);
-    std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
     tmux_ = "tmux -L velmora-chat-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
   }
   void TearDown() override {
@@ -80,7 +66,7 @@ class ChatProcessTest : public ::testing::Test {
   // The door host in a pane, serving one caller with a forced chat; then
   // this test dials in.
   void StartDoorAndCall(const std::string& door_switches = "/F", const std::string& host_switches = "") {
-    const int port = FreePort();
+    const int port = vel::platform::testing::FreeLoopbackPort();
     const std::string dir = dir_.path();
     const std::string script = "cd '" + dir + "' && VEL='" + dir + "' VELMORA_SOUND=none " + build_ +
                                "/tools/velmora-door-host --once " + host_switches + " --port " + std::to_string(port) +
@@ -127,14 +113,11 @@ class ChatProcessTest : public ::testing::Test {
   }
   std::string Pane() { return ShellOutput(tmux_ + "capture-pane -p -t t"); }
   bool DoorEnded() { return std::system(("timeout 20 " + tmux_ + "wait-for done").c_str()) == 0; }
-  std::string Log() {
-    std::ifstream log(dir_.path() + "/VELMORA.LOG", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  }
+  std::string Log() const { return dir_.Read("VELMORA.LOG"); }
 
   std::string build_;
   std::string tmux_;
-  vel::platform::testing::TempDirectory dir_;
+  vel::door::testing::DoorDirectory dir_{LoopbackBbsConfig()};
   int caller_ = -1;
   std::string received_;
 };

@@ -7,18 +7,15 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
-#include "common/ConfigRecord.h"
 #include "door/CallerTerminal.h"
+#include "door/DoorDirectory.h"
 #include "platform/terminal/Cp437.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
-#include "platform/testing/TempDirectory.h"
 #include "platform/testing/TmuxPane.h"
 
 namespace vel::door::testing {
@@ -28,11 +25,6 @@ using platform::testing::ShellOutput;
 
 constexpr int kWaitMs = 20'000;
 const std::string kReasonField(79, '\xFA');
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A caller's row as the UTF-8 text tmux shows, trailing blanks cut.
 std::string Utf8Row(const std::string& cp437) {
@@ -67,19 +59,8 @@ class ConsoleProcess : public ::testing::Test {
     console_ = platform::testing::BuiltProgram("console/velmora-console");
     if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     VELMORA_REQUIRE_TOOL("tmux");
-    ConfigRecord config = DefaultConfigRecord();
-    config.dropFileType = 3;
-    config.pageDuration = 40;
-    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
-      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config.pageHours.Set(day, slot, true);
-    }
-    const auto bytes = WriteConfigRecord(config);
-    std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 20\r\nWAIT 20\r\n";
-    std::ofstream(dir_.path() + "/notify.sh")
-        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << dir_.path()
-        << "/notify.args\"\n";
+    dir_.Write("notify.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir_.path() +
+                               "/notify.args\"\n");
     chmod((dir_.path() + "/notify.sh").c_str(), 0755);
     env_ = "VELMORA_CONSOLE_DIR='" + dir_.path() + "/run' VELMORA_SOUND=none ";
     pane_options_.env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"}, {"VELMORA_SOUND", "none"}};
@@ -98,7 +79,7 @@ class ConsoleProcess : public ::testing::Test {
   std::string WaitForExitCode() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (std::chrono::steady_clock::now() < give_up) {
-      const std::string rc = ReadFileText(dir_.path() + "/rc");
+      const std::string rc = dir_.Read("rc");
       if (!rc.empty()) return rc;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -107,7 +88,7 @@ class ConsoleProcess : public ::testing::Test {
 
   std::string host_, door_, console_, env_;
   platform::testing::PaneOptions pane_options_;
-  platform::testing::TempDirectory dir_;
+  DoorDirectory dir_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
 };
 
 TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole) {
@@ -122,7 +103,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
 
   const std::string listing = ShellOutput(ConsoleCommand("--list"));
   EXPECT_NE(listing.find("Node 1: Test Caller, paging the SysOp"), std::string::npos) << listing;
-  EXPECT_EQ(ReadFileText(dir_.path() + "/notify.args"), "1\nTest Caller\n" + reason + "\n");
+  EXPECT_EQ(dir_.Read("notify.args"), "1\nTest Caller\n" + reason + "\n");
 
   {
     platform::testing::TmuxPane console(console_ + " 1", pane_options_);
@@ -144,7 +125,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   EXPECT_EQ(WaitForExitCode(), "0\n");
   EXPECT_EQ(again.WaitForExit(), 0) << again.Text();
   EXPECT_NE(again.Text().find("The door on node 1 has ended"), std::string::npos);
-  EXPECT_NE(ReadFileText(dir_.path() + "/VELMORA.LOG").find("SysOp Chatted with user [ANSi]"),
+  EXPECT_NE(dir_.Read("VELMORA.LOG").find("SysOp Chatted with user [ANSi]"),
             std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";

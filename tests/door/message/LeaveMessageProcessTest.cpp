@@ -14,12 +14,11 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/ConfigRecord.h"
+#include "door/DoorDirectory.h"
 #include "msgbase/BaseReader.h"
-#include "platform/testing/TempDirectory.h"
 
 namespace vel::door::testing {
 namespace {
@@ -29,17 +28,6 @@ namespace mt = msgbase::testing;
 
 // A door that neither ends nor talks for this long is stuck.
 constexpr int kStuckDoorMs = 30'000;
-
-std::string DoorProgram() {
-  if (const char* build = std::getenv("VELMORA_BUILD_DIR")) return std::string(build) + "/door/Velmora";
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "door" / "Velmora")
-      .string();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The caller's end of the socket: what he saw (colour and cursor codes
 // taken out), waiting for a text before he answers.
@@ -93,22 +81,16 @@ class Caller {
 class LeaveMessageProcessTest : public ::testing::Test {
  protected:
   LeaveMessageProcessTest() {
-    config_ = DefaultConfigRecord();
-    config_.dropFileType = 3;
+    config_ = PagingConfig(1);
     config_.bbsName = "Test BBS";
     config_.sysopName = "Sam Sysop";
-    config_.pageDuration = 1;
     config_.pageReasonHeader = "Why do you page?";
     config_.notHereString = "The SysOp is not here.";
     config_.leaveMessageString = "Leave a message? (Y/n)";
     config_.useTearline = true;
     config_.originLine = "Test BBS";
     config_.messageAttribute = 72;
-    for (int day = 1; day <= PageHoursTable::kDays; ++day) {
-      for (int slot = 1; slot <= PageHoursTable::kSlotsPerDay; ++slot) config_.pageHours.Set(day, slot, true);
-    }
     fs::create_directory(Dir() / "msg");
-    WriteBytes(Dir() / "PAGE.VEL", "TONE 440 100\r\n");
   }
 
   fs::path Dir() const { return fs::path(dir_.path()); }
@@ -135,7 +117,7 @@ class LeaveMessageProcessTest : public ::testing::Test {
   // with the sender from MsgInf to MSGTMP in its current directory.
   void UseEditorScript() {
     const fs::path script = Dir() / "editor.sh";
-    WriteBytes(script,
+    dir_.Write("editor.sh",
                "#!/bin/sh\n"
                "printf 'Script editor ready\\r\\n'\n"
                "printf 'From %s\\r\\n' \"$(head -n 1 MsgInf | tr -d '\\r')\" > MSGTMP\n"
@@ -152,12 +134,10 @@ class LeaveMessageProcessTest : public ::testing::Test {
   // answers Y and hands over to `write_message`; then reads until the door
   // ends and returns its exit code.
   int Call(const std::function<void(Caller&)>& write_message) {
-    const auto bytes = WriteConfigRecord(config_);
-    WriteBytes(Dir() / "Velmora.Cfg", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    dir_.WriteConfig(config_);
     int pair[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    WriteBytes(Dir() / "door32.sys", "2\r\n" + std::to_string(pair[1]) +
-                                         "\r\n38400\r\nTest BBS\r\n7\r\nAnn Lee\r\nAnnie\r\n100\r\n45\r\n1\r\n2\r\n");
+    dir_.WriteDoor32(std::to_string(pair[1]));
     const std::string program = DoorProgram();
     const std::string dir = dir_.path();
     const pid_t child = ::fork();
@@ -216,7 +196,7 @@ class LeaveMessageProcessTest : public ::testing::Test {
   std::string Pid() const { return config_.useJamBase ? "" : "\x01PID: Velmora v3.80\r"; }
   static std::string Tear() { return "--- Velmora v3.80\r * Origin: Test BBS\r"; }
 
-  platform::testing::TempDirectory dir_;
+  DoorDirectory dir_;
   ConfigRecord config_;
   std::string seen_;
 };
