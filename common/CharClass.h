@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/PcColours.h"
+
 namespace vel {
 
 // kNone: space, control codes, 127 and 255, which keep the colour in force.
@@ -21,16 +23,15 @@ constexpr CharClass CharClassOf(std::uint8_t ch) {
   return CharClass::kNone;
 }
 
-// The colours of the console messages, fixed per class: punctuation
-// LightBlue, digits LightCyan, upper case LightGray, lower case White, high
-// bit Blue. kNone gives 0 (no colour change).
+// The colours of the console messages, fixed per class. kNone gives 0 (no
+// colour change).
 constexpr int FixedClassColour(CharClass c) {
   switch (c) {
-    case CharClass::kPunctuation: return 9;
-    case CharClass::kDigit: return 11;
-    case CharClass::kUpperCase: return 7;
-    case CharClass::kLowerCase: return 15;
-    case CharClass::kHighBit: return 1;
+    case CharClass::kPunctuation: return kLightBlue;
+    case CharClass::kDigit: return kLightCyan;
+    case CharClass::kUpperCase: return kLightGray;
+    case CharClass::kLowerCase: return kWhite;
+    case CharClass::kHighBit: return kBlue;
     case CharClass::kNone: break;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/MessageBox.h"
 #include "doorio/SessionEnding.h"
@@ -21,11 +22,6 @@ constexpr std::int64_t kTimeExpiredShownMs = 1900;
 constexpr std::int64_t kCarrierLostSettleMs = 700;
 constexpr std::int64_t kThankYouShownMs = 700;
 constexpr std::uint8_t kNormalColour = 7;
-constexpr std::uint8_t kBlack = 0;
-
-constexpr std::uint8_t kLightBlue = 9;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kWhite = 15;
 
 // The maker's name the bell and the caller's ESC compare with: empty, and an
 // empty name matches nobody.

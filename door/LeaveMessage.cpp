@@ -1,6 +1,7 @@
 #include "door/LeaveMessage.h"
 
 #include "common/ConsoleHelpers.h"
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
 #include "door/message/EditorFiles.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kExitMessageLeft = 6;
 constexpr std::int64_t kClosingShownMs = 500;
-constexpr std::uint8_t kLightGray = 7;
-constexpr std::uint8_t kLightBlue = 9;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kWhite = 15;
 
 // The flow is offered to callers with ANSI; one without still gets plain
 // text, since the door's own editor serves him too.

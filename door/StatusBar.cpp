@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/paging/PagingText.h"
 
@@ -15,7 +16,6 @@ constexpr std::uint8_t kSeparatorAttr = 0x10;  // black on blue
 constexpr char kSeparator = '\xB3';
 constexpr int kNameLength = 31;  // columns 2 to 32
 constexpr int kSpeedLength = 5;  // columns 60 to 64
-constexpr int kWhite = 15;
 
 // Each separator stands just before the field it opens.
 constexpr int kSeparatorColumns[] = {33, 41, 48, 55, 59, 65, 69};

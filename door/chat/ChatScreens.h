@@ -6,16 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/PcColours.h"
+
 namespace vel::door {
 struct DoorContext;
 }
 
 namespace vel::door::chat {
 
-inline constexpr std::uint8_t kBlue = 1;
-inline constexpr std::uint8_t kLightBlue = 9;
-inline constexpr std::uint8_t kLightCyan = 11;
-inline constexpr std::uint8_t kWhite = 15;
 inline constexpr std::uint8_t kWhiteOnBlue = 0x1F;
 
 // Row 1: the product name and version on blue.

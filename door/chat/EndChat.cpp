@@ -4,6 +4,7 @@
 
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
+#include "common/PcColours.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
@@ -12,7 +13,6 @@ namespace vel::door::chat {
 namespace {
 
 constexpr std::int64_t kThankYouShownMs = 700;
-constexpr std::uint8_t kWhite = 15;
 
 }  // namespace
 

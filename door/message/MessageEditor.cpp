@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/message/EditorFiles.h"
 #include "door/paging/PagingText.h"
@@ -16,9 +17,9 @@ namespace {
 
 namespace key = platform::key;
 
-constexpr std::uint8_t kPromptColour = 11;  // light cyan
-constexpr std::uint8_t kTextColour = 15;    // white
-constexpr std::uint8_t kNoteColour = 14;    // yellow
+constexpr std::uint8_t kPromptColour = kLightCyan;
+constexpr std::uint8_t kTextColour = kWhite;
+constexpr std::uint8_t kNoteColour = kYellow;
 constexpr std::string_view kHelp = "/S saves, /A aborts, /L lists, /? shows this help (each on a line of its own)";
 
 enum class Command { kNone, kSave, kAbort, kList, kHelp };

@@ -4,6 +4,7 @@
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
+#include "common/PcColours.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "door/LeaveMessage.h"
@@ -25,10 +26,6 @@ constexpr std::int64_t kBeforeHangUpMs = 3000;
 constexpr std::int64_t kShortReasonShownMs = 500;
 constexpr std::int64_t kInvalidPasswordShownMs = 1000;
 constexpr int kPasswordLength = 20;
-
-constexpr std::uint8_t kLightBlue = 9;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kWhite = 15;
 
 constexpr int kOutOfHoursLine = 13;
 constexpr int kEmergencyLine = 21;

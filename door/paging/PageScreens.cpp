@@ -5,18 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
 #include "door/paging/PagingText.h"
 
 namespace vel::door {
 namespace {
-
-constexpr std::uint8_t kBlue = 1;
-constexpr std::uint8_t kLightGray = 7;
-constexpr std::uint8_t kLightBlue = 9;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kWhite = 15;
 
 constexpr int kReasonBoxTop = 9;
 constexpr int kReasonInputLine = 10;

@@ -1,5 +1,6 @@
 #include "door/paging/PagingSequence.h"
 
+#include "common/PcColours.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "door/DropFiles.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kExitNotAnswered = 10;
 constexpr std::int64_t kSettleMs = 600;
 constexpr std::int64_t kNotAnsweredShownMs = 500;
-constexpr std::uint8_t kWhite = 15;
 
 void MarkPageStarted(DoorContext& door) {
   if (!UsesExitInfo(door)) return;

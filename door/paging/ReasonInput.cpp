@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/CharClass.h"
+#include "common/PcColours.h"
 #include "door/CallEnds.h"
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
@@ -20,7 +21,6 @@ constexpr std::size_t kReasonCapacity = 78;
 constexpr int kFirstLine = 10;
 constexpr int kLineEndColumn = 80;
 constexpr int kBellLimitColumn = 72;
-constexpr std::uint8_t kLightGray = 7;
 constexpr char kInputDot = '\xFA';
 constexpr std::uint8_t kCtrlS = 19;
 // Scroll Lock can change without a key reaching the door (a console LED),

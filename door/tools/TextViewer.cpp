@@ -6,6 +6,7 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/LineEditor.h"
+#include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/TextCodes.h"
 #include "door/tools/ToolScreen.h"
@@ -21,9 +22,6 @@ constexpr int kLinesPerPage = 24;
 
 constexpr std::uint8_t kBoxAttr = 0x70;       // black on white
 constexpr std::uint8_t kBoxTitleAttr = 0x1F;  // white on blue
-constexpr int kWhite = 15;
-constexpr int kLightBlue = 9;
-constexpr int kLightCyan = 11;
 
 // The name typed into the local box; empty after ESC.
 std::string AskFileName(DoorContext& door) {
