@@ -10,13 +10,8 @@
 //   BytesPerTypedCharacter   what the caller is sent per character of a typical
 //                            transcript (mixed text, backspaces, a wrap every line).
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,47 +20,22 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "SocketDoor.h"
 #include "door/DoorContext.h"
 #include "door/StartUp.h"
 #include "door/chat/TwoWindowChat.h"
 #include "platform/RealHost.h"
-#include "platform/comm/RealConnections.h"
 #include "platform/testing/TestHost.h"
+#include "platform/testing/ThreadUsage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A connected TCP pair on 127.0.0.1: the door's end and the caller's.
-struct LoopbackPair {
-  int door = -1;
-  int caller = -1;
-  LoopbackPair() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    caller = socket(AF_INET, SOCK_STREAM, 0);
-    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    door = accept(listener, nullptr, nullptr);
-    close(listener);
-    const int on = 1;
-    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
-  ~LoopbackPair() {
-    if (caller >= 0) close(caller);
-  }
-  void HangUp() {
-    close(caller);
-    caller = -1;
-  }
-};
+using vel::bench::LoopbackLine;
+using vel::platform::testing::ThreadUsage;
 
 void PrepareCaller(vel::door::DoorContext& door) {
   door.config = vel::DefaultConfigRecord();
@@ -88,16 +58,10 @@ struct SocketChat {
   std::unique_ptr<vel::door::DoorContext> door;
   std::thread thread;
   explicit SocketChat(int socket) {
-    setenv("VELMORA_CONSOLE", "headless", 1);
-    static const vel::platform::ProcessEnvironment env;
-    real = vel::platform::MakeRealHost(nullptr, std::make_unique<vel::platform::comm::RealConnections>(env));
+    real = vel::bench::MakeHeadlessRealHost();
     door = std::make_unique<vel::door::DoorContext>(real->host());
     PrepareCaller(*door);
-    vel::platform::ConnectionRequest request;
-    request.kind = vel::platform::ConnectionRequest::Kind::kSocket;
-    request.socket_handle = socket;
-    request.speed = 38400;
-    if (!door->io.Open(request, 3600)) std::abort();
+    if (!door->io.Open(vel::bench::SocketLine(socket), 3600)) std::abort();
     door->state.startTime = "";
   }
   void Start() {
@@ -131,7 +95,7 @@ constexpr std::string_view kTyped =
 
 void ChatEcho(benchmark::State& state) {
   constexpr int kRoundTrips = 20000;
-  LoopbackPair pair;
+  LoopbackLine pair;
   SocketChat chat(pair.door);
   chat.Start();
   // The chat screen is drawn once first; its last byte is the cursor's place.
@@ -151,12 +115,7 @@ void ChatEcho(benchmark::State& state) {
     }
   }
   pair.HangUp();
-  std::sort(latencies_us.begin(), latencies_us.end());
-  auto at = [&](double q) { return latencies_us[static_cast<std::size_t>(q * (latencies_us.size() - 1))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = latencies_us.back();
-  state.counters["round_trips"] = static_cast<double>(latencies_us.size());
+  vel::bench::ReportLatencies(state, std::move(latencies_us), "round_trips");
 }
 BENCHMARK(ChatEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -201,33 +160,21 @@ void IdleChatVirtual(benchmark::State& state) {
 }
 BENCHMARK(IdleChatVirtual)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-struct ThreadUsage {
-  double cpu_us = 0;
-  long switches = 0;
-  static ThreadUsage Of(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return {usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
-                usage.ru_stime.tv_usec,
-            usage.ru_nvcsw + usage.ru_nivcsw};
-  }
-};
-
 void IdleChatSocket(benchmark::State& state) {
   const auto seconds = state.range(0);
   for (auto _ : state) {
-    LoopbackPair pair;
+    LoopbackLine pair;
     SocketChat chat(pair.door);
     std::atomic<double> cpu_us{0};
     std::atomic<long> switches{0};
     // The chat's own thread measures itself from its first wait to the hang-up.
     chat.thread = std::thread([&] {
-      const ThreadUsage before = ThreadUsage::Of(RUSAGE_THREAD);
+      const ThreadUsage before = ThreadUsage::Now();
       try {
         vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit);
       } catch (const vel::door::SessionEnd&) {
       }
-      const ThreadUsage after = ThreadUsage::Of(RUSAGE_THREAD);
+      const ThreadUsage after = ThreadUsage::Now();
       cpu_us = after.cpu_us - before.cpu_us;
       switches = after.switches - before.switches;
     });

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <linux/tcp.h>  // tcp_info with the data segment count
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,36 +22,24 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "SocketDoor.h"
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
-#include "platform/comm/RealConnections.h"
-#include "platform/testing/LoopbackTcp.h"
+#include "platform/testing/ThreadUsage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vel::bench::LoopbackLine;
+using vel::platform::testing::ThreadUsage;
 
 struct Ended {};
 class ThrowingEnding final : public vel::doorio::SessionEnding {
  public:
   [[noreturn]] void EndSession(int) override { throw Ended{}; }
-};
-
-// A connected TCP pair on 127.0.0.1: the door's end and the caller's.
-struct LoopbackPair {
-  vel::platform::testing::LoopbackTcp tcp;
-  int door = tcp.door;
-  int caller = tcp.caller;
-  LoopbackPair() {
-    if (door < 0) std::abort();
-    // The caller's terminal sends at once; the door's end is left as a BBS
-    // hands it over, so the door's own socket handling is what is measured.
-    const int on = 1;
-    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
-  ~LoopbackPair() { close(caller); }  // the door's end belongs to its line
 };
 
 // A headless door on the real host with the caller on a telnet socket.
@@ -61,15 +48,9 @@ struct Door {
   std::unique_ptr<vel::platform::RealHost> real;
   std::unique_ptr<vel::doorio::DoorIo> io;
   explicit Door(int socket) {
-    setenv("VELMORA_CONSOLE", "headless", 1);
-    static const vel::platform::ProcessEnvironment env;
-    real = vel::platform::MakeRealHost(nullptr, std::make_unique<vel::platform::comm::RealConnections>(env));
+    real = vel::bench::MakeHeadlessRealHost();
     io = std::make_unique<vel::doorio::DoorIo>(real->host(), ending);
-    vel::platform::ConnectionRequest request;
-    request.kind = vel::platform::ConnectionRequest::Kind::kSocket;
-    request.socket_handle = socket;
-    request.speed = 38400;
-    if (!io->Open(request, 3600)) std::abort();
+    if (!io->Open(vel::bench::SocketLine(socket), 3600)) std::abort();
   }
 };
 
@@ -81,20 +62,8 @@ double SegmentsSent(int fd) {
   return static_cast<double>(info.tcpi_data_segs_out);
 }
 
-struct ThreadUsage {
-  double cpu_us = 0;
-  long wakeups = 0;
-  static ThreadUsage Now() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return {usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
-                usage.ru_stime.tv_usec,
-            usage.ru_nvcsw + usage.ru_nivcsw};
-  }
-};
-
 void IdleKeyWait(benchmark::State& state) {
-  LoopbackPair pair;
+  LoopbackLine pair;
   Door door(pair.door);
   for (auto _ : state) {
     std::thread caller([&] {
@@ -110,7 +79,7 @@ void IdleKeyWait(benchmark::State& state) {
     state.counters["wall_s"] = wall_s;
     state.counters["cpu_us"] = after.cpu_us - before.cpu_us;
     // Every return from a block (the byte's arrival included) is a switch.
-    state.counters["wakeups"] = static_cast<double>(after.wakeups - before.wakeups);
+    state.counters["wakeups"] = static_cast<double>(after.switches - before.switches);
     state.counters["cpu_percent"] = (after.cpu_us - before.cpu_us) / (wall_s * 1e4);
   }
 }
@@ -120,7 +89,7 @@ void Echo(benchmark::State& state) {
   constexpr int kRoundTrips = 20000;
   const bool coloured = state.range(0) != 0;
   static constexpr char kStop = 1;
-  LoopbackPair pair;
+  LoopbackLine pair;
   Door door(pair.door);
   std::atomic<bool> stop{false};
   std::thread echo([&] {
@@ -150,12 +119,7 @@ void Echo(benchmark::State& state) {
   stop = true;
   send(pair.caller, &kStop, 1, MSG_NOSIGNAL);
   echo.join();
-  std::sort(latencies_us.begin(), latencies_us.end());
-  auto at = [&](double q) { return latencies_us[static_cast<std::size_t>(q * (latencies_us.size() - 1))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = latencies_us.back();
-  state.counters["round_trips"] = static_cast<double>(latencies_us.size());
+  vel::bench::ReportLatencies(state, std::move(latencies_us), "round_trips");
 }
 BENCHMARK(Echo)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -234,7 +198,7 @@ void SendPerMegabyte(benchmark::State& state, const OneMegabyteFile& file, int d
 
 void ShowFile1MB(benchmark::State& state) {
   const OneMegabyteFile file;
-  LoopbackPair pair;
+  LoopbackLine pair;
   Door door(pair.door);
   Drain caller(pair.caller);
   SendPerMegabyte(state, file, pair.door, caller, [&] {
@@ -247,7 +211,7 @@ BENCHMARK(ShowFile1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 void PlainLoop1MB(benchmark::State& state) {
   constexpr std::size_t kBlock = 4096;
   const OneMegabyteFile file;
-  LoopbackPair pair;
+  LoopbackLine pair;
   Drain caller(pair.caller);
   SendPerMegabyte(state, file, pair.door, caller, [&] {
     const int in = open(file.path.c_str(), O_RDONLY);

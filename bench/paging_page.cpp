@@ -6,13 +6,8 @@
 //             first byte of the outcome on the caller's socket, less the rest
 //             of the note that was sounding when the key came (p50, p99).
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,45 +19,27 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "SocketDoor.h"
 #include "common/ConfigRecord.h"
 #include "common/PageTune.h"
 #include "door/DoorContext.h"
 #include "door/paging/PageTuneLoop.h"
 #include "platform/RealHost.h"
-#include "platform/comm/RealConnections.h"
+#include "platform/testing/ThreadUsage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vel::bench::LoopbackLine;
+using vel::platform::testing::ThreadUsage;
 
 std::string TunePath() {
   const std::string source = __FILE__;
   return source.substr(0, source.rfind('/')) + "/../share/tunes/PAGE.VEL";
 }
-
-struct LoopbackPair {
-  int door = -1;
-  int caller = -1;
-  LoopbackPair() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    caller = socket(AF_INET, SOCK_STREAM, 0);
-    connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    door = accept(listener, nullptr, nullptr);
-    close(listener);
-    const int on = 1;
-    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
-  ~LoopbackPair() { close(caller); }
-};
 
 // The SysOp's keyboard, typed on from the benchmark's thread.
 class BenchKeyboard final : public vel::platform::Keyboard {
@@ -107,12 +84,9 @@ struct PagingDoor {
   std::unique_ptr<vel::door::DoorContext> door;
 
   explicit PagingDoor(int socket) {
-    setenv("VELMORA_CONSOLE", "headless", 1);
-    static const vel::platform::ProcessEnvironment env;
     auto note_ends = std::make_unique<NoteEndSpeaker>();
     speaker = note_ends.get();
-    real = vel::platform::MakeRealHost(std::move(note_ends),
-                                       std::make_unique<vel::platform::comm::RealConnections>(env));
+    real = vel::bench::MakeHeadlessRealHost(std::move(note_ends));
     vel::platform::Host& r = real->host();
     host = std::make_unique<vel::platform::Host>(
         vel::platform::Host{r.clock, r.waiter, r.screen, keyboard, r.speaker, r.files, r.env, r.connections,
@@ -125,29 +99,13 @@ struct PagingDoor {
     caller.fullName = "Bench Caller";
     caller.commPort = 1;
     caller.portText = "COM1";
-    vel::platform::ConnectionRequest request;
-    request.kind = vel::platform::ConnectionRequest::Kind::kSocket;
-    request.socket_handle = socket;
-    request.speed = 38400;
-    if (!door->io.Open(request, 60)) std::abort();
+    if (!door->io.Open(vel::bench::SocketLine(socket), 60)) std::abort();
     door->io.state.ansi = true;
   }
   void StartPage(std::int16_t seconds) {
     auto& state = door->state;
     state.pageCountdown = seconds;
     state.answered = state.pageEndedBySysop = state.callerAborted = false;
-  }
-};
-
-struct ThreadUsage {
-  double cpu_us = 0;
-  long switches = 0;
-  static ThreadUsage Now() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return {usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
-                usage.ru_stime.tv_usec,
-            usage.ru_nvcsw + usage.ru_nivcsw};
   }
 };
 
@@ -170,7 +128,7 @@ struct Drain {
 };
 
 void Page30s(benchmark::State& state) {
-  LoopbackPair pair;
+  LoopbackLine pair;
   PagingDoor door(pair.door);
   for (auto _ : state) {
     door.StartPage(30);
@@ -206,7 +164,7 @@ BENCHMARK(Page30s)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 void Reaction(benchmark::State& state) {
   constexpr int kSamples = 60;
   const bool from_caller = state.range(0) != 0;
-  LoopbackPair pair;
+  LoopbackLine pair;
   PagingDoor door(pair.door);
   std::mt19937 random(42);
   std::vector<double> ours_us;
@@ -241,12 +199,7 @@ void Reaction(benchmark::State& state) {
       ours_us.push_back(std::chrono::duration<double, std::micro>(arrived - note_end).count());
     }
   }
-  std::sort(ours_us.begin(), ours_us.end());
-  auto at = [&](double q) { return ours_us[static_cast<std::size_t>(q * (ours_us.size() - 1))]; };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = ours_us.back();
-  state.counters["samples"] = static_cast<double>(ours_us.size());
+  vel::bench::ReportLatencies(state, std::move(ours_us), "samples");
 }
 BENCHMARK(Reaction)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

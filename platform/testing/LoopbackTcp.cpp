@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ LoopbackTcp::LoopbackTcp(int caller_receive_buffer) {
     close(caller);
     caller = -1;
   }
+}
+
+void LoopbackTcp::CallerSendsAtOnce() const {
+  const int on = 1;
+  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace vel::platform::testing

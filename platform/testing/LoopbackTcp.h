@@ -13,6 +13,9 @@ struct LoopbackTcp {
   // first, so that a caller who reads nothing fills up quickly. Both ends are
   // -1 when the connection could not be made.
   explicit LoopbackTcp(int caller_receive_buffer = 0);
+  // The caller's end sends every write at once (Nagle's algorithm off), as a
+  // terminal sends each key.
+  void CallerSendsAtOnce() const;
 };
 
 }  // namespace vel::platform::testing
