@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include "doorio/CallerTerminal.h"
+#include "door/CallerTerminal.h"
 #include "doorio/DoorIoFixture.h"
 #include "doorio/Pane.h"
 
 namespace vel::doorio::testing {
 namespace {
 
-using vel::testing::CallerTerminal;
-using vel::testing::ExpectSameScreens;
+using door::testing::CallerTerminal;
+using door::testing::ExpectSameScreens;
 
 TEST_F(DoorIoTest, AnAnsiFileLooksTheSameOnTheCallersScreen) {
   std::string art = "\033[2J\033[1;33;44m\xc9";

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "door/OpenDoor.h"
+#include "door/CallerTerminal.h"
 #include "door/ChatFlow.h"
+#include "door/OpenDoor.h"
 #include "door/StartUp.h"
-#include "doorio/CallerTerminal.h"
 #include "platform/testing/TestWaiter.h"
 
 namespace vel::door::testing {
@@ -57,12 +57,12 @@ class ChatRun {
   }
 
   // The caller's terminal fed with everything the door sent.
-  vel::testing::CallerTerminal CallerScreen() {
-    vel::testing::CallerTerminal caller;
+  vel::door::testing::CallerTerminal CallerScreen() {
+    vel::door::testing::CallerTerminal caller;
     caller.Receive(d.t.caller().transmitted());
     return caller;
   }
-  void ExpectCallerSeesTheChat() { vel::testing::ExpectSameScreens(d.t.screen(), CallerScreen(), 24); }
+  void ExpectCallerSeesTheChat() { vel::door::testing::ExpectSameScreens(d.t.screen(), CallerScreen(), 24); }
 
   std::string Row(int y) { return d.t.screen().RowText(y); }
   std::string Cells(int y, int from, int length) {
