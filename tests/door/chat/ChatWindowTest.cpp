@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/chat/ChatFixture.h"
 #include "platform/Screen.h"
 
 namespace vel::door::chat {
@@ -34,15 +35,6 @@ class ScreenCanvas final : public ChatCanvas {
 // Sys. colours 9 11 7 15 1 (punctuation, numbers, upper, lower, high bit).
 constexpr ColourSet kSysColours{{9, 11, 7, 15, 1}};
 constexpr ColourSet kUsrColours{{12, 13, 14, 10, 5}};
-
-MacroEntry Macro(std::string_view keyword, std::string_view replacement, std::uint8_t colour,
-                 std::int32_t creator = kCreatorAllUsers) {
-  MacroEntry e = NewMacroEntry(colour);
-  e.keyword = keyword;
-  e.replacement = replacement;
-  e.creator = creator;
-  return e;
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -78,7 +70,7 @@ class WindowTest : public ::testing::Test {
   platform::Screen screen;
   ScreenCanvas canvas{screen};
   SharedClass shared;
-  std::vector<MacroEntry> table{Macro("BRB", "be right back", 14), Macro("RW", "|04Red|15White", 3)};
+  std::vector<MacroEntry> table{testing::ChatMacro("BRB", "be right back", 14), testing::ChatMacro("RW", "|04Red|15White", 3)};
   MacroBook macros{table, true, [](std::string_view text) { return std::string(text); }};
   ChatPen pen{canvas, shared, macros};
   ChatWindow top{0, SplitTopShape(), kSysColours, pen};

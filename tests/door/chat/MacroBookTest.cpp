@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "common/NameChecksum.h"
+#include "door/chat/ChatFixture.h"
 
 namespace vel::door::chat {
 namespace {
 
+// A macro in the default colour.
 MacroEntry Macro(std::string_view keyword, std::string_view replacement, std::int32_t creator) {
-  MacroEntry e = NewMacroEntry(7);
-  e.keyword = keyword;
-  e.replacement = replacement;
-  e.creator = creator;
-  return e;
+  return testing::ChatMacro(keyword, replacement, 7, creator);
 }
 
 TEST(MacroRightsTest, CreatorSecurityLocalModeAndTheWindowDecide) {
