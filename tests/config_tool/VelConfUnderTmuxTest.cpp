@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/FileContents.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TmuxPane.h"
@@ -24,14 +24,10 @@
 namespace {
 
 using vel::platform::testing::PaneOptions;
+using vel::platform::testing::ReadFileBytes;
 using vel::platform::testing::ShellOutput;
 using vel::platform::testing::TmuxPane;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A record built field by field at its offsets.
 class Layout {
@@ -114,7 +110,7 @@ std::string Differences(const Bytes& actual, const Bytes& expected) {
 
 #define EXPECT_SAME_FILE(path, expected)                                                                \
   do {                                                                                                  \
-    const Bytes actual_bytes = ReadBytes(path);                                                         \
+    const Bytes actual_bytes = ReadFileBytes(path);                                                         \
     EXPECT_TRUE(actual_bytes == (expected)) << (path) << ": " << Differences(actual_bytes, (expected)); \
   } while (false)
 
@@ -270,7 +266,7 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
   TmuxPane door(Run("/door/Velmora /L; echo rc=$?"), PaneOptions{.columns = 80});
   bool logged = false;
   for (int i = 0; i < 200 && !logged; ++i) {
-    const Bytes log = ReadBytes(dir_.path() + "/MYLOG.LOG");
+    const Bytes log = ReadFileBytes(dir_.path() + "/MYLOG.LOG");
     logged =
         std::string(log.begin(), log.end()).find(" Velmora v3.80 Executed - Node 1") != std::string::npos;
     if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -325,9 +321,9 @@ TEST_F(VelConfUnderTmux, ASignalRestoresTheTerminal) {
   ShellOutput("kill -TERM " + pid);
   ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
   EXPECT_NE(pane.Text().find("VelConf ended by a signal"), std::string::npos) << pane.Text();
-  const Bytes before = ReadBytes(dir_.path() + "/before.txt");
+  const Bytes before = ReadFileBytes(dir_.path() + "/before.txt");
   EXPECT_FALSE(before.empty());
-  EXPECT_EQ(ReadBytes(dir_.path() + "/after.txt"), before);
+  EXPECT_EQ(ReadFileBytes(dir_.path() + "/after.txt"), before);
 }
 
 // A file that breaks off in the middle ends the run with the run-time error
@@ -346,7 +342,7 @@ TEST_F(VelConfUnderTmux, ARunTimeErrorIsReportedOnTheRestoredTerminal) {
   const std::string text = pane.Text();
   EXPECT_NE(text.find("Runtime error 100 (disk read error)"), std::string::npos) << text;
   EXPECT_NE(text.find("rc=100"), std::string::npos) << text;
-  EXPECT_EQ(ReadBytes(dir_.path() + "/after.txt"), ReadBytes(dir_.path() + "/before.txt"));
+  EXPECT_EQ(ReadFileBytes(dir_.path() + "/after.txt"), ReadFileBytes(dir_.path() + "/before.txt"));
 }
 
 }  // namespace

@@ -7,22 +7,18 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/testing/FileContents.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TmuxPane.h"
 
 namespace {
 
+using vel::platform::testing::ReadFileText;
 using vel::platform::testing::ShellOutput;
-
-std::vector<char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Write360File(const std::string& dir) {
   std::vector<char> old(1900, 0);
@@ -52,9 +48,9 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   EXPECT_NE(pane_text.find("rc=0"), std::string::npos);
   // Run again with its input redirected, it still reports on the terminal.
   EXPECT_NE(pane_text.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"), std::string::npos);
-  const std::vector<char> converted = ReadBytes(dir.path() + "/Velmora.Cfg");
+  const std::string converted = ReadFileText(dir.path() + "/Velmora.Cfg");
   ASSERT_EQ(converted.size(), 2625u);
-  EXPECT_EQ(std::string(&converted[146], 7), "Old BBS");
+  EXPECT_EQ(converted.substr(146, 7), "Old BBS");
 }
 
 // Piped into a log or a pager, the run reports as plain lines on standard output.
@@ -83,7 +79,7 @@ TEST(VelConvWithoutTerminal, ReportsEveryStepOnStandardOutput) {
             "mode.\n"
             "\n"
             "rc=0\n");
-  EXPECT_EQ(ReadBytes(dir.path() + "/Velmora.Cfg").size(), 2625u);
+  EXPECT_EQ(ReadFileText(dir.path() + "/Velmora.Cfg").size(), 2625u);
   const std::string second = ShellOutput(run);
   EXPECT_NE(second.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format\n"), std::string::npos)
       << second;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace vel::door::testing {
 
@@ -29,11 +28,6 @@ std::string DoorProgram() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "door" /
           "Velmora")
       .string();
-}
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 DoorDirectory::DoorDirectory(const ConfigRecord& config, std::string_view tune) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/ConfigRecord.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::door::testing {
@@ -33,8 +34,8 @@ void AllowPagingAllWeek(ConfigRecord& config);
 // this test program belongs to.
 std::string DoorProgram();
 
-// A file's bytes as text; empty when it is missing.
-std::string ReadFileText(const std::string& path);
+// Any other file: ReadFileText(path).
+using platform::testing::ReadFileText;
 
 class DoorDirectory {
  public:

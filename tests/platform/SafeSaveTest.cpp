@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,12 +13,14 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFileText;
 
 class SafeSaveTest : public ::testing::Test {
  protected:
@@ -27,10 +28,7 @@ class SafeSaveTest : public ::testing::Test {
   void Put(const std::string& relative, const std::string& content) {
     std::ofstream(Host(relative), std::ios::binary) << content;
   }
-  std::string Get(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Get(const std::string& relative) const { return ReadFileText(Host(relative)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename());

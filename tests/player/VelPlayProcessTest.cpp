@@ -6,22 +6,19 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/sound/WavFormat.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace {
 
+using vel::platform::testing::ReadFileBytes;
+using vel::platform::testing::ReadFileText;
 using vel::platform::testing::ShellOutput;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(VelPlayProcess, CtrlCCutsALongNoteShort) {
   const char* build = std::getenv("VELMORA_BUILD_DIR");
@@ -41,11 +38,10 @@ TEST(VelPlayProcess, CtrlCCutsALongNoteShort) {
   const std::string result = ShellOutput("timeout 20 sh '" + dir.path() + "/run.sh'");
   EXPECT_EQ(result, "rc=0\n");
 
-  std::ifstream text(dir.path() + "/out.txt");
-  const std::string shown((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  const std::string shown = ReadFileText(dir.path() + "/out.txt");
   EXPECT_NE(shown.find("Now Playing LONG.VEL .. "), std::string::npos) << shown;
 
-  const std::vector<std::uint8_t> wav = ReadBytes(dir.path() + "/out.wav");
+  const std::vector<std::uint8_t> wav = ReadFileBytes(dir.path() + "/out.wav");
   const auto header = vel::platform::sound::DecodeWavHeader(wav);
   ASSERT_TRUE(header.has_value());
   EXPECT_EQ(header->data_bytes, wav.size() - vel::platform::sound::kWavHeaderSize);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "common/PageTune.h"
@@ -13,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/VirtualClock.h"
 #include "platform/sound/WavFormat.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
 #include "player/VelPlay.h"
 
@@ -22,11 +22,6 @@ namespace {
 using platform::sound::Field;
 using platform::sound::WavField;
 using platform::sound::WavHeader;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A stretch of the recording: sound (with its zero crossings) or silence.
 struct Segment {
@@ -120,7 +115,7 @@ class WavSpeakerTest : public ::testing::Test {
     } while (!tune.at_end());
     speaker->Finish();
 
-    std::vector<std::uint8_t> bytes = ReadBytes(wav_path_);
+    std::vector<std::uint8_t> bytes = platform::testing::ReadFileBytes(wav_path_);
     std::optional<WavHeader> header = platform::sound::DecodeWavHeader(bytes);
     EXPECT_TRUE(header.has_value());
     if (!header) return {};

@@ -3,23 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TmuxPane.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vel::platform::testing::ReadFileText;
 
 class PlainOutput : public ::testing::Test {
  protected:
@@ -46,7 +40,7 @@ class PlainOutput : public ::testing::Test {
                                 demo_ + " " + args + " </dev/null >" + files_ +
                                 ".out 2>/dev/null; echo $? >" + files_ + ".rc";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    return Run{ReadFile(files_ + ".out"), ReadFile(files_ + ".rc")};
+    return Run{ReadFileText(files_ + ".out"), ReadFileText(files_ + ".rc")};
   }
 
   std::string demo_;
@@ -84,7 +78,7 @@ TEST_F(PlainOutput, NothingOnASocketHandedOverAsStandardOutput) {
   const std::string command = "timeout 20 setsid -w socat -u EXEC:'env -u VELMORA_CONSOLE " + demo_ +
                               " console' STDOUT >" + files_ + ".out 2>/dev/null";
   (void)std::system(command.c_str());  // socat passes the demo's exit code on
-  EXPECT_EQ(ReadFile(files_ + ".out"), "");
+  EXPECT_EQ(ReadFileText(files_ + ".out"), "");
 }
 
 TEST_F(PlainOutput, ConsoleOutputEndsWhereTheSessionScreenBegins) {

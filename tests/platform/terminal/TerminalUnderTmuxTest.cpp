@@ -5,25 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/FileContents.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TmuxPane.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
 
+using vel::platform::testing::ReadFileText;
 using vel::platform::testing::ShellOutput;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class TerminalUnderTmux : public ::testing::Test {
  protected:
@@ -68,7 +61,7 @@ class TerminalUnderTmux : public ::testing::Test {
 
   std::string Pane() { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
   std::string Snapshot() { return ShellOutput(Tmux("show-buffer -b snap")); }
-  bool ModesRestored() { return ReadFile(files_ + ".before") == ReadFile(files_ + ".after"); }
+  bool ModesRestored() { return ReadFileText(files_ + ".before") == ReadFileText(files_ + ".after"); }
 
   static constexpr const char* kNotify = "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
 
