@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
+#include "SysopJamBase.h"
 #include "msgbase/HudsonWriter.h"
 #include "msgbase/JamWriter.h"
 #include "platform/Environment.h"
@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kNodes = 8;
 constexpr int kMessagesPerNode = 100;
-
-void CreateJam(const std::string& dir) {
-  jam::BaseHeader header;
-  header.signature = jam::kSignature;
-  header.base_msg_num = 1;
-  const auto bytes = EncodeAs<jam::BaseHeaderLayout>(header);
-  std::ofstream(dir + "/sysop.jhr", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 1024);
-  std::ofstream(dir + "/sysop.jdt", std::ios::binary);
-  std::ofstream(dir + "/sysop.jdx", std::ios::binary);
-}
 
 template <class Writer>
 void Node(const std::string& dir, const std::string& base_path, std::atomic<int>& failures) {
@@ -62,7 +52,7 @@ void RunNodes(benchmark::State& state, bool jam) {
   for (auto _ : state) {
     state.PauseTiming();
     platform::testing::TempDirectory dir;
-    if (jam) CreateJam(dir.path());
+    if (jam) bench::CreateSysopJamBase(dir.path());
     const std::string base_path = jam ? dir.path() + "/sysop" : "001" + dir.path();
     if (!jam) {
       platform::ProcessEnvironment env;

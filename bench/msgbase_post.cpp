@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SysopJamBase.h"
 #include "msgbase/HudsonWriter.h"
 #include "msgbase/JamWriter.h"
 #include "platform/Environment.h"
@@ -62,16 +63,6 @@ void FillHudson(const std::string& dir, int count) {
   WriteBytes(dir + "/msgtxt.bbs", text);
 }
 
-void CreateJam(const std::string& dir) {
-  jam::BaseHeader header;
-  header.signature = jam::kSignature;
-  header.base_msg_num = 1;
-  const auto bytes = EncodeAs<jam::BaseHeaderLayout>(header);
-  WriteBytes(dir + "/sysop.jhr", {bytes.begin(), bytes.end()});
-  WriteBytes(dir + "/sysop.jdt", {});
-  WriteBytes(dir + "/sysop.jdx", {});
-}
-
 void PostOne(MessageWriter& writer, benchmark::State& state) {
   if (writer.OpenBase() != 0) state.SkipWithError("the base did not open");
   writer.StartMessage();
@@ -102,7 +93,7 @@ BENCHMARK(BM_PostHudson)->Arg(0)->Arg(60000)->Iterations(400)->Unit(benchmark::k
 
 void BM_PostJam(benchmark::State& state) {
   platform::testing::TempDirectory dir;
-  CreateJam(dir.path());
+  bench::CreateSysopJamBase(dir.path());
   platform::ProcessEnvironment env;
   platform::FileSystem files(dir.path(), env);
   platform::RealClock clock;
