@@ -5,13 +5,9 @@
 #include "door/DoorContext.h"
 #include "door/chat/LineChat.h"
 #include "door/chat/TwoWindowChat.h"
+#include "platform/Keyboard.h"
 
 namespace vel::door {
-namespace {
-
-constexpr std::uint8_t kAltF3 = 106;
-
-}  // namespace
 
 void RunChat(DoorContext& door) {
   auto& state = door.state;
@@ -23,7 +19,7 @@ void RunChat(DoorContext& door) {
   while (true) {
     chat::RunTwoWindowChat(door, vertical ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit);
     state.soundOn = true;
-    vertical = state.lastLocalKey == kAltF3 || state.lastRemoteKey == kAltF3;
+    vertical = state.lastLocalKey == platform::scan::kAltF3 || state.lastRemoteKey == platform::scan::kAltF3;
   }
 }
 

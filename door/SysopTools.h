@@ -1,13 +1,20 @@
 #pragma once
 // The tools the SysOp starts from a chat. Each returns the key the chat keeps
-// in its key variables afterwards: 0 for nothing more to do, 18 (CTRL-R) to
+// in its key variables afterwards: 0 for nothing more to do, kRedrawChat to
 // draw the chat screen again.
 
 #include <cstdint>
 
+#include "platform/Keyboard.h"
+
 namespace vel::door {
 
 struct DoorContext;
+
+// CTRL-R, as the chat's own redraw key: what a tool returns, and a window
+// over the chat leaves in the key variables, for the chat to draw its screen
+// again.
+inline constexpr std::uint8_t kRedrawChat = platform::key::kCtrlR;
 
 std::uint8_t EditCallerRecord(DoorContext& door);  // ALT-E
 std::uint8_t ViewTextFile(DoorContext& door);      // ALT-T

@@ -55,6 +55,7 @@ inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kCtrlK = 11;
 inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kCtrlR = 18;
+inline constexpr std::uint8_t kCtrlS = 19;
 inline constexpr std::uint8_t kCtrlT = 20;
 inline constexpr std::uint8_t kCtrlV = 22;
 inline constexpr std::uint8_t kCtrlX = 24;

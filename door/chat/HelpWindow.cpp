@@ -5,6 +5,7 @@
 
 #include "common/ConsoleHelpers.h"
 #include "door/DoorContext.h"
+#include "door/SysopTools.h"
 #include "door/chat/ChatWait.h"
 
 namespace vel::door::chat {
@@ -19,7 +20,6 @@ constexpr std::uint8_t kShadowAttr = 8;
 constexpr std::uint8_t kBodyAttr = 0xF0;   // black on white
 constexpr std::uint8_t kTitleAttr = 0x1F;  // white on blue
 constexpr std::uint8_t kHeadAttr = 0x9F;   // white on light blue
-constexpr std::uint8_t kRedrawKey = 18;
 
 constexpr std::array<std::string_view, 10> kKeyLines = {
     " ALT F2,3   - Toggle SplitScreen/Vertical Chatmode",
@@ -73,8 +73,8 @@ void RunHelpWindow(DoorContext& door) {
   door.io.SetBackground(0);
   door.host.screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
   state.helpWindowOpen = false;
-  state.lastLocalKey = kRedrawKey;
-  state.lastRemoteKey = kRedrawKey;
+  state.lastLocalKey = kRedrawChat;
+  state.lastRemoteKey = kRedrawChat;
 }
 
 }  // namespace vel::door::chat

@@ -8,6 +8,7 @@
 #include "common/NameChecksum.h"
 #include "door/DoorContext.h"
 #include "door/StatusBar.h"
+#include "door/SysopTools.h"
 #include "door/TextCodes.h"
 #include "door/chat/ChatScreens.h"
 #include "door/chat/ChatWait.h"
@@ -26,7 +27,6 @@ constexpr int kReplacementColumn = 36;
 constexpr std::size_t kKeywordLength = 25;
 constexpr std::size_t kReplacementLength = 35;
 constexpr std::size_t kListedWidth = 44;
-constexpr std::uint8_t kRedraw = 18;
 constexpr char kDoubleLine = '\315';
 constexpr char kFullBlock = '\333';
 constexpr int kHighestColour = 15;
@@ -208,8 +208,8 @@ void RunMacroListing(DoorContext& door) {
     return;
   }
   Listing(door).Run();
-  state.lastLocalKey = kRedraw;
-  state.lastRemoteKey = kRedraw;
+  state.lastLocalKey = kRedrawChat;
+  state.lastRemoteKey = kRedrawChat;
 }
 
 }  // namespace vel::door::chat

@@ -25,14 +25,10 @@ namespace {
 using namespace platform::key;
 namespace scan = platform::scan;
 
-constexpr std::uint8_t kRedraw = 18;
 constexpr std::uint8_t kCtrlL = 12;
-constexpr std::uint8_t kCtrlS = 19;
 constexpr std::uint8_t kCtrlU = 21;
 constexpr std::uint8_t kCtrlW = 23;
 constexpr std::uint8_t kGreyKeyPrefix = 224;
-constexpr std::uint8_t kAltF2 = 105;
-constexpr std::uint8_t kAltF3 = 106;
 constexpr std::size_t kSplitGreetingLength = 79;
 constexpr std::size_t kSplitHelpLength = 40;
 constexpr std::size_t kVerticalHelpLength = 37;
@@ -100,7 +96,7 @@ class TwoWindowChat {
   ChatWindow& Active() { return Window(state_.switchedMode ? 1 - sysop_ : sysop_); }
 
   bool InnerLoopEnds() {
-    return state_.lastLocalKey == kRedraw || state_.lastRemoteKey == kRedraw ||
+    return state_.lastLocalKey == kRedrawChat || state_.lastRemoteKey == kRedrawChat ||
            (SysopKey() == kEscape && !state_.switchedMode);
   }
 
@@ -258,7 +254,7 @@ class TwoWindowChat {
       return;
     }
     const bool ctrl_u_typed = !split_ && key.code == kCtrlU;
-    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter || key.code == kRedraw ||
+    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter || key.code == kRedrawChat ||
                          key.code == kCtrlU || key.code == kCtrlW || key.code == kEscape;
     if (!special || ctrl_u_typed) {
       window.Type(key.code);
@@ -342,9 +338,9 @@ class TwoWindowChat {
         break;
       case 45:  // ALT-X
         ThankYouExit(door_);
-      case kAltF2:
-      case kAltF3:
-        if ((scan_code == kAltF3) == split_) {
+      case scan::kAltF2:
+      case scan::kAltF3:
+        if ((scan_code == scan::kAltF3) == split_) {
           KeyVariable(sysop_) = scan_code;
           returning_ = true;
         }

@@ -22,7 +22,6 @@ constexpr int kFirstLine = 10;
 constexpr int kLineEndColumn = 80;
 constexpr int kBellLimitColumn = 72;
 constexpr char kInputDot = '\xFA';
-constexpr std::uint8_t kCtrlS = 19;
 // Scroll Lock can change without a key reaching the door (a console LED),
 // so the wait looks at it again this often.
 constexpr std::int64_t kScrollLockLookMs = 250;

@@ -8,13 +8,13 @@
 #include "common/LineEditor.h"
 #include "common/PcColours.h"
 #include "door/DoorContext.h"
+#include "door/SysopTools.h"
 #include "door/TextCodes.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {
 namespace {
 
-constexpr std::uint8_t kRedraw = 18;
 constexpr std::size_t kNoticeLength = 40;
 constexpr std::size_t kLongestLine = 255;
 constexpr std::size_t kLongestName = 58;
@@ -111,7 +111,7 @@ std::uint8_t RunTextViewer(DoorContext& door) {
   screen.SetTextAttr(7);
   screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
   screen.ClrScr();
-  if (name.empty() || !door.host.files.Exists(name)) return kRedraw;
+  if (name.empty() || !door.host.files.Exists(name)) return kRedrawChat;
 
   // ESC[H: a VT-style terminal does not home the cursor on a clear.
   door.io.WriteRemote("\033[2J\033[H\033[37;1;40m", 0);
@@ -133,7 +133,7 @@ std::uint8_t RunTextViewer(DoorContext& door) {
   LocalColoured(screen, {{kWhite, "Press "}, {kLightBlue, "ENTER "}, {kWhite, "To Continue : "}});
   WaitForEither(door, "\r");
   screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-  return kRedraw;
+  return kRedrawChat;
 }
 
 }  // namespace vel::door

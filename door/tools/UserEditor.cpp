@@ -13,6 +13,7 @@
 #include "common/NameChecksum.h"
 #include "door/DoorContext.h"
 #include "door/ExitInfoRecord.h"
+#include "door/SysopTools.h"
 #include "door/TextCodes.h"
 #include "door/tools/ToolScreen.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 using platform::key::kEscape;
 
-constexpr std::uint8_t kRedraw = 18;
 constexpr std::uint8_t kFill = 176;
 
 // Attributes on the bright-background screen.
@@ -527,7 +527,7 @@ std::uint8_t RunUserEditor(DoorContext& door) {
   io.remoteOutput = remote_output;
   screen.SetTextAttr(7);
   screen.ClrScr();
-  return kRedraw;
+  return kRedrawChat;
 }
 
 }  // namespace vel::door
