@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "platform/Signals.h"
 #include "platform/console/ConsoleSocket.h"
 
 namespace vel::console {
@@ -57,11 +56,22 @@ std::string ListNodes(const std::string& directory) {
 
 }  // namespace
 
+ConsoleViewer::ConsoleViewer(platform::Host& host, ConsoleClient& door, platform::PassThroughTerminal* terminal)
+    : host_(host), door_(door) {
+  if (terminal != nullptr)
+    pass_through_ = std::make_unique<platform::console::ConsolePassThrough>(*terminal, door, host.termination);
+}
+
+void ConsoleViewer::TellTerminal() {
+  if (pass_through_) pass_through_->TellSize();
+}
+
 bool ConsoleViewer::Pump() {
   if (!door_.Poll()) door_gone_ = true;
   while (auto frame = door_.Next()) Apply(*frame);
   host_.screen.Flush();
   if (door_gone_) return false;
+  TellTerminal();
   TakeKeys();
   return !detached_ && !door_gone_;
 }
@@ -104,6 +114,22 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
     case FrameType::kBell:
       screen.Write(static_cast<std::uint8_t>(7));
       return;
+    case FrameType::kShellStart: {
+      if (!pass_through_) return;
+      host_.screen.Flush();
+      const std::string_view announcement(reinterpret_cast<const char*>(p.data()), p.size());
+      switch (pass_through_->Run(announcement, [this](const platform::console::Frame& f) { Apply(f); })) {
+        case platform::console::ConsolePassThrough::End::kProgramEnded:
+          break;
+        case platform::console::ConsolePassThrough::End::kDetached:
+          detached_ = true;
+          break;
+        case platform::console::ConsolePassThrough::End::kDoorGone:
+          door_gone_ = true;
+          break;
+      }
+      return;
+    }
     default:
       return;
   }
@@ -118,21 +144,13 @@ void ConsoleViewer::TakeKeys() {
       keys.push_back(key);
       continue;
     }
-    if (prefix_) {
-      prefix_ = false;
-      if (key == 'd' || key == 'D') {
-        detached_ = true;
-        break;
-      }
-      if (key == 't' || key == 'T') {
-        door_.Send(FrameType::kTakeKeyboard);
-        continue;
-      }
-      if (key != kConsolePrefix) continue;
-    } else if (key == kConsolePrefix) {
-      prefix_ = true;
-      continue;
+    const auto action = prefix_.Take(key);
+    if (action == platform::console::ConsolePrefix::Action::kDetach) {
+      detached_ = true;
+      break;
     }
+    if (action == platform::console::ConsolePrefix::Action::kTakeKeyboard) door_.Send(FrameType::kTakeKeyboard);
+    if (action != platform::console::ConsolePrefix::Action::kSend) continue;
     keys.push_back(key);
     if (key == 0) extended_ = true;
   }
@@ -145,7 +163,8 @@ void ConsoleViewer::TakeKeys() {
   if (detached_) door_.Send(FrameType::kDetach);
 }
 
-int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::string& message) {
+int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
+               std::string& message) {
   const std::string directory = platform::console::ConsoleDirectory(host.env, ConfigDirectory(host.env));
   std::optional<int> node;
   for (const auto& arg : args) {
@@ -179,12 +198,13 @@ int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::
   }
   door->Send(FrameType::kAttach, platform::console::EncodeVersion());
 
-  ConsoleViewer viewer(host, *door);
+  ConsoleViewer viewer(host, *door, terminal);
   host.speaker.SetNoSoundHandler([&viewer](std::string_view) { viewer.RingBellForTones(); });
   host.screen.BeginFullScreen();
+  viewer.TellTerminal();
   host.waiter.Watch(*door);
   while (viewer.Pump()) {
-    if (platform::TerminationRequested()) break;
+    if (host.termination.Requested()) break;
     host.waiter.WaitForInput(kIdleWaitMs);
   }
   host.speaker.Off();

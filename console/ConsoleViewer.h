@@ -3,22 +3,32 @@
 // terminal from the frames the door sends, its tones on this machine's
 // speaker, and the SysOp's keys sent to the door. Ctrl-] is the console's own
 // prefix: Ctrl-] d detaches, Ctrl-] t takes the keyboard from another
-// console, Ctrl-] Ctrl-] sends a Ctrl-] to the door.
+// console, Ctrl-] Ctrl-] sends a Ctrl-] to the door. While the door runs a
+// program for this console (ALT-J's shell) the terminal is passed through
+// to it, and the door's screen comes back when it ends.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "platform/Host.h"
 #include "platform/console/ConsoleClient.h"
+#include "platform/console/ConsolePassThrough.h"
+#include "platform/console/ConsolePrefix.h"
 
 namespace vel::console {
 
-inline constexpr std::uint8_t kConsolePrefix = 29;  // Ctrl-]
-
 class ConsoleViewer {
  public:
-  ConsoleViewer(platform::Host& host, platform::console::ConsoleClient& door) : host_(host), door_(door) {}
+  // terminal: this program's own terminal, through which a program the door
+  // runs for this console (ALT-J's shell) is shown; null without one (the
+  // door then runs none for it).
+  ConsoleViewer(platform::Host& host, platform::console::ConsoleClient& door, platform::PassThroughTerminal* terminal);
+
+  // Tells the door what this console's terminal is, after Attach.
+  void TellTerminal();
 
   // One pass: frames from the door drawn, keys sent. False once the console
   // should end (detached, or the door is gone).
@@ -39,7 +49,8 @@ class ConsoleViewer {
   platform::Host& host_;
   platform::console::ConsoleClient& door_;
   platform::console::HelloInfo hello_;
-  bool prefix_ = false;
+  std::unique_ptr<platform::console::ConsolePassThrough> pass_through_;
+  platform::console::ConsolePrefix prefix_;
   bool extended_ = false;
   bool detached_ = false;
   bool door_gone_ = false;
@@ -51,6 +62,7 @@ class ConsoleViewer {
 
 // The command line: --list, or a node number (default: the only running
 // node, else 1). Returns the exit code.
-int RunConsole(platform::Host& host, const std::vector<std::string>& args, std::string& message);
+int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
+               std::string& message);
 
 }  // namespace vel::console

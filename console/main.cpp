@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // Chosen at the first tone: a console that never hears a page loads no audio library.
     auto speaker = vel::platform::MakeSpeakerAtFirstTone(env, sound_clock);
     const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
-    code = vel::console::RunConsole(real->host(), args, message);
+    code = vel::console::RunConsole(real->host(), real->own_pass_through(), args, message);
   }
   // After the terminal is back to its own state.
   std::cout << message;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/Process.h"
+
 namespace vel::platform {
 
 class ConsoleService {
@@ -16,6 +18,11 @@ class ConsoleService {
   // it, or the directory cannot be written); the door then runs without.
   virtual bool Listen(const std::string& path) = 0;
   virtual void SetStatus(int node, const std::string& caller_name, bool page_waiting) = 0;
+  // The console that types can show a program on a terminal of its own.
+  virtual bool CanRunProgram() const = 0;
+  // Runs a program of the SysOp's (his shell) on a pseudo-terminal shown on
+  // that console only, and waits for it; as ProcessRunner::Run reports.
+  virtual ProcessResult RunProgram(const ChildProgram& program) = 0;
 };
 
 // For programs that have no consoles (and the test host's default).
@@ -23,6 +30,8 @@ class NoConsoles final : public ConsoleService {
  public:
   bool Listen(const std::string&) override { return false; }
   void SetStatus(int, const std::string&, bool) override {}
+  bool CanRunProgram() const override { return false; }
+  ProcessResult RunProgram(const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
 };
 
 }  // namespace vel::platform

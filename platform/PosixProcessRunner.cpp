@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/SpawnSetup.h"
 
 extern char** environ;
 
@@ -37,39 +38,6 @@ class IgnoreInterruptsWhileWaiting {
   struct sigaction saved_quit_ {};
 };
 
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attr_);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    // The child starts with ordinary signal handling, whatever the door ignores.
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr_, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr_, &none);
-    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attr_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  bool ChangeDirectory(const std::string& dir) { return posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0; }
-  // to = from in the child; from == to keeps from open across the exec.
-  bool Duplicate(int from, int to) { return posix_spawn_file_actions_adddup2(&actions_, from, to) == 0; }
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attr() const { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
-
 // Descriptors the child must not inherit are marked close-on-exec for the
 // spawn, and get their own flags back afterwards.
 class Withheld {
@@ -90,27 +58,6 @@ class Withheld {
  private:
   std::vector<std::pair<int, int>> saved_;
 };
-
-// What DOS would have answered when it refused to start a program.
-int DosErrorOf(int error) {
-  switch (error) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    case EACCES:
-    case EPERM:
-      return 5;
-    case ENOMEM:
-      return 8;
-    case E2BIG:
-      return 10;
-    case ENOEXEC:
-      return 11;
-    default:
-      return 31;  // general failure
-  }
-}
 
 ProcessResult NotStarted(int dos_error) { return ProcessResult{false, 0, dos_error}; }
 
@@ -176,7 +123,7 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
     Withheld withheld(program.withheld_fds);
     spawn_error = posix_spawnp(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ);
   }
-  if (spawn_error != 0) return NotStarted(DosErrorOf(spawn_error));
+  if (spawn_error != 0) return NotStarted(DosErrorOfSpawn(spawn_error));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return ProcessResult{true, -1};

@@ -8,6 +8,12 @@
 
 namespace vel::platform {
 
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
 struct ProcessResult {
   bool started = false;  // false: the program could not be run
   int exit_code = 0;

@@ -63,7 +63,7 @@ class TerminalHost final : public RealHost {
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections)
                                             : std::make_unique<RefusingConnections>()),
-        consoles_(screen_, keyboard_),
+        consoles_(screen_, keyboard_, termination_),
         tone_speaker_(*speaker_, consoles_),
         own_terminal_(AttachOwnTerminal(options)),
         // A child program runs while the door waits for it: what the door
@@ -102,6 +102,9 @@ class TerminalHost final : public RealHost {
     if (id != own_terminal_) terminals_.Detach(id);
   }
   bool headless() const override { return terminals_.headless(); }
+  PassThroughTerminal* own_pass_through() override {
+    return own_terminal_ ? terminals_.pass_through(*own_terminal_) : nullptr;
+  }
 
  private:
   std::optional<TerminalId> AttachOwnTerminal(const RealHostOptions& options) {
@@ -121,11 +124,11 @@ class TerminalHost final : public RealHost {
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
+  SignalTermination termination_;
   console::HostConsoles consoles_;
   console::ConsoleToneSpeaker tone_speaker_;
   std::optional<TerminalId> own_terminal_;
   PosixProcessRunner processes_;
-  SignalTermination termination_;
   DetachedLauncher launcher_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;

@@ -11,6 +11,8 @@
 
 namespace vel::platform {
 
+class PassThroughTerminal;
+
 namespace terminal {
 class TerminalDevice;
 }
@@ -22,11 +24,6 @@ struct RealHostOptions {
   // Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V on the SysOp's terminal stand for the
   // SysOp keys that terminals swallow (the door); off, they arrive as typed.
   bool sysop_key_stand_ins = false;
-};
-
-struct TerminalSize {
-  int rows = 0;
-  int columns = 0;
 };
 
 class RealHost {
@@ -46,6 +43,9 @@ class RealHost {
   virtual void DetachTerminal(TerminalId id) = 0;
   // No SysOp's terminal at all: nothing shows the screen and no key comes.
   virtual bool headless() const = 0;
+  // The program's own terminal as a program elsewhere may be shown on it
+  // (velmora-console passes the door's shell through it); null without one.
+  virtual PassThroughTerminal* own_pass_through() = 0;
 };
 
 // speaker: null gives a silent one. connections: null gives one that opens

@@ -33,23 +33,33 @@ bool NamesDirectory(std::string_view name) {
 struct ChildSetup {
   platform::ChildProgram program;
   std::optional<platform::ChildLine> lent;
+  // Shown on the attached console that types, on a terminal of its own.
+  bool on_console = false;
 };
+
+// The SysOp's terminal for a program; without one of his own, the console
+// he types at when it can show a program. False when neither is there.
+bool SysopTerminalFor(DoorContext& door, ChildSetup& setup) {
+  if (door.host.processes.HasSysopTerminal()) {
+    setup.program.console = platform::ChildConsole::kSysopTerminal;
+    return true;
+  }
+  setup.on_console = door.host.consoles.CanRunProgram();
+  return setup.on_console;
+}
 
 // Where the program's standard input and output go, and what the door lends
 // it. Nothing when the program must not run.
 std::optional<ChildSetup> ConsoleFor(DoorContext& door, ProgramUser user) {
   ChildSetup setup;
-  auto& processes = door.host.processes;
   if (user == ProgramUser::kSysop) {
-    if (!processes.HasSysopTerminal()) return std::nullopt;
-    setup.program.console = platform::ChildConsole::kSysopTerminal;
+    if (!SysopTerminalFor(door, setup)) return std::nullopt;
     setup.program.withheld_fds = door.io.LineDescriptors();
     return setup;
   }
   if (door.io.LineDescriptors().empty()) {
     // A local session: the caller sits at the SysOp's terminal.
-    if (!processes.HasSysopTerminal()) return std::nullopt;
-    setup.program.console = platform::ChildConsole::kSysopTerminal;
+    if (!SysopTerminalFor(door, setup)) return std::nullopt;
     return setup;
   }
   setup.lent = door.io.LendLineToChild();
@@ -143,7 +153,8 @@ int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser us
   setup->program.working_dir = door.host.files.current_dir();
   setup->program.announcement = std::string(announcement);
   door.host.screen.Flush();
-  const platform::ProcessResult result = door.host.processes.Run(setup->program);
+  const platform::ProcessResult result =
+      setup->on_console ? door.host.consoles.RunProgram(setup->program) : door.host.processes.Run(setup->program);
   if (setup->lent) door.io.ReturnLineFromChild();
   if (!result.started) return kProgramRefused + result.start_error;
   return result.exit_code;

@@ -50,7 +50,8 @@ std::optional<std::string> FindProgram(std::string_view name, const platform::Fi
 
 // Who a program is for.
 enum class ProgramUser {
-  // The SysOp, at his own terminal; the caller's line is never inherited.
+  // The SysOp, at his own terminal or his console; the caller's line is
+  // never inherited.
   // An empty program name starts the command shell (see SysopShell).
   kSysop,
   // The caller: the program's standard input and output are the caller's
@@ -62,9 +63,10 @@ enum class ProgramUser {
 // Runs a configured command line (codes not yet expanded) in the door's
 // current directory and waits for it. The exit code, or kProgramNotFound,
 // or kProgramRefused + error. A SysOp's program needs the SysOp's own
-// terminal: without one nothing runs (kProgramRefused + 5). The
-// announcement (code page 437) is shown on the SysOp's terminal once the
-// program has it.
+// terminal, or else an attached console that types and can show a program
+// (it then runs on a pseudo-terminal shown there only): without either
+// nothing runs (kProgramRefused + 5). The announcement (code page 437) is
+// shown on that terminal once the program has it.
 int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
                 std::string_view announcement = {});
 

@@ -39,7 +39,7 @@ bool AnswerIsYes(DoorContext& door) {
 
 std::uint8_t DropToShell(DoorContext& door) {
   auto& screen = door.host.screen;
-  if (!door.host.processes.HasSysopTerminal()) {
+  if (!door.host.processes.HasSysopTerminal() && !door.host.consoles.CanRunProgram()) {
     ShowStatusNote(door, " ALT-J: no shell here - this door's terminal is not the SysOp's own");
     return 0;
   }

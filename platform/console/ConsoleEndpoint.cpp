@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/PseudoTerminalChild.h"
 #include "platform/console/ConsoleSocket.h"
+#include "platform/console/ShellRelay.h"
 
 namespace vel::platform::console {
 namespace {
@@ -87,6 +89,33 @@ void ConsoleEndpoint::Tone(int frequency_hz) {
 std::size_t ConsoleEndpoint::attached_count() const {
   return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(),
                                                 [](const auto& c) { return c->attached && !c->closing; }));
+}
+
+bool ConsoleEndpoint::TypistCanRunProgram() const {
+  return typist_ != nullptr && typist_->attached && !typist_->closing && typist_->terminal.has_value();
+}
+
+ProcessResult ConsoleEndpoint::RunProgramOnTypist(const ChildProgram& program, const Termination& termination) {
+  Poll();  // a console that left meanwhile is not given the program
+  if (!TypistCanRunProgram()) return ProcessResult{false, 0, 5};
+  Client& client = *typist_;
+  int dos_error = 0;
+  const TerminalInfo& terminal = *client.terminal;
+  auto child = PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term, dos_error);
+  if (!child) return ProcessResult{false, 0, dos_error};
+  const std::string& announcement = program.announcement;
+  Queue(client, FrameType::kShellStart,
+        std::span(reinterpret_cast<const std::uint8_t*>(announcement.data()), announcement.size()));
+  ShellRelay relay(client.fd, client.reader, client.pending, *client.terminal, *child, termination);
+  if (relay.Run().console_gone) {
+    client.closing = true;
+    client.pending.clear();
+  } else {
+    const auto code = static_cast<std::uint8_t>(child->exit_code());
+    Queue(client, FrameType::kShellEnd, std::span(&code, 1));
+  }
+  DropClosed();
+  return ProcessResult{true, child->exit_code(), 0};
 }
 
 void ConsoleEndpoint::OnRowsChanged(int, int) { rows_dirty_ = true; }
@@ -183,6 +212,12 @@ void ConsoleEndpoint::Handle(Client& client, const Frame& frame) {
     case FrameType::kDetach:
       client.closing = true;
       client.pending.clear();
+      return;
+    case FrameType::kTerminal:
+      if (auto terminal = DecodeTerminal(frame.payload)) client.terminal = *terminal;
+      return;
+    case FrameType::kShellInput:
+      // Typed as a program ended, before the console heard of it.
       return;
     default:
       // Frames only a door sends are nonsense from a console.

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
+#include "platform/Termination.h"
 #include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform::console {
@@ -58,6 +60,14 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
 
   std::size_t attached_count() const;
 
+  // The console that types has told what its terminal is, so a program can
+  // be shown there (ALT-J's shell for a door without a terminal of its own).
+  bool TypistCanRunProgram() const;
+  // Runs the program on a pseudo-terminal of its own, shown on the console
+  // that types and on no other, and waits for it; the announcement is shown
+  // there first. Not started (5) when no such console is attached.
+  ProcessResult RunProgramOnTypist(const ChildProgram& program, const Termination& termination);
+
   // ScreenRenderer: the published screen follows the door's own.
   void OnRowsChanged(int top, int bottom) override;
   void OnCursorChanged() override { cursor_dirty_ = true; }
@@ -73,6 +83,7 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
     bool attached = false;
     bool closing = false;  // a query answered: closed once its Hello is out
     std::uint64_t order = 0;
+    std::optional<TerminalInfo> terminal;  // it can show a program
   };
 
   ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen, std::function<void()> before_poll);

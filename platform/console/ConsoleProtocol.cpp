@@ -29,6 +29,11 @@ bool IsKnownFrameType(std::uint8_t type) {
     case FrameType::kScrollLock:
     case FrameType::kTakeKeyboard:
     case FrameType::kDetach:
+    case FrameType::kShellStart:
+    case FrameType::kShellOutput:
+    case FrameType::kShellEnd:
+    case FrameType::kTerminal:
+    case FrameType::kShellInput:
       return true;
   }
   return false;
@@ -91,6 +96,28 @@ std::optional<HelloInfo> DecodeHello(std::span<const std::uint8_t> payload) {
   hello.has_keyboard = (payload[4] & 2) != 0;
   hello.caller_name.assign(payload.begin() + 5, payload.end());
   return hello;
+}
+
+std::vector<std::uint8_t> EncodeTerminal(const TerminalInfo& terminal) {
+  std::vector<std::uint8_t> out;
+  PutU16(out, terminal.rows);
+  PutU16(out, terminal.columns);
+  out.insert(out.end(), terminal.term.begin(), terminal.term.end());
+  return out;
+}
+
+std::optional<TerminalInfo> DecodeTerminal(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 4) return std::nullopt;
+  TerminalInfo terminal;
+  terminal.rows = GetU16(payload, 0);
+  terminal.columns = GetU16(payload, 2);
+  if (terminal.rows == 0 || terminal.columns == 0) return std::nullopt;
+  terminal.term.assign(payload.begin() + 4, payload.end());
+  // A terminal name is a word; anything else is not passed to a program.
+  const bool word = std::all_of(terminal.term.begin(), terminal.term.end(),
+                                [](char c) { return c > ' ' && c < 0x7F && c != '='; });
+  if (!word) terminal.term.clear();
+  return terminal;
 }
 
 std::vector<std::uint8_t> EncodeVersion() {

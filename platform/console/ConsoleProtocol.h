@@ -14,6 +14,11 @@
 //   Cursor  x u8, y u8, visible u8, blink u8 (1 = attribute bit 7 blinks)
 //   Tone    frequency u16 (0 = silence): the door's speaker, to sound here
 //   Bell    empty: the screen's bell
+//   ShellStart  announcement (code page 437, rest of payload): a program now
+//           runs on a terminal of its own for this console only (ALT-J's
+//           shell); until ShellEnd the console passes its terminal through
+//   ShellOutput the program's terminal output, bytes as written
+//   ShellEnd    exit code u8: the program has ended; the door's screen again
 // Console to door:
 //   Attach  version u16: show me the screen and take my keys (a full screen
 //           of Cells follows at once)
@@ -22,6 +27,10 @@
 //   ScrollLock  state u8
 //   TakeKeyboard  empty: from now on this console types
 //   Detach  empty
+//   Terminal  rows u16, columns u16, TERM (rest of payload): this console
+//           can show a program of its own on a terminal of that size; sent
+//           after Attach and again when the size changes
+//   ShellInput  bytes typed at the program's terminal
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +41,7 @@
 
 namespace vel::platform::console {
 
-inline constexpr std::uint16_t kConsoleProtocolVersion = 1;
+inline constexpr std::uint16_t kConsoleProtocolVersion = 2;
 inline constexpr std::size_t kFrameHeaderSize = 3;
 inline constexpr std::size_t kMaxPayload = 0xFFFF;
 
@@ -48,6 +57,11 @@ enum class FrameType : std::uint8_t {
   kScrollLock = 's',
   kTakeKeyboard = 't',
   kDetach = 'd',
+  kShellStart = 'S',
+  kShellOutput = 'O',
+  kShellEnd = 'E',
+  kTerminal = 'w',
+  kShellInput = 'i',
 };
 
 struct Frame {
@@ -83,6 +97,17 @@ struct HelloInfo {
 
 std::vector<std::uint8_t> EncodeHello(const HelloInfo& hello);
 std::optional<HelloInfo> DecodeHello(std::span<const std::uint8_t> payload);
+
+// What a console's terminal is (the Terminal frame).
+struct TerminalInfo {
+  std::uint16_t rows = 25;
+  std::uint16_t columns = 80;
+  std::string term;
+};
+
+std::vector<std::uint8_t> EncodeTerminal(const TerminalInfo& terminal);
+// Nothing for a short payload or a size of 0.
+std::optional<TerminalInfo> DecodeTerminal(std::span<const std::uint8_t> payload);
 
 std::vector<std::uint8_t> EncodeVersion();
 std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload);

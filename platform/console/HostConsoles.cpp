@@ -24,6 +24,13 @@ void HostConsoles::SetStatus(int node, const std::string& caller_name, bool page
   if (endpoint_) endpoint_->SetStatus(node, caller_name, page_waiting);
 }
 
+bool HostConsoles::CanRunProgram() const { return endpoint_ && endpoint_->TypistCanRunProgram(); }
+
+ProcessResult HostConsoles::RunProgram(const ChildProgram& program) {
+  if (!endpoint_) return ProcessResult{false, 0, 5};
+  return endpoint_->RunProgramOnTypist(program, termination_);
+}
+
 void HostConsoles::Tone(int frequency_hz) {
   if (endpoint_) endpoint_->Tone(frequency_hz);
 }

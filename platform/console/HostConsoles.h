@@ -12,19 +12,23 @@
 #include "platform/MergedKeyboard.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
+#include "platform/Termination.h"
 #include "platform/console/ConsoleEndpoint.h"
 
 namespace vel::platform::console {
 
 class HostConsoles final : public ConsoleService {
  public:
-  HostConsoles(Screen& screen, MergedKeyboard& keyboard) : screen_(screen), keyboard_(keyboard) {}
+  HostConsoles(Screen& screen, MergedKeyboard& keyboard, const Termination& termination)
+      : screen_(screen), keyboard_(keyboard), termination_(termination) {}
   ~HostConsoles() override;
   HostConsoles(const HostConsoles&) = delete;
   HostConsoles& operator=(const HostConsoles&) = delete;
 
   bool Listen(const std::string& path) override;
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override;
+  bool CanRunProgram() const override;
+  ProcessResult RunProgram(const ChildProgram& program) override;
 
   void Tone(int frequency_hz);
 
@@ -33,6 +37,7 @@ class HostConsoles final : public ConsoleService {
 
   Screen& screen_;
   MergedKeyboard& keyboard_;
+  const Termination& termination_;
   std::unique_ptr<ConsoleEndpoint> endpoint_;
 };
 

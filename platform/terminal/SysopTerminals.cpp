@@ -68,6 +68,11 @@ TerminalHandover* SysopTerminals::handover(Id id) const {
   return terminal == nullptr ? nullptr : terminal->renderer.get();
 }
 
+PassThroughTerminal* SysopTerminals::pass_through(Id id) const {
+  const Attached* terminal = Find(id);
+  return terminal == nullptr ? nullptr : terminal->renderer.get();
+}
+
 const TerminalDevice* SysopTerminals::device(Id id) const {
   const Attached* terminal = Find(id);
   return terminal == nullptr ? nullptr : terminal->device.get();

@@ -13,6 +13,7 @@
 namespace vel::platform {
 class Clock;
 class Screen;
+class PassThroughTerminal;
 class TerminalHandover;
 }  // namespace vel::platform
 
@@ -46,6 +47,8 @@ class SysopTerminals {
   // What a child program takes over and gives back (the terminal's own modes
   // and screen), or null for an unknown id.
   TerminalHandover* handover(Id id) const;
+  // The same terminal lent to a program shown here from elsewhere.
+  PassThroughTerminal* pass_through(Id id) const;
   // The terminal itself, or null for an unknown id.
   const TerminalDevice* device(Id id) const;
 

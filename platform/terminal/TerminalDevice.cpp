@@ -103,7 +103,13 @@ void TerminalDevice::SetMode(Mode mode) {
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    if (mode == Mode::kFullScreen) {
+    if (mode == Mode::kPassThrough) {
+      // A terminal relayed to a program elsewhere: its own line discipline
+      // (a pseudo-terminal's) does what this one would.
+      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      t.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK);
+    }
+    if (mode == Mode::kFullScreen || mode == Mode::kPassThrough) {
       t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     } else {
       // Only Ctrl-C keeps its signal: Ctrl-\ would dump core and Ctrl-Z

@@ -26,6 +26,7 @@ class TerminalDevice {
     kOriginal,     // as found: the shell's line editing
     kConsoleKeys,  // keys one by one without echo; Ctrl-C still interrupts
     kFullScreen,   // every key reaches the program, Ctrl-C, Ctrl-S and Ctrl-Z included
+    kPassThrough,  // as kFullScreen, and output is shown as written (no CR added)
   };
 
   // The SysOp's terminal, or nullptr when the program runs headless: no

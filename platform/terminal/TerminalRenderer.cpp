@@ -75,6 +75,20 @@ void TerminalRenderer::Reclaim() {
   }
 }
 
+void TerminalRenderer::ReleaseRaw() {
+  Release();
+  device_.SetMode(TerminalDevice::Mode::kPassThrough);
+}
+
+void TerminalRenderer::WriteRaw(std::string_view bytes) { device_.Write(bytes); }
+
+TerminalSize TerminalRenderer::size() const {
+  const TerminalDevice::Size size = device_.WindowSize();
+  return TerminalSize{size.rows, size.columns};
+}
+
+std::string TerminalRenderer::term() const { return device_.term(); }
+
 int TerminalRenderer::input_fd() const { return device_.input_fd(); }
 int TerminalRenderer::output_fd() const { return device_.output_fd(); }
 

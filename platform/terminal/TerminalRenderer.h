@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/PassThroughTerminal.h"
 #include "platform/PosixProcessRunner.h"
 #include "platform/Screen.h"
 #include "platform/terminal/ConsoleRenderer.h"
@@ -14,7 +15,7 @@ namespace vel::platform::terminal {
 class CursesRenderer;
 class TerminalDevice;
 
-class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
+class TerminalRenderer final : public ScreenRenderer, public TerminalHandover, public PassThroughTerminal {
  public:
   TerminalRenderer(TerminalDevice& device, const Screen& screen);
   ~TerminalRenderer() override;
@@ -32,6 +33,10 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover {
   int input_fd() const override;
   int output_fd() const override;
   void Announce(std::string_view text) override;
+  void ReleaseRaw() override;
+  void WriteRaw(std::string_view bytes) override;
+  TerminalSize size() const override;
+  std::string term() const override;
 
  private:
   TerminalDevice& device_;

@@ -91,7 +91,7 @@ TEST_F(ConsoleEndpointTest, AttachedConsoleShowsTheDoorsScreenAndFollowsIt) {
   testing::TestHost console;
   auto client = Attach();
   ASSERT_NE(client, nullptr);
-  ::vel::console::ConsoleViewer viewer(console.host(), *client);
+  ::vel::console::ConsoleViewer viewer(console.host(), *client, nullptr);
   ASSERT_TRUE(Settle(viewer, console));
   EXPECT_EQ(viewer.status().caller_name, "Jane Doe");
   EXPECT_TRUE(viewer.status().page_waiting);
@@ -156,7 +156,7 @@ TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   testing::TestHost console;
   auto again = Attach();
   ASSERT_TRUE(again);
-  ::vel::console::ConsoleViewer viewer(console.host(), *again);
+  ::vel::console::ConsoleViewer viewer(console.host(), *again, nullptr);
   EXPECT_TRUE(Settle(viewer, console));
 }
 
@@ -165,7 +165,7 @@ TEST_F(ConsoleEndpointTest, AConsoleThatNeverReadsIsDroppedAndTheOthersGoOn) {
   testing::TestHost console;
   auto reader = Attach();
   ASSERT_TRUE(sleeper && reader);
-  ::vel::console::ConsoleViewer viewer(console.host(), *reader);
+  ::vel::console::ConsoleViewer viewer(console.host(), *reader, nullptr);
   for (int round = 0; round < 4000 && endpoint_->attached_count() == 2; ++round) {
     door_screen_.PutText(1, 1 + round % 25, std::string(80, static_cast<char>('A' + round % 26)),
                          static_cast<std::uint8_t>(round));

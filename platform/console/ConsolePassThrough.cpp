@@ -1,0 +1,91 @@
+#include "platform/console/ConsolePassThrough.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+namespace vel::platform::console {
+namespace {
+
+// A resize without a signal to tell of it is seen within this time.
+constexpr int kSizeCheckMs = 1000;
+
+}  // namespace
+
+void ConsolePassThrough::TellSize() {
+  const TerminalSize size = terminal_.size();
+  if (size.rows <= 0 || size.columns <= 0 || size == told_) return;
+  told_ = size;
+  door_.Send(FrameType::kTerminal, EncodeTerminal(TerminalInfo{static_cast<std::uint16_t>(size.rows),
+                                                               static_cast<std::uint16_t>(size.columns),
+                                                               terminal_.term()}));
+}
+
+ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
+                                                const std::function<void(const Frame&)>& other_frame) {
+  terminal_.ReleaseRaw();
+  if (!announcement.empty()) terminal_.Announce(announcement);
+  End end = End::kProgramEnded;
+  bool running = true;
+  while (running) {
+    if (termination_.Requested()) {
+      door_.Send(FrameType::kDetach);
+      end = End::kDetached;
+      break;
+    }
+    TellSize();
+    std::array<pollfd, 2> fds{pollfd{terminal_.input_fd(), POLLIN, 0}, pollfd{door_.WaitHandle(), POLLIN, 0}};
+    if (poll(fds.data(), fds.size(), kSizeCheckMs) < 0) continue;  // a signal: a resize or the end
+    const bool door_there = (fds[1].revents == 0) || door_.Poll();
+    while (auto frame = door_.Next()) {
+      if (frame->type == FrameType::kShellOutput) {
+        terminal_.WriteRaw(std::string_view(reinterpret_cast<const char*>(frame->payload.data()),
+                                            frame->payload.size()));
+      } else if (frame->type == FrameType::kShellEnd) {
+        running = false;
+      } else {
+        other_frame(*frame);
+      }
+    }
+    if (!running) break;
+    if (!door_there) {
+      end = End::kDoorGone;
+      break;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    std::array<std::uint8_t, 4096> buffer;
+    const ssize_t n = read(terminal_.input_fd(), buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    std::vector<std::uint8_t> typed;
+    bool detach = n <= 0;  // the terminal itself has gone
+    for (ssize_t i = 0; i < n && !detach; ++i) {
+      switch (prefix_.Take(buffer[static_cast<std::size_t>(i)])) {
+        case ConsolePrefix::Action::kSend:
+          typed.push_back(buffer[static_cast<std::size_t>(i)]);
+          break;
+        case ConsolePrefix::Action::kDetach:
+          detach = true;
+          break;
+        case ConsolePrefix::Action::kDrop:
+        case ConsolePrefix::Action::kTakeKeyboard:
+          break;
+      }
+    }
+    if (!typed.empty() && !door_.Send(FrameType::kShellInput, typed)) {
+      end = End::kDoorGone;
+      break;
+    }
+    if (detach) {
+      door_.Send(FrameType::kDetach);
+      end = End::kDetached;
+      break;
+    }
+  }
+  terminal_.Reclaim();
+  return end;
+}
+
+}  // namespace vel::platform::console
