@@ -24,6 +24,7 @@ int TerminationWaitHandle();
 class SignalTermination final : public Termination {
  public:
   bool Requested() const override { return TerminationRequested(); }
+  int wait_handle() const override { return TerminationWaitHandle(); }
 };
 
 }  // namespace vel::platform

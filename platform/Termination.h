@@ -10,6 +10,9 @@ class Termination {
  public:
   virtual ~Termination() = default;
   virtual bool Requested() const = 0;
+  // A descriptor that becomes readable once the end is asked for, for a
+  // wait in poll() of the program's own; -1 where there is none.
+  virtual int wait_handle() const { return -1; }
 };
 
 }  // namespace vel::platform

@@ -37,7 +37,8 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
       break;
     }
     TellSize();
-    std::array<pollfd, 2> fds{pollfd{terminal_.input_fd(), POLLIN, 0}, pollfd{door_.WaitHandle(), POLLIN, 0}};
+    std::array<pollfd, 3> fds{pollfd{terminal_.input_fd(), POLLIN, 0}, pollfd{door_.WaitHandle(), POLLIN, 0},
+                              pollfd{termination_.wait_handle(), POLLIN, 0}};
     if (poll(fds.data(), fds.size(), kSizeCheckMs) < 0) continue;  // a signal: a resize or the end
     const bool door_there = (fds[1].revents == 0) || door_.Poll();
     while (auto frame = door_.Next()) {

@@ -30,7 +30,7 @@ ShellRelay::Outcome ShellRelay::Run() {
       SendUnsent();
       return {};
     }
-    std::array<pollfd, 3> fds{};
+    std::array<pollfd, 4> fds{};
     nfds_t count = 0;
     const bool read_program = !program_closed_ && unsent_.size() < kMaxUnsentOutput;
     const short program_events =
@@ -39,6 +39,7 @@ ShellRelay::Outcome ShellRelay::Run() {
     const short console_events =
         static_cast<short>((typed_.size() < kMaxUntyped ? POLLIN : 0) | (!unsent_.empty() ? POLLOUT : 0));
     fds[count++] = pollfd{console_fd_, console_events, 0};
+    fds[count++] = pollfd{termination_.wait_handle(), POLLIN, 0};
     if (child_.exit_fd() >= 0) fds[count++] = pollfd{child_.exit_fd(), POLLIN, 0};
     const int ready = poll(fds.data(), count, child_.exit_fd() >= 0 ? -1 : kEndCheckMs);
     if (ready < 0) continue;  // a signal: the loop looks at the termination request

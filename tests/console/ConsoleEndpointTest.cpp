@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <future>
 
 #include "console/ConsoleViewer.h"
 #include "platform/console/ConsoleClient.h"
@@ -32,6 +35,52 @@ std::vector<std::string> Rows(const Screen& screen) {
   }
   return rows;
 }
+
+// The console program's own terminal as the door's shell is passed through
+// it: keys come from a pipe the test writes, output is kept.
+class RecordingPassThrough final : public PassThroughTerminal {
+ public:
+  RecordingPassThrough() { EXPECT_EQ(pipe(keys_), 0); }
+  ~RecordingPassThrough() override {
+    close(keys_[0]);
+    close(keys_[1]);
+  }
+  void Type(std::string_view keys) { EXPECT_EQ(write(keys_[1], keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  void ReleaseRaw() override { events += "[raw]"; }
+  void Reclaim() override { events += "[reclaim]"; }
+  void Announce(std::string_view text) override { events += "[" + std::string(text) + "]"; }
+  void WriteRaw(std::string_view bytes) override { events += bytes; }
+  int input_fd() const override { return keys_[0]; }
+  TerminalSize size() const override { return {30, 100}; }
+  std::string term() const override { return "xterm-test"; }
+
+  std::string events;
+
+ private:
+  int keys_[2] = {-1, -1};
+};
+
+// The BBS's SIGTERM, as the door's waits see it: a flag and a descriptor
+// that wakes a poll.
+class SettableTermination final : public Termination {
+ public:
+  SettableTermination() { EXPECT_EQ(pipe(wake_), 0); }
+  ~SettableTermination() override {
+    close(wake_[0]);
+    close(wake_[1]);
+  }
+  void Request() {
+    requested_ = true;
+    EXPECT_EQ(write(wake_[1], "x", 1), 1);
+  }
+  bool Requested() const override { return requested_; }
+  int wait_handle() const override { return wake_[0]; }
+
+ private:
+  std::atomic<bool> requested_{false};
+  int wake_[2] = {-1, -1};
+};
 
 // A door's screen and endpoint, and a console's host that draws what arrives.
 class ConsoleEndpointTest : public ::testing::Test {
@@ -279,5 +328,146 @@ TEST(ConsoleDirectoryChoice, VariableThenRuntimeDirectoryThenBesideTheConfigurat
   EXPECT_EQ(ConsoleSocketPath("/srv/bbs/consoles", 7), "/srv/bbs/consoles/node7.sock");
 }
 
+
+namespace shell {
+
+// The door's side of ALT-J: the program runs while the door waits, as it
+// does for one on the SysOp's own terminal.
+std::future<ProcessResult> RunInDoor(ConsoleEndpoint& endpoint, const std::string& script,
+                                     const Termination& termination) {
+  ChildProgram program;
+  program.argv = {"sh", "-c", script};
+  program.announcement = "Type EXIT\x11\xC4\xD9 To Return";
+  return std::async(std::launch::async,
+                    [&endpoint, program, &termination] { return endpoint.RunProgramOnTypist(program, termination); });
+}
+
+// What the SysOp does once the program has reached a point (it makes the
+// file): the console is busy passing the program through meanwhile.
+std::future<void> Once(const std::string& file, std::function<void()> action) {
+  return std::async(std::launch::async, [file, action = std::move(action)] {
+    for (int i = 0; i < 1000 && access(file.c_str(), F_OK) != 0; ++i) usleep(10'000);
+    action();
+  });
+}
+
+// Pumps the viewer (which passes the program through while it runs) until
+// the door has its result.
+ProcessResult PumpUntilDone(::vel::console::ConsoleViewer& viewer, std::future<ProcessResult>& door,
+                            SettableTermination& termination) {
+  for (int i = 0; i < 5000; ++i) {
+    viewer.Pump();
+    if (door.wait_for(std::chrono::milliseconds(2)) == std::future_status::ready) {
+      viewer.Pump();
+      return door.get();
+    }
+  }
+  ADD_FAILURE() << "the program never ended";
+  termination.Request();
+  return door.get();
+}
+
+}  // namespace shell
+
+TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther) {
+  door_screen_.PutText(1, 1, "the chat", 0x1F);
+  door_screen_.Flush();
+  testing::TestHost console;
+  RecordingPassThrough terminal;
+  auto typist = Attach();
+  auto watcher = Attach();
+  ASSERT_TRUE(typist && watcher);
+  ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
+  ASSERT_TRUE(Settle(viewer, console));
+  EXPECT_FALSE(endpoint_->TypistCanRunProgram()) << "not before the console told what its terminal is";
+  viewer.TellTerminal();
+  usleep(10000);
+  endpoint_->Poll();
+  ASSERT_TRUE(endpoint_->TypistCanRunProgram());
+
+  // Ctrl-] Ctrl-] is one Ctrl-] for the program; Ctrl-C reaches it as a key
+  // once it is ready for one.
+  terminal.Type("hello\x1d\x1d\r");
+  const std::string ready = dir_.path() + "/ready";
+  auto interrupt = shell::Once(ready, [&terminal] { terminal.Type("\x03"); });
+  SettableTermination termination;
+  auto door = shell::RunInDoor(*endpoint_,
+                               "stty size; echo \"TERM=$TERM\"; read line; "
+                               "printf 'got %s\\n' \"$line\" | od -c | head -1; "
+                               "trap 'echo interrupted; exit 3' INT; touch '" + ready +
+                                   "'; while :; do sleep 0.05; done",
+                               termination);
+  const ProcessResult result = shell::PumpUntilDone(viewer, door, termination);
+  interrupt.get();
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exit_code, 3);
+  const std::string& shown = terminal.events;
+  EXPECT_EQ(shown.rfind("[raw][Type EXIT\x11\xC4\xD9 To Return]", 0), 0u) << shown;
+  EXPECT_NE(shown.find("30 100\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TERM=xterm-test"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("g   o   t       h   e   l   l   o 035"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
+  EXPECT_EQ(shown.size() - shown.rfind("[reclaim]"), 9u) << "the door's screen is back at the end";
+
+  // The other console saw the door's screen only.
+  watcher->Poll();
+  while (auto frame = watcher->Next()) {
+    EXPECT_NE(frame->type, FrameType::kShellStart);
+    EXPECT_NE(frame->type, FrameType::kShellOutput);
+  }
+  // And the console goes on as before.
+  door_screen_.PutText(1, 2, "after the shell", 0x0E);
+  door_screen_.Flush();
+  EXPECT_TRUE(Settle(viewer, console));
+  EXPECT_EQ(endpoint_->attached_count(), 2u);
+}
+
+TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShellUp) {
+  enum class How { kDetachKey, kDoorTold };
+  for (const How how : {How::kDetachKey, How::kDoorTold}) {
+    SCOPED_TRACE(how == How::kDetachKey ? "Ctrl-] d" : "the door asked to end");
+    testing::TestHost console;
+    RecordingPassThrough terminal;
+    auto typist = Attach();
+    ASSERT_TRUE(typist);
+    ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
+    viewer.TellTerminal();
+    usleep(10000);
+    endpoint_->Poll();
+    SettableTermination termination;
+    const std::string started = dir_.path() + "/started";
+    unlink(started.c_str());
+    auto sysop = shell::Once(started, [&] {
+      if (how == How::kDetachKey) {
+        terminal.Type("\x1d" "d");
+      } else {
+        termination.Request();
+      }
+    });
+    auto door = shell::RunInDoor(*endpoint_, "touch '" + started + "'; exec sleep 60", termination);
+    const ProcessResult result = shell::PumpUntilDone(viewer, door, termination);
+    sysop.get();
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exit_code, 128 + SIGHUP);
+    EXPECT_NE(terminal.events.find("[reclaim]"), std::string::npos);
+    if (how == How::kDetachKey) {
+      EXPECT_FALSE(viewer.Pump()) << "the console ends, the door goes on";
+      EXPECT_EQ(endpoint_->attached_count(), 0u);
+    }
+    typist.reset();
+    endpoint_->Poll();
+  }
+}
+
+TEST_F(ConsoleEndpointTest, NoShellForAConsoleThatCannotShowOne) {
+  SettableTermination termination;
+  ChildProgram program{{"sh", "-c", "exit 0"}};
+  EXPECT_EQ(endpoint_->RunProgramOnTypist(program, termination).start_error, 5) << "no console at all";
+  auto typist = Attach();
+  ASSERT_TRUE(typist);
+  const ProcessResult result = endpoint_->RunProgramOnTypist(program, termination);
+  EXPECT_FALSE(result.started) << "a console that never told of a terminal (no terminal of its own)";
+  EXPECT_EQ(result.start_error, 5);
+}
 }  // namespace
 }  // namespace vel::platform::console

@@ -54,5 +54,35 @@ TEST(ConsoleProtocol, ShortPayloadsDecodeToNothing) {
   EXPECT_EQ(DecodeVersion(EncodeVersion()), kConsoleProtocolVersion);
 }
 
+// A console's terminal: its size reaches the program's pseudo-terminal and
+// its name the program's TERM, so only a plain name is taken.
+TEST(ConsoleProtocol, ATerminalFrameCarriesSizeAndAPlainTermName) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> payload;
+    std::optional<TerminalInfo> expected;
+  };
+  const auto frame = [](std::uint16_t rows, std::uint16_t columns, std::string term) {
+    return EncodeTerminal(TerminalInfo{rows, columns, std::move(term)});
+  };
+  const std::vector<Case> cases = {
+      {"size and name", frame(30, 100, "xterm-256color"), TerminalInfo{30, 100, "xterm-256color"}},
+      {"no name", frame(25, 80, ""), TerminalInfo{25, 80, ""}},
+      {"a name with a blank is dropped", frame(25, 80, "x y"), TerminalInfo{25, 80, ""}},
+      {"a name with = or a control is dropped", frame(25, 80, "a=b\n"), TerminalInfo{25, 80, ""}},
+      {"no rows", frame(0, 80, "vt100"), std::nullopt},
+      {"short", {25, 0, 80}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decoded = DecodeTerminal(c.payload);
+    ASSERT_EQ(decoded.has_value(), c.expected.has_value());
+    if (!decoded) continue;
+    EXPECT_EQ(decoded->rows, c.expected->rows);
+    EXPECT_EQ(decoded->columns, c.expected->columns);
+    EXPECT_EQ(decoded->term, c.expected->term);
+  }
+}
+
 }  // namespace
 }  // namespace vel::platform::console

@@ -89,5 +89,32 @@ TEST_F(ShellDropTest, NoShellWithoutATerminalOfTheSysopsOwn) {
   EXPECT_GE(t.clock().MonotonicMs(), 2000);
 }
 
+TEST_F(ShellDropTest, WithoutATerminalOfItsOwnTheShellRunsOnTheConsoleThatTypes) {
+  t.processes().set_sysop_terminal(false);
+  t.consoles().AcceptPrograms(platform::ProcessResult{true, 0});
+  door.config.externalDosUtil = "";
+  const auto before = t.screen().Text();
+  EXPECT_EQ(DropToDos(door), 18);
+  EXPECT_TRUE(t.processes().calls().empty()) << "nothing on a terminal the door does not have";
+  ASSERT_EQ(t.consoles().programs().size(), 1u);
+  const auto& program = t.consoles().programs()[0];
+  EXPECT_EQ(program.argv, std::vector<std::string>{"/bin/sh"});
+  EXPECT_EQ(program.withheld_fds, std::vector<int>{5});
+  EXPECT_EQ(program.announcement, "Type EXIT\x11\xC4\xD9 To Return To Velmora");
+  EXPECT_EQ(program.working_dir, t.dir());
+  EXPECT_EQ(WithoutAnsi(t.caller().transmitted()), "The SysOp has gone to DOS");
+  auto after = t.screen().Text();
+  after[3] = before[3];
+  EXPECT_EQ(after, before);
+
+  // The remote-user utility is still the caller's, on his line.
+  door.config.externalDosUtil = "remote";
+  t.keyboard().Type("y");
+  EXPECT_EQ(DropToDos(door), 18);
+  EXPECT_EQ(t.consoles().programs().size(), 1u);
+  ASSERT_EQ(t.processes().calls().size(), 1u);
+  EXPECT_EQ(t.processes().calls()[0].console, ChildConsole::kCallersLine);
+}
+
 }  // namespace
 }  // namespace vel::door::testing

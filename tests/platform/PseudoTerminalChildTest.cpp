@@ -1,0 +1,113 @@
+#include "platform/PseudoTerminalChild.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "platform/testing/TempDirectory.h"
+
+namespace vel::platform {
+namespace {
+
+// Everything the child shows until it has ended and its terminal is closed.
+std::string ReadUntilEnd(PseudoTerminalChild& child) {
+  std::string shown;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < give_up) {
+    pollfd pfd{child.master_fd(), POLLIN, 0};
+    poll(&pfd, 1, 100);
+    char buffer[4096];
+    const ssize_t n = read(child.master_fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      shown.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN && !child.Ended()) continue;
+    if (child.Ended() && (n == 0 || (n < 0 && errno != EAGAIN))) break;
+  }
+  return shown;
+}
+
+std::unique_ptr<PseudoTerminalChild> StartShell(const std::string& script, TerminalSize size = {30, 100},
+                                                const std::string& term = "vt220") {
+  int error = -1;
+  auto child = PseudoTerminalChild::Start(ChildProgram{{"sh", "-c", script}}, size, term, error);
+  EXPECT_EQ(error, 0);
+  return child;
+}
+
+TEST(PseudoTerminalChild, TheProgramHasATerminalOfItsOwnWithTheSizeAndTypeAskedFor) {
+  auto child = StartShell(
+      "tty; stty size; echo \"TERM=$TERM\"; "
+      // A controlling terminal: /dev/tty opens, and only 0, 1 and 2 were inherited.
+      "test -r /dev/tty && echo ctty; ls /proc/$$/fd | tr '\\n' ' '; echo; exit 4");
+  ASSERT_NE(child, nullptr);
+  const std::string shown = ReadUntilEnd(*child);
+  EXPECT_NE(shown.find("/dev/pts/"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("30 100"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TERM=vt220"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ctty"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\n0 1 2 \r\n"), std::string::npos) << "line ends as a terminal shows them; no fd above 2\n"
+                                                             << shown;
+  EXPECT_TRUE(child->Ended());
+  EXPECT_EQ(child->exit_code(), 4);
+}
+
+TEST(PseudoTerminalChild, TypedKeysResizeAndInterruptReachTheProgram) {
+  auto child = StartShell(
+      "trap 'stty size' WINCH; read line; echo \"got $line\"; "
+      "trap 'echo interrupted; exit 9' INT; while :; do sleep 0.05; done");
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(write(child->master_fd(), "abc\r", 4), 4);
+  usleep(100'000);
+  child->Resize({40, 120});
+  usleep(100'000);
+  ASSERT_EQ(write(child->master_fd(), "\x03", 1), 1);  // Ctrl-C, as typed at a terminal
+  const std::string shown = ReadUntilEnd(*child);
+  EXPECT_NE(shown.find("got abc"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("40 120"), std::string::npos) << "the new size, told by SIGWINCH\n" << shown;
+  EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
+  EXPECT_EQ(child->exit_code(), 9);
+}
+
+TEST(PseudoTerminalChild, AHangUpEndsTheProgramAndWhatItLeftRunning) {
+  testing::TempDirectory dir;
+  const std::string pid_file = dir.path() + "/pid";
+  auto child = StartShell("sleep 300 & echo $! > '" + pid_file + "'; wait");
+  ASSERT_NE(child, nullptr);
+  std::string pid_text;
+  for (int i = 0; i < 100 && pid_text.empty(); ++i) {
+    usleep(20'000);
+    std::ifstream(pid_file) >> pid_text;
+  }
+  ASSERT_FALSE(pid_text.empty());
+  const auto started = std::chrono::steady_clock::now();
+  child->HangUp();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_TRUE(child->Ended());
+  EXPECT_EQ(child->exit_code(), 128 + SIGHUP);
+  // The background program had the same terminal: the hang-up reached it too.
+  const pid_t left = std::stoi(pid_text);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = kill(left, 0) != 0;
+    if (!gone) usleep(20'000);
+  }
+  EXPECT_TRUE(gone);
+}
+
+TEST(PseudoTerminalChild, AProgramThatCannotStartIsRefusedWithItsDosError) {
+  int error = 0;
+  EXPECT_EQ(PseudoTerminalChild::Start(ChildProgram{{"/no/such/program"}}, {}, "", error), nullptr);
+  EXPECT_EQ(error, 2);
+  EXPECT_EQ(PseudoTerminalChild::Start(ChildProgram{{"sh"}, "/no/such/dir"}, {}, "", error), nullptr);
+  EXPECT_NE(error, 0);
+}
+
+}  // namespace
+}  // namespace vel::platform
