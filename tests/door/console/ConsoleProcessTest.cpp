@@ -171,5 +171,47 @@ TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 
+// ALT-J on a door without a terminal: the SysOp's shell runs on the console
+// he types at, on a terminal of its own, and the chat comes back after EXIT.
+TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
+  const int port = platform::testing::FreeLoopbackPort();
+  StartHeadlessDoor(port);
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  caller.Send("Chat please\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+
+  platform::testing::TmuxPane console(console_ + " 1", pane_options_);
+  ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
+  console.Type("C");
+  ASSERT_TRUE(console.WaitUntilGone("(C/1/2/3) = Chat")) << console.Text();
+  console.Type("Before the shell");
+  ASSERT_TRUE(console.WaitFor("Before the shell")) << console.Text();
+  caller.ReadFor(500);
+  const std::size_t caller_had = caller.received().size();
+
+  console.Keys("M-j");
+  ASSERT_TRUE(console.WaitFor("Type EXIT")) << console.Text();
+  console.Type("tty; echo \"answer $((6*7)) $(stty size)\"");
+  console.Keys("Enter");
+  ASSERT_TRUE(console.WaitFor("answer 42 ")) << console.Text();
+  EXPECT_NE(console.Text().find("/dev/pts/"), std::string::npos) << console.Text();
+  // The caller typing meanwhile is seen once the SysOp is back.
+  caller.Send("Are you there?");
+  console.Type("exit");
+  console.Keys("Enter");
+  ASSERT_TRUE(console.WaitFor("Before the shell")) << console.Text();
+  ASSERT_TRUE(console.WaitFor("Are you there?")) << console.Text();
+  caller.ReadFor(500);
+  const std::string after = caller.received().substr(caller_had);
+  EXPECT_EQ(after.find("answer"), std::string::npos) << "the shell is the SysOp's alone";
+  EXPECT_EQ(after.find("/dev/pts"), std::string::npos);
+
+  console.Keys("Escape");
+  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
+}
+
 }  // namespace
 }  // namespace vel::door::testing
