@@ -53,7 +53,9 @@ void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool p
 
 std::vector<int> ConsoleEndpoint::WaitHandles() const {
   std::vector<int> handles{listen_fd_};
-  for (const auto& client : clients_) handles.push_back(client->fd);
+  for (const auto& client : clients_) {
+    if (client.get() != relaying_) handles.push_back(client->fd);
+  }
   return handles;
 }
 
@@ -61,6 +63,7 @@ void ConsoleEndpoint::Poll() {
   if (before_poll_) before_poll_();
   Accept();
   for (auto& client : clients_) {
+    if (client.get() == relaying_) continue;
     if (!client->closing) Receive(*client);
     if (!client->pending.empty()) Push(*client);
   }
@@ -106,8 +109,12 @@ ProcessResult ConsoleEndpoint::RunProgramOnTypist(const ChildProgram& program, c
   const std::string& announcement = program.announcement;
   Queue(client, FrameType::kShellStart,
         std::span(reinterpret_cast<const std::uint8_t*>(announcement.data()), announcement.size()));
-  ShellRelay relay(client.fd, client.reader, client.pending, *client.terminal, *child, termination);
-  if (relay.Run().console_gone) {
+  relaying_ = &client;
+  ShellRelay relay(client.fd, client.reader, client.pending, *client.terminal, *child, termination,
+                   ShellRelay::Others{[this] { return WaitHandles(); }, [this] { Poll(); }});
+  const bool console_gone = relay.Run().console_gone;
+  relaying_ = nullptr;
+  if (console_gone) {
     client.closing = true;
     client.pending.clear();
   } else {
@@ -262,6 +269,8 @@ void ConsoleEndpoint::Queue(Client& client, FrameType type, std::span<const std:
 }
 
 void ConsoleEndpoint::Push(Client& client) {
+  // The relay of a program running for this console sends what is queued.
+  if (&client == relaying_) return;
   while (!client.pending.empty()) {
     const ssize_t n =
         send(client.fd, client.pending.data(), client.pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

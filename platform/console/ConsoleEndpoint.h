@@ -105,6 +105,8 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   const Screen& screen_;
   std::function<void()> before_poll_;
   std::vector<std::unique_ptr<Client>> clients_;
+  // The console a program runs for: its socket is the program's relay's.
+  Client* relaying_ = nullptr;
   std::uint64_t next_order_ = 0;
   Client* typist_ = nullptr;
   std::deque<std::uint8_t> keys_;

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -30,7 +31,7 @@ ShellRelay::Outcome ShellRelay::Run() {
       SendUnsent();
       return {};
     }
-    std::array<pollfd, 4> fds{};
+    std::vector<pollfd> fds(4);
     nfds_t count = 0;
     const bool read_program = !program_closed_ && unsent_.size() < kMaxUnsentOutput;
     const short program_events =
@@ -40,9 +41,13 @@ ShellRelay::Outcome ShellRelay::Run() {
         static_cast<short>((typed_.size() < kMaxUntyped ? POLLIN : 0) | (!unsent_.empty() ? POLLOUT : 0));
     fds[count++] = pollfd{console_fd_, console_events, 0};
     fds[count++] = pollfd{termination_.wait_handle(), POLLIN, 0};
-    if (child_.exit_fd() >= 0) fds[count++] = pollfd{child_.exit_fd(), POLLIN, 0};
-    const int ready = poll(fds.data(), count, child_.exit_fd() >= 0 ? -1 : kEndCheckMs);
+    fds[count++] = pollfd{child_.exit_fd(), POLLIN, 0};
+    for (const int fd : others_.handles()) fds.push_back(pollfd{fd, POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), child_.exit_fd() >= 0 ? -1 : kEndCheckMs);
     if (ready < 0) continue;  // a signal: the loop looks at the termination request
+    const bool others_ready = std::any_of(fds.begin() + static_cast<std::ptrdiff_t>(count), fds.end(),
+                                          [](const pollfd& p) { return p.revents != 0; });
+    if (others_ready) others_.serve();
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !ReadConsole()) {
       child_.HangUp();
       return {true};

@@ -11,6 +11,7 @@
 // goes, detaches or sends nonsense hangs the program's terminal up.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/PseudoTerminalChild.h"
@@ -26,15 +27,24 @@ class ShellRelay {
 
   // console_fd: the console's non-blocking socket; reader: what it sent so
   // far; unsent: bytes owed to it, sent first and given back at the end.
+  // The door's other consoles, still served while the program runs (a
+  // listing, a console attaching, one that sends): what to wait on, and what
+  // to do when any of it is ready.
+  struct Others {
+    std::function<std::vector<int>()> handles;
+    std::function<void()> serve;
+  };
+
   // terminal: the console's terminal, kept up to date while the program runs.
   ShellRelay(int console_fd, FrameReader& reader, std::vector<std::uint8_t>& unsent, TerminalInfo& terminal,
-             PseudoTerminalChild& child, const Termination& termination)
+             PseudoTerminalChild& child, const Termination& termination, Others others)
       : console_fd_(console_fd),
         reader_(reader),
         unsent_(unsent),
         terminal_(terminal),
         child_(child),
-        termination_(termination) {}
+        termination_(termination),
+        others_(std::move(others)) {}
 
   struct Outcome {
     bool console_gone = false;  // the console went away or detached
@@ -56,6 +66,7 @@ class ShellRelay {
   TerminalInfo& terminal_;
   PseudoTerminalChild& child_;
   const Termination& termination_;
+  Others others_;
   std::vector<std::uint8_t> typed_;
   bool program_closed_ = false;
 };

@@ -389,7 +389,15 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   // once it is ready for one.
   terminal.Type("hello\x1d\x1d\r");
   const std::string ready = dir_.path() + "/ready";
-  auto interrupt = shell::Once(ready, [&terminal] { terminal.Type("\x03"); });
+  // Meanwhile the door still answers a listing.
+  std::optional<HelloInfo> listed;
+  auto interrupt = shell::Once(ready, [&] {
+    if (auto query = ConsoleClient::Connect(path_)) {
+      query->Send(FrameType::kQuery, EncodeVersion());
+      if (auto frame = query->WaitFrame(2000)) listed = DecodeHello(frame->payload);
+    }
+    terminal.Type("\x03");
+  });
   SettableTermination termination;
   auto door = shell::RunInDoor(*endpoint_,
                                "stty size; echo \"TERM=$TERM\"; read line; "
@@ -408,6 +416,8 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   EXPECT_NE(shown.find("g   o   t       h   e   l   l   o 035"), std::string::npos) << shown;
   EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
   EXPECT_EQ(shown.size() - shown.rfind("[reclaim]"), 9u) << "the door's screen is back at the end";
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->caller_name, "Jane Doe");
 
   // The other console saw the door's screen only.
   watcher->Poll();
