@@ -5,13 +5,19 @@
 //                    the bytes sent per changed cell; /1 one typed character,
 //                    /80 a whole row, /2000 the whole screen;
 //   IdleWakeUps      a key wait of 2 s on the door's waiter with no console,
-//                    then with an idle console attached: how often it woke.
+//                    then with an idle console attached: how often it woke;
+//   ShellKeyEcho     ALT-J's shell for a console: from a key the console
+//                    sends to its echo by the program's terminal arriving
+//                    back (p50, p99);
+//   ShellOutput      a program for a console writing 8 MB: MB/s reaching
+//                    the console.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,102 @@ void IdleWakeUps(benchmark::State& state) {
   screen.RemoveRenderer(*endpoint);
 }
 BENCHMARK(IdleWakeUps)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class NoTermination final : public Termination {
+ public:
+  bool Requested() const override { return false; }
+};
+
+// A door's endpoint with one console attached that has told its terminal.
+struct ShellDoor {
+  ShellDoor() {
+    screen.AddRenderer(*endpoint);
+    endpoint->Poll();
+    client->Send(console::FrameType::kAttach, console::EncodeVersion());
+    client->Send(console::FrameType::kTerminal, console::EncodeTerminal({25, 80, "vt100"}));
+    usleep(10'000);
+    endpoint->Poll();
+  }
+  ~ShellDoor() { screen.RemoveRenderer(*endpoint); }
+  std::future<ProcessResult> Run(std::vector<std::string> argv) {
+    return std::async(std::launch::async, [this, argv] {
+      return endpoint->RunProgramOnTypist(ChildProgram{argv}, termination);
+    });
+  }
+  // Once the console has been told the program runs, what it types goes there.
+  void WaitForStart() {
+    for (;;) {
+      while (auto frame = client->Next()) {
+        if (frame->type == console::FrameType::kShellStart) return;
+      }
+      pollfd p{client->WaitHandle(), POLLIN, 0};
+      poll(&p, 1, 1000);
+      if (!client->Poll()) return;
+    }
+  }
+  // Output bytes up to and including the program's end (false) or until
+  // `until` has been seen (true).
+  bool Take(std::size_t& output_bytes, const std::string& until = {}) {
+    std::string seen;
+    for (;;) {
+      while (auto frame = client->Next()) {
+        if (frame->type == console::FrameType::kShellEnd) return false;
+        if (frame->type != console::FrameType::kShellOutput) continue;
+        output_bytes += frame->payload.size();
+        if (until.empty()) continue;
+        seen.append(frame->payload.begin(), frame->payload.end());
+        if (seen.find(until) != std::string::npos) return true;
+      }
+      pollfd p{client->WaitHandle(), POLLIN, 0};
+      poll(&p, 1, 1000);
+      if (!client->Poll()) return false;
+    }
+  }
+
+  testing::TempDirectory dir;
+  Screen screen;
+  std::unique_ptr<console::ConsoleEndpoint> endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  std::unique_ptr<console::ConsoleClient> client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+  NoTermination termination;
+};
+
+void ShellKeyEcho(benchmark::State& state) {
+  ShellDoor door;
+  auto program = door.Run({"cat"});
+  door.WaitForStart();
+  std::vector<double> latencies_us;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::uint8_t key = 'x';
+    const auto start = Steady::now();
+    door.client->Send(console::FrameType::kShellInput, std::span(&key, 1));
+    door.Take(bytes, "x");
+    latencies_us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
+  }
+  const std::uint8_t end_of_file[] = {'\r', 4};
+  door.client->Send(console::FrameType::kShellInput, end_of_file);
+  while (door.Take(bytes)) {
+  }
+  program.get();
+  std::sort(latencies_us.begin(), latencies_us.end());
+  state.counters["p50_us"] = latencies_us[latencies_us.size() / 2];
+  state.counters["p99_us"] = latencies_us[latencies_us.size() * 99 / 100];
+}
+BENCHMARK(ShellKeyEcho)->Iterations(2000)->UseRealTime();
+
+void ShellOutput(benchmark::State& state) {
+  constexpr std::size_t kBytes = 8 << 20;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ShellDoor door;
+    auto program = door.Run({"head", "-c", std::to_string(kBytes), "/dev/zero"});
+    while (door.Take(bytes)) {
+    }
+    program.get();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(ShellOutput)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
