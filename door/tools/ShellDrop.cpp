@@ -6,6 +6,7 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "door/DoorContext.h"
+#include "door/SysopTools.h"
 #include "door/TextCodes.h"
 #include "door/tools/ExternalPrograms.h"
 #include "door/tools/ToolScreen.h"
@@ -14,7 +15,6 @@ namespace vel::door {
 namespace {
 
 constexpr std::size_t kNoticeLength = 40;
-constexpr std::uint8_t kRedraw = 18;
 
 bool UtilityInstalled(const DoorContext& door) {
   const auto words = SplitCommandLine(door.config.externalDosUtil.str());
@@ -74,7 +74,7 @@ std::uint8_t DropToShell(DoorContext& door) {
   SetBlink(screen, false);
   chat.Restore(screen);
   io.remoteOutput = remote_output;
-  return kRedraw;
+  return kRedrawChat;
 }
 
 }  // namespace vel::door

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -350,11 +351,16 @@ void StreamLine::NoteHangUp(const pollfd& watch) {
 }
 
 void StreamLine::WaitQueueEmpty(std::int64_t limit_ms) {
-  const std::int64_t start = NowMs();
-  constexpr int kQueuePollMs = 10;
-  while (!Gone() && OutputQueued() > 0 && NowMs() - start < limit_ms && !TerminationRequested()) {
+  // Timed on the steady clock itself: whole milliseconds would end the wait
+  // up to one early.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  constexpr std::int64_t kQueuePollMs = 10;
+  while (!Gone() && OutputQueued() > 0 && !TerminationRequested()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd watch = HangUpWatch();
-    if (poll(&watch, 1, kQueuePollMs) > 0) NoteHangUp(watch);
+    if (poll(&watch, 1, static_cast<int>(std::min(kQueuePollMs, static_cast<std::int64_t>(left.count())))) > 0)
+      NoteHangUp(watch);
   }
 }
 
