@@ -115,11 +115,6 @@ void IdleWakeUps(benchmark::State& state) {
 }
 BENCHMARK(IdleWakeUps)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-class NoTermination final : public Termination {
- public:
-  bool Requested() const override { return false; }
-};
-
 // A door's endpoint with one console attached that has told its terminal.
 struct ShellDoor {
   ShellDoor() {

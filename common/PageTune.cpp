@@ -1,7 +1,6 @@
 #include "common/PageTune.h"
 
 #include "common/AsciiText.h"
-#include "platform/Signals.h"
 
 namespace vel {
 
@@ -58,14 +57,15 @@ TuneStep ParseTuneLine(std::string_view line) {
   return step;
 }
 
-TuneReader::TuneReader(platform::File file) : file_(std::move(file)) {}
+TuneReader::TuneReader(platform::File file, const platform::Termination& termination)
+    : file_(std::move(file)), termination_(termination) {}
 
 std::optional<std::uint8_t> TuneReader::PeekByte() {
   if (text_ended_) return std::nullopt;
   if (buffer_pos_ == buffer_.size()) {
     // A long file without line ends is read to its end for one line; a
     // termination request ends the text there instead.
-    if (platform::TerminationRequested()) {
+    if (termination_.Requested()) {
       text_ended_ = true;
       return std::nullopt;
     }

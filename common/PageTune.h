@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Termination.h"
 
 namespace vel {
 
@@ -37,7 +38,9 @@ class TuneReader {
  public:
   static constexpr std::size_t kMaxLineLength = 255;
 
-  explicit TuneReader(platform::File file);
+  // termination: a request to end stops a long line's reading (the SysOp's
+  // Ctrl-C, the BBS's SIGTERM).
+  TuneReader(platform::File file, const platform::Termination& termination);
 
   // The next line of the tune; past the end it wraps to the first line. A
   // file without any line yields empty lines.
@@ -54,6 +57,7 @@ class TuneReader {
   void Rewind();
 
   platform::File file_;
+  const platform::Termination& termination_;
   std::vector<std::uint8_t> buffer_;
   std::size_t buffer_pos_ = 0;
   bool text_ended_ = false;

@@ -12,7 +12,6 @@
 #include "door/MessageBox.h"
 #include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"
-#include "platform/Signals.h"
 
 namespace vel::door {
 namespace {
@@ -119,7 +118,7 @@ void ThankYouExit(DoorContext& door) {
 void EndCarrierLost(DoorContext& door) {
   // A BBS that ends the door (SIGHUP, SIGTERM) wants its node back now; the
   // pauses are for a SysOp watching a caller drop.
-  const bool bbs_asked = platform::TerminationRequested();
+  const bool bbs_asked = door.host.termination.Requested();
   ShowMessageBox(door, "    Error Occurred!       ", "  Remote Carrier Lost!   ");
   if (!bbs_asked) door.host.clock.SleepMs(kBoxShownMs);
   door.io.SetBackground(kBlack);

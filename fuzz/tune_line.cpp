@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static fuzz::ScratchFiles scratch;
   Check(ParseTuneLine(std::string_view(reinterpret_cast<const char*>(data), size)));
 
-  TuneReader tune(scratch.Holding("TUNE.VEL", std::span(data, size), platform::OpenMode::kRead));
+  static const platform::NoTermination never;
+  TuneReader tune(scratch.Holding("TUNE.VEL", std::span(data, size), platform::OpenMode::kRead), never);
   // A file holds at most one line per byte; the second round starts over.
   for (int round = 0; round < 2; ++round) {
     for (std::size_t lines = 0; lines <= size; ++lines) {

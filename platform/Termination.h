@@ -15,4 +15,10 @@ class Termination {
   virtual int wait_handle() const { return -1; }
 };
 
+// For what nothing asks to end (a fuzz harness, a benchmark's reader).
+class NoTermination final : public Termination {
+ public:
+  bool Requested() const override { return false; }
+};
+
 }  // namespace vel::platform

@@ -9,7 +9,6 @@
 #include "common/ConsoleHelpers.h"
 #include "common/TuneStepper.h"
 #include "platform/Keyboard.h"
-#include "platform/Signals.h"
 
 namespace vel {
 
@@ -52,11 +51,12 @@ class SpinningMarker {
 // Keys wait for the line's end, but Ctrl-C or the end of the session does
 // not: a note of several minutes would otherwise keep sounding after the
 // SysOp asked the player to stop.
-void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock) {
+void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock,
+                  const platform::Termination& termination) {
   TuneStepper stepper(speaker, clock, TuneTiming::kDelay);
   stepper.Start(step);
   while (!stepper.Advance(clock.MonotonicMs())) {
-    if (platform::TerminationRequested()) {
+    if (termination.Requested()) {
       stepper.Stop();
       return;
     }
@@ -77,7 +77,7 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
     return 0;
   }
 
-  TuneReader tune(host.files.Open(name, platform::OpenMode::kRead));
+  TuneReader tune(host.files.Open(name, platform::OpenMode::kRead), host.termination);
   WriteClassColoured(screen, "Now Playing " + UpperCaseAscii(name) + " .. ");
   const int marker_x = screen.WhereX();
   const int marker_y = screen.WhereY();
@@ -89,7 +89,7 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
   do {
     TuneStep step = tune.NextStep();
     pass_took_time |= step.command != TuneCommand::kNone && step.duration_cs > 0;
-    PlayTuneStep(step, host.speaker, host.clock);
+    PlayTuneStep(step, host.speaker, host.clock, host.termination);
 
     screen.GotoXY(marker_x, marker_y);
     screen.TextColor(MarkerColour(host.clock));
@@ -104,7 +104,7 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
       if (!pass_took_time) host.waiter.WaitForInput(kClockTickMs);
       pass_took_time = false;
     }
-  } while (!host.keyboard.KeyPressed() && !platform::TerminationRequested());
+  } while (!host.keyboard.KeyPressed() && !host.termination.Requested());
 
   if (host.keyboard.KeyPressed()) host.keyboard.ReadKey();
   screen.TextBackground(0);

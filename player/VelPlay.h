@@ -15,7 +15,8 @@ namespace vel {
 // TONE sounds for 10 x d ms, a WAIT is as long a silence, other lines take no
 // time. A frequency of 0 is a rest. A termination request
 // (platform/Signals.h) cuts the step short.
-void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock);
+void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Clock& clock,
+                  const platform::Termination& termination);
 
 // The whole program; args are the command-line arguments after the program
 // name. Returns the exit code.

@@ -22,7 +22,7 @@ class PageLoop {
   PageLoop(DoorContext& door, std::string_view path)
       : door_(door), stepper_(door.host.speaker, door.host.clock, TuneTiming::kDosTicks) {
     platform::OpenResult opened = door.host.files.TryOpen(path, platform::OpenMode::kRead);
-    if (opened.file) tune_.emplace(std::move(*opened.file));
+    if (opened.file) tune_.emplace(std::move(*opened.file), door_.host.termination);
     noted_second_ = door.host.clock.Now().second;
   }
 

@@ -63,7 +63,7 @@ class TuneReaderTest : public ::testing::Test {
  protected:
   TuneReader Open(const std::string& content) {
     std::ofstream(dir_.path() + "/TUNE.VEL", std::ios::binary) << content;
-    return TuneReader(files_.Open("TUNE.VEL", platform::OpenMode::kRead));
+    return TuneReader(files_.Open("TUNE.VEL", platform::OpenMode::kRead), termination_);
   }
   // Lines of two passes over the file, with the end marks.
   static std::vector<std::string> TwoPasses(TuneReader& reader) {
@@ -80,6 +80,10 @@ class TuneReaderTest : public ::testing::Test {
   platform::testing::TempDirectory dir_;
   platform::MapEnvironment env_;
   platform::FileSystem files_{dir_.path(), env_};
+  struct AskedToEnd final : platform::Termination {
+    bool Requested() const override { return asked; }
+    bool asked = false;
+  } termination_;
 };
 
 TEST_F(TuneReaderTest, LineEndsAndWrapAround) {
@@ -117,6 +121,14 @@ TEST_F(TuneReaderTest, LongLinesAreCutAndTheirRestSkipped) {
   EXPECT_EQ(first.size(), TuneReader::kMaxLineLength);
   EXPECT_EQ(ParseTuneLine(first), Wait(7));
   EXPECT_EQ(reader.NextStep(), Tone(440, 1));
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST_F(TuneReaderTest, AnEndAskedForStopsAFileWithoutLineEndsAtOnce) {
+  // Megabytes of one line would otherwise be read to their end first.
+  TuneReader reader = Open("TONE 440 1" + std::string(8 << 20, ' '));
+  termination_.asked = true;
+  EXPECT_EQ(reader.NextLine(), "");
   EXPECT_TRUE(reader.at_end());
 }
 

@@ -100,14 +100,15 @@ class WavSpeakerTest : public ::testing::Test {
   // DOS ticks) as the door's page loop does; returns its samples.
   std::vector<std::int16_t> Record(const std::string& tune_text, TuneTiming timing = TuneTiming::kDelay) {
     std::ofstream(dir_.path() + "/SHORT.VEL", std::ios::binary) << tune_text;
-    TuneReader tune(files_.Open("SHORT.VEL", platform::OpenMode::kRead));
+    const platform::NoTermination never;
+    TuneReader tune(files_.Open("SHORT.VEL", platform::OpenMode::kRead), never);
     std::string why_not;
     auto speaker = platform::sound::WavSpeaker::Create(wav_path_, clock_, why_not);
     EXPECT_NE(speaker, nullptr) << why_not;
     TuneStepper stepper(*speaker, clock_, timing);
     do {
       if (timing == TuneTiming::kDelay) {
-        PlayTuneStep(tune.NextStep(), *speaker, clock_);
+        PlayTuneStep(tune.NextStep(), *speaker, clock_, never);
       } else {
         stepper.Start(tune.NextStep());
         while (!stepper.Advance(clock_.MonotonicMs())) clock_.Advance(*stepper.deadline_ms() - clock_.MonotonicMs());
