@@ -18,7 +18,8 @@ class ConsoleService {
   // it, or the directory cannot be written); the door then runs without.
   virtual bool Listen(const std::string& path) = 0;
   virtual void SetStatus(int node, const std::string& caller_name, bool page_waiting) = 0;
-  // The console that types can show a program on a terminal of its own.
+  // The SysOp's last key came from the console that types, and it can show
+  // a program on a terminal of its own.
   virtual bool CanRunProgram() const = 0;
   // Runs a program of the SysOp's (his shell) on a pseudo-terminal shown on
   // that console only, and waits for it; as ProcessRunner::Run reports.

@@ -17,6 +17,7 @@ void MergedKeyboard::Remove(WaitableKeyboard& source) {
     extended_ = nullptr;
   }
   std::erase(sources_, &source);
+  if (last_source_ == &source) last_source_ = nullptr;
   if (next_ >= sources_.size()) next_ = 0;
 }
 
@@ -31,6 +32,7 @@ std::uint8_t MergedKeyboard::ReadKey() {
     WaitableKeyboard* source = std::exchange(extended_, nullptr);
     const auto at = std::find(sources_.begin(), sources_.end(), source) - sources_.begin();
     next_ = (static_cast<std::size_t>(at) + 1) % sources_.size();
+    last_source_ = source;
     return source->ReadKey();
   }
   for (std::size_t i = 0; i < sources_.size(); ++i) {
@@ -38,6 +40,7 @@ std::uint8_t MergedKeyboard::ReadKey() {
     WaitableKeyboard* source = sources_[at];
     if (!source->KeyPressed()) continue;
     const std::uint8_t key = source->ReadKey();
+    last_source_ = source;
     if (key == 0) {
       extended_ = source;
     } else {

@@ -37,12 +37,17 @@ class MergedKeyboard final : public WaitableKeyboard {
   std::vector<int> WaitHandles() const override;
   std::optional<std::int64_t> deadline_ms() const override;
 
+  // The keyboard the last key read came from (null before any, or once it
+  // has gone): a tool the SysOp starts shows where he typed.
+  const WaitableKeyboard* last_source() const { return last_source_; }
+
  private:
   const KeptScrollLock& kept_;
   std::vector<WaitableKeyboard*> sources_;
   std::size_t next_ = 0;                 // the source asked first for the next key
   WaitableKeyboard* extended_ = nullptr;  // its scan code follows the 0 just read
   std::optional<std::uint8_t> held_scan_;  // that scan code, when its source went first
+  const WaitableKeyboard* last_source_ = nullptr;
 };
 
 }  // namespace vel::platform

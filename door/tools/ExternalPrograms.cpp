@@ -37,15 +37,16 @@ struct ChildSetup {
   bool on_console = false;
 };
 
-// The SysOp's terminal for a program; without one of his own, the console
-// he types at when it can show a program. False when neither is there.
+// Where the SysOp's program shows: the attached console he typed at, when
+// it can show one, else his own terminal. False when neither is there.
 bool SysopTerminalFor(DoorContext& door, ChildSetup& setup) {
-  if (door.host.processes.HasSysopTerminal()) {
-    setup.program.console = platform::ChildConsole::kSysopTerminal;
+  if (door.host.consoles.CanRunProgram()) {
+    setup.on_console = true;
     return true;
   }
-  setup.on_console = door.host.consoles.CanRunProgram();
-  return setup.on_console;
+  if (!door.host.processes.HasSysopTerminal()) return false;
+  setup.program.console = platform::ChildConsole::kSysopTerminal;
+  return true;
 }
 
 // Where the program's standard input and output go, and what the door lends

@@ -62,10 +62,10 @@ enum class ProgramUser {
 
 // Runs a configured command line (codes not yet expanded) in the door's
 // current directory and waits for it. The exit code, or kProgramNotFound,
-// or kProgramRefused + error. A SysOp's program needs the SysOp's own
-// terminal, or else an attached console that types and can show a program
-// (it then runs on a pseudo-terminal shown there only): without either
-// nothing runs (kProgramRefused + 5). The announcement (code page 437) is
+// or kProgramRefused + error. A SysOp's program runs on the attached console
+// he typed at, when that can show one (on a pseudo-terminal shown there
+// only), else on his own terminal: without either nothing runs
+// (kProgramRefused + 5). The announcement (code page 437) is
 // shown on that terminal once the program has it.
 int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
                 std::string_view announcement = {});

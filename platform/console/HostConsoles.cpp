@@ -24,7 +24,11 @@ void HostConsoles::SetStatus(int node, const std::string& caller_name, bool page
   if (endpoint_) endpoint_->SetStatus(node, caller_name, page_waiting);
 }
 
-bool HostConsoles::CanRunProgram() const { return endpoint_ && endpoint_->TypistCanRunProgram(); }
+bool HostConsoles::CanRunProgram() const {
+  // Only where the SysOp typed: a key from the door's own terminal keeps
+  // its program there.
+  return endpoint_ && keyboard_.last_source() == endpoint_.get() && endpoint_->TypistCanRunProgram();
+}
 
 ProcessResult HostConsoles::RunProgram(const ChildProgram& program) {
   if (!endpoint_) return ProcessResult{false, 0, 5};

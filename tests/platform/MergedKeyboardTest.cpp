@@ -59,6 +59,26 @@ TEST(MergedKeyboard, SourcesTakeTurnsAndAnExtendedKeyStaysWhole) {
       << "the key it began stays whole, and nothing more comes from a console that went";
 }
 
+// Where the SysOp typed last decides where a tool he starts shows.
+TEST(MergedKeyboard, TheLastKeysSourceIsKnownUntilItGoes) {
+  KeptScrollLock kept;
+  MergedKeyboard keyboard(kept);
+  FakeSource own(3), console(7);
+  keyboard.Add(own);
+  keyboard.Add(console);
+  EXPECT_EQ(keyboard.last_source(), nullptr);
+  console.keys = {0, 36};  // ALT-J
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  EXPECT_EQ(keyboard.last_source(), &console);
+  own.keys = {'y'};
+  EXPECT_EQ(keyboard.ReadKey(), 36) << "the scan code first";
+  EXPECT_EQ(keyboard.last_source(), &console);
+  EXPECT_EQ(keyboard.ReadKey(), 'y');
+  EXPECT_EQ(keyboard.last_source(), &own);
+  keyboard.Remove(own);
+  EXPECT_EQ(keyboard.last_source(), nullptr);
+}
+
 TEST(MergedKeyboard, ScrollLockWaitHandlesAndDeadlinesComeFromAllSources) {
   KeptScrollLock kept{true};
   MergedKeyboard keyboard(kept);

@@ -42,18 +42,25 @@ std::unique_ptr<PseudoTerminalChild> StartShell(const std::string& script, Termi
 }
 
 TEST(PseudoTerminalChild, TheProgramHasATerminalOfItsOwnWithTheSizeAndTypeAskedFor) {
+  // A descriptor the parent leaves open across exec, as the caller's line is.
+  int line[2];
+  ASSERT_EQ(pipe(line), 0);
+  const std::string line_fd = std::to_string(line[1]);
   auto child = StartShell(
       "tty; stty size; echo \"TERM=$TERM\"; "
-      // A controlling terminal: /dev/tty opens, and only 0, 1 and 2 were inherited.
-      "test -r /dev/tty && echo ctty; ls /proc/$$/fd | tr '\\n' ' '; echo; exit 4");
+      // A controlling terminal: /dev/tty opens.
+      "test -r /dev/tty && echo ctty; "
+      "if test -e /proc/$$/fd/" + line_fd + "; then echo inherited; else echo 'line withheld'; fi; exit 4");
+  close(line[0]);
+  close(line[1]);
   ASSERT_NE(child, nullptr);
   const std::string shown = ReadUntilEnd(*child);
   EXPECT_NE(shown.find("/dev/pts/"), std::string::npos) << shown;
   EXPECT_NE(shown.find("30 100"), std::string::npos) << shown;
   EXPECT_NE(shown.find("TERM=vt220"), std::string::npos) << shown;
   EXPECT_NE(shown.find("ctty"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\r\n0 1 2 \r\n"), std::string::npos) << "line ends as a terminal shows them; no fd above 2\n"
-                                                             << shown;
+  EXPECT_NE(shown.find("\r\nline withheld\r\n"), std::string::npos) << "line ends as a terminal shows them\n"
+                                                                   << shown;
   EXPECT_TRUE(child->Ended());
   EXPECT_EQ(child->exit_code(), 4);
 }

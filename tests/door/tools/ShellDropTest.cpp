@@ -89,7 +89,7 @@ TEST_F(ShellDropTest, NoShellWithoutATerminalOfTheSysopsOwn) {
   EXPECT_GE(t.clock().MonotonicMs(), 2000);
 }
 
-TEST_F(ShellDropTest, WithoutATerminalOfItsOwnTheShellRunsOnTheConsoleThatTypes) {
+TEST_F(ShellDropTest, PressedAtAConsoleTheShellRunsThereWithOrWithoutATerminalOfTheDoors) {
   t.processes().set_sysop_terminal(false);
   t.consoles().AcceptPrograms(platform::ProcessResult{true, 0});
   door.config.externalDosUtil = "";
@@ -107,11 +107,17 @@ TEST_F(ShellDropTest, WithoutATerminalOfItsOwnTheShellRunsOnTheConsoleThatTypes)
   after[3] = before[3];
   EXPECT_EQ(after, before);
 
+  // A door with a terminal of its own: still the console, where ALT-J was pressed.
+  t.processes().set_sysop_terminal(true);
+  EXPECT_EQ(DropToDos(door), 18);
+  EXPECT_EQ(t.consoles().programs().size(), 2u);
+  EXPECT_TRUE(t.processes().calls().empty());
+
   // The remote-user utility is still the caller's, on his line.
   door.config.externalDosUtil = "remote";
   t.keyboard().Type("y");
   EXPECT_EQ(DropToDos(door), 18);
-  EXPECT_EQ(t.consoles().programs().size(), 1u);
+  EXPECT_EQ(t.consoles().programs().size(), 2u);
   ASSERT_EQ(t.processes().calls().size(), 1u);
   EXPECT_EQ(t.processes().calls()[0].console, ChildConsole::kCallersLine);
 }
