@@ -3,7 +3,10 @@
 //   ScreenToConsole  from a change of the door's screen (Flush) to its
 //                    arrival, decoded, at an attached console: p50, p99, and
 //                    the bytes sent per changed cell; /1 one typed character,
-//                    /80 a whole row, /2000 the whole screen;
+//                    /80 a whole row, /2000 the whole screen; with a
+//                    second argument of 1 another console is attached that
+//                    never reads (it is dropped once 256 KB pile up, and
+//                    must not slow the one that reads);
 //   IdleWakeUps      a key wait of 2 s on the door's waiter with no console,
 //                    then with an idle console attached: how often it woke;
 //   ShellKeyEcho     ALT-J's shell for a console: from a key the console
@@ -54,6 +57,13 @@ void ScreenToConsole(benchmark::State& state) {
   Screen screen;
   auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
   screen.AddRenderer(*endpoint);
+  std::unique_ptr<console::ConsoleClient> stalled;
+  if (state.range(1) != 0) {
+    stalled = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    endpoint->Poll();
+    stalled->Send(console::FrameType::kAttach, console::EncodeVersion());
+    endpoint->Poll();
+  }
   auto client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
   endpoint->Poll();
   client->Send(console::FrameType::kAttach, console::EncodeVersion());
@@ -81,7 +91,14 @@ void ScreenToConsole(benchmark::State& state) {
   state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (static_cast<double>(cells) * round);
   screen.RemoveRenderer(*endpoint);
 }
-BENCHMARK(ScreenToConsole)->Arg(1)->Arg(80)->Arg(2000)->Iterations(2000)->UseRealTime();
+BENCHMARK(ScreenToConsole)
+    ->Args({1, 0})
+    ->Args({80, 0})
+    ->Args({2000, 0})
+    ->Args({1, 1})
+    ->Args({2000, 1})
+    ->Iterations(2000)
+    ->UseRealTime();
 
 void IdleWakeUps(benchmark::State& state) {
   const bool attached = state.range(0) != 0;
