@@ -267,7 +267,11 @@ std::string DoorIo::ReadLine(int max_length, bool upper_case) {
   max_length = std::min(max_length, kLongestLine);
   std::string line;
   while (state.opened && state.online) {
-    std::uint8_t key = GetKey();
+    const platform::KeyEvent event = GetKeyEvent();
+    // An arrow or function key is no character of the line: its scan code
+    // would otherwise be typed as a letter ('H' for the up arrow).
+    if (event.extended) continue;
+    std::uint8_t key = event.code;
     // The Backspace key of most of today's terminals sends DEL.
     if (key == kDelete) key = kBackspace;
     const bool full = static_cast<int>(line.size()) >= max_length;

@@ -80,6 +80,8 @@ class DoorIo {
   platform::KeyEvent GetKeyEvent();
   // GetKeyEvent's code: never 0 (an extended local key gives its scan code).
   std::uint8_t GetKey();
+  // An edited line from either side; extended keys (arrows, function keys)
+  // are dropped, never typed.
   std::string ReadLine(int max_length, bool upper_case);
   void PurgeInput();
   void FlushOutput();

@@ -57,6 +57,23 @@ TEST_F(DoorIoTest, ReadLineTakesKeysFromBothSides) {
   EXPECT_EQ(t.screen().RowText(1).substr(0, 4), "loca");
 }
 
+// Many scan codes are printable codes ('H' up, 'K' left, ';' F1, 'S' Del,
+// '#' ALT-H): none of them may end up in the line.
+TEST_F(DoorIoTest, ReadLineDropsExtendedKeys) {
+  OpenRemote();
+  t.keyboard().Type("ab");
+  for (const std::uint8_t scan :
+       {platform::scan::kUp, platform::scan::kLeft, platform::scan::kRight, platform::scan::kDown,
+        platform::scan::kHome, platform::scan::kEnd, platform::scan::kDel, platform::scan::kF1,
+        platform::scan::AltLetter('H')}) {
+    t.keyboard().Extended(scan);
+  }
+  t.keyboard().Type("\bc\r");
+  EXPECT_EQ(io.ReadLine(10, false), "ac");
+  EXPECT_EQ(sent(), "ab\b \bc");
+  EXPECT_EQ(Row(1).substr(0, 3), "ac ");
+}
+
 TEST_F(DoorIoTest, GetKeyGivesTheScanCodeOfAnExtendedKeyNext) {
   OpenRemote();
   t.keyboard().Extended(platform::scan::kF1);
