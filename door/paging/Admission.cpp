@@ -25,7 +25,7 @@ constexpr int kExitOutOfHours = 13;
 constexpr std::int64_t kBeforeHangUpMs = 3000;
 constexpr std::int64_t kShortReasonShownMs = 500;
 constexpr std::int64_t kInvalidPasswordShownMs = 1000;
-constexpr int kPasswordLength = 20;
+constexpr std::size_t kPasswordInputLength = 20;
 
 constexpr int kOutOfHoursLine = 13;
 constexpr int kEmergencyLine = 21;
@@ -65,9 +65,16 @@ void ShowOutOfHoursTexts(DoorContext& door) {
   }
 }
 
+// The input takes 20 characters, or as many as the configuration holds when
+// the password is longer: a longer password could otherwise never be given.
+int PasswordInputLength(const DoorContext& door) {
+  const auto& password = door.config.emergencyPassword;
+  return static_cast<int>(password.size() > kPasswordInputLength ? password.kCapacity : kPasswordInputLength);
+}
+
 std::string ReadPassword(DoorContext& door) {
   door.io.state.echoMask = '*';
-  std::string typed = door.io.ReadLine(kPasswordLength, true);
+  std::string typed = door.io.ReadLine(PasswordInputLength(door), true);
   door.io.state.echoMask = 0;
   return typed;
 }

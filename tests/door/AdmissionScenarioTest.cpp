@@ -227,22 +227,30 @@ TEST(PagingHours, AnOutHoursFileReplacesTheTextsOnlyWithoutAnEmergencyPassword) 
 TEST(EmergencyPage, TheRightPasswordInAnyCasePages) {
   struct Case {
     const char* name;
+    std::string configured;
     std::string typed;
     bool pages;
+    std::size_t taken;  // characters the input took (one star each)
   };
+  const std::string longest = "Zz" + std::string(57, 'y') + "X";  // all the configuration holds
   const Case cases[] = {
-      {"lower case", "secret", true},
-      {"upper case", "SECRET", true},
-      {"wrong", "secrets", false},
+      {"lower case", "SeCrEt", "secret", true, 6},
+      {"upper case", "SeCrEt", "SECRET", true, 6},
+      {"wrong", "SeCrEt", "secrets", false, 7},
       // 20 characters are taken; the 21st typed is not.
-      {"a 21st character is not taken", "abcdefghijklmnopqrstX", true},
+      {"a 21st character is not taken", "AbcdefghijklmnopqrsT", "abcdefghijklmnopqrstX", true, 20},
+      // A longer password can be given in full, up to the 60 the configuration holds.
+      {"a password longer than 20", "Open The Door Please Now!", "open the door please now!", true, 25},
+      {"a longer password cut at 20 is wrong", "Open The Door Please Now!", "open the door please", false,
+       20},
+      {"a 61st character is not taken", longest, UpperCaseAscii(longest) + "!", true, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HoursRun run(9, 10);
     auto& config = run.p.config();
     config.pageHours.Clear();
-    config.emergencyPassword = std::string(c.name).starts_with("a 21st") ? "AbcdefghijklmnopqrsT" : "SeCrEt";
+    config.emergencyPassword = c.configured;
     config.emergencySecurity = 100;
     run.p.CallerTypes("Help me\r");
     run.p.host().Pause(500);
@@ -267,7 +275,7 @@ TEST(EmergencyPage, TheRightPasswordInAnyCasePages) {
     const std::string whole_log = run.p.s.Log();
     EXPECT_EQ(UpperCaseAscii(whole_log).find(UpperCaseAscii(c.typed.substr(0, 6))), std::string::npos);
     // Echoed as stars on both screens.
-    const std::string stars(std::min<std::size_t>(c.typed.size(), 20), '*');
+    const std::string stars(c.taken, '*');
     const std::string local_row = typed.local.RowText(21);
     EXPECT_NE(local_row.find(" Password : " + stars), std::string::npos) << local_row;
     EXPECT_EQ(typed.caller->RowText(21), local_row);
