@@ -408,43 +408,47 @@ bool StartsWithByteOrderMark(std::span<const std::uint8_t> bytes) {
          std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), bytes.begin());
 }
 
+std::optional<std::string> TextLineReader::Next() {
+  if (ended_) return std::nullopt;
+  std::string line;
+  bool have_line = false;  // something (even an empty line's end) started the line
+  while (true) {
+    if (next_ == end_) {
+      // File::Read fills the chunk unless the file ends, so a mark at the
+      // start of the file is whole in the first chunk.
+      next_ = 0;
+      end_ = TerminationRequested() ? 0 : file_.Read(chunk_);
+      if (end_ == 0) break;
+      if (first_chunk_ && StartsWithByteOrderMark(std::span(chunk_.data(), end_))) next_ = kUtf8ByteOrderMark.size();
+      first_chunk_ = false;
+      continue;
+    }
+    const std::uint8_t b = chunk_[next_++];
+    if (after_cr_) {
+      after_cr_ = false;
+      if (b == '\n') continue;
+    }
+    if (b == 26) break;
+    if (b == '\r' || b == '\n') {
+      after_cr_ = (b == '\r');
+      return line;
+    }
+    if (line.size() < kMaxTextLineLength) line.push_back(static_cast<char>(b));
+    have_line = true;
+  }
+  ended_ = true;
+  if (!have_line) return std::nullopt;
+  return line;
+}
+
 std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines) {
   std::vector<std::string> lines;
-  std::string line;
-  bool have_line = false;  // something (even an empty line's end) started the current line
-  bool after_cr = false;
-  bool first_chunk = true;
-  std::uint8_t chunk[4096];
-  while (lines.size() < max_lines && !TerminationRequested()) {
-    // File::Read fills the chunk unless the file ends, so a mark at the
-    // start of the file is whole in the first chunk.
-    std::size_t n = file.Read(chunk);
-    if (n == 0) break;
-    std::size_t i = 0;
-    if (first_chunk && StartsWithByteOrderMark(std::span(chunk, n))) i = kUtf8ByteOrderMark.size();
-    first_chunk = false;
-    for (; i < n && lines.size() < max_lines; ++i) {
-      std::uint8_t b = chunk[i];
-      if (after_cr) {
-        after_cr = false;
-        if (b == '\n') continue;
-      }
-      if (b == 26) {
-        if (have_line) lines.push_back(std::move(line));
-        return lines;
-      }
-      if (b == '\r' || b == '\n') {
-        lines.push_back(std::move(line));
-        line.clear();
-        have_line = false;
-        after_cr = (b == '\r');
-        continue;
-      }
-      if (line.size() < kMaxTextLineLength) line.push_back(static_cast<char>(b));
-      have_line = true;
-    }
+  TextLineReader reader(file);
+  while (lines.size() < max_lines) {
+    std::optional<std::string> line = reader.Next();
+    if (!line) break;
+    lines.push_back(std::move(*line));
   }
-  if (have_line && lines.size() < max_lines) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -138,6 +138,26 @@ inline constexpr std::size_t kMaxTextLineLength = 64 * 1024;
 // NUL and other bytes stay in the line as they are. A leading byte-order
 // mark is skipped; lines are cut to kMaxTextLineLength. Reading stops at a
 // termination request.
+//
+// One line at a time, reading the file only as far as that line: what lists
+// a file of any size holds one chunk of it and one line.
+class TextLineReader {
+ public:
+  explicit TextLineReader(File& file) : file_(file) {}
+  // Nothing once the text has ended.
+  std::optional<std::string> Next();
+
+ private:
+  File& file_;
+  std::array<std::uint8_t, 4096> chunk_{};
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  bool first_chunk_ = true;
+  bool after_cr_ = false;
+  bool ended_ = false;
+};
+
+// The same, the lines of the whole file (or its first max_lines) at once.
 std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines = SIZE_MAX);
 
 // Whether bytes (the start of a text file) begin with the byte-order mark.

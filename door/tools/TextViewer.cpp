@@ -1,5 +1,6 @@
 #include "door/tools/TextViewer.h"
 
+#include <optional>
 #include <string>
 
 #include "common/AsciiText.h"
@@ -87,7 +88,10 @@ bool MorePrompt(DoorContext& door) {
 void ListFile(DoorContext& door, platform::File& file) {
   auto& screen = door.host.screen;
   int counter = 1;
-  for (std::string line : platform::ReadTextLines(file)) {
+  // Line by line as it is listed: a log of gigabytes is never held whole.
+  platform::TextLineReader reader(file);
+  while (std::optional<std::string> next = reader.Next()) {
+    std::string& line = *next;
     ++counter;
     if (line.size() > kLongestLine) line.resize(kLongestLine);
     for (char& c : line) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,22 @@ TEST_F(FilesTest, TextLinesStopAtTheLimitAndSurviveLongLines) {
   Touch("SPLIT.TXT", std::string(4095, 'y') + "\r\nz");
   File g = files_.Open("SPLIT.TXT", OpenMode::kRead);
   EXPECT_EQ(ReadTextLines(g), (std::vector<std::string>{std::string(4095, 'y'), "z"}));
+}
+
+// What lists a huge file holds one chunk of it, never the whole file.
+TEST_F(FilesTest, TheLineReaderReadsOnlyAsFarAsTheLine) {
+  std::string text;
+  while (text.size() < 1'000'000) text += "a log line\r\n";
+  Touch("HUGE.LOG", text + "last");
+  File f = files_.Open("HUGE.LOG", OpenMode::kRead);
+  TextLineReader reader(f);
+  EXPECT_EQ(reader.Next(), "a log line");
+  EXPECT_EQ(reader.Next(), "a log line");
+  EXPECT_LE(f.Position(), 4096u);
+  std::optional<std::string> line;
+  while (std::optional<std::string> next = reader.Next()) line = next;
+  EXPECT_EQ(line, "last");
+  EXPECT_EQ(reader.Next(), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "ToolDoor.h"
 #include "door/tools/TextViewer.h"
 
@@ -98,6 +101,22 @@ TEST_F(TextViewerTest, PagesAndPrompts) {
     EXPECT_NE(sent.find("\033[37;1mPress \033[34mENTER \033[37mTo Continue : "), std::string::npos);
     EXPECT_EQ(s.t.keyboard().pending(), 0u);
   }
+}
+
+// The file is read as it is listed, never taken in whole first (a log of
+// gigabytes would fill the memory): what a node writes to the log while the
+// SysOp reads its first page is listed too.
+TEST_F(TextViewerTest, ALogWrittenDuringTheListingShowsTheNewLines) {
+  t.WriteTextFile("NODE2.LOG", NumberedLines(30));
+  t.keyboard().Type("NODE2.LOG\ry\r");
+  setup.keys.Before(11, [&] {
+    std::ofstream log(t.HostPathOf("NODE2.LOG"), std::ios::app | std::ios::binary);
+    for (int i = 31; i <= 40; ++i) log << "line " << i << "\r\n";
+  });
+  EXPECT_EQ(RunTextViewer(door), 18);
+  EXPECT_EQ(Count(sent(), "line "), 40u);
+  EXPECT_NE(sent().find("line 30\r\nline 31\r\n"), std::string::npos);
+  EXPECT_NE(sent().find("line 40\r\n\033[37;1mPress "), std::string::npos);
 }
 
 TEST_F(TextViewerTest, EscapesAreShownAsLessThanOnBothScreens) {
