@@ -28,7 +28,11 @@ class ShellDropTest : public ToolDoor {
 TEST_F(ShellDropTest, TheShellRunsOnTheSysopsTerminalAndTheChatComesBack) {
   door.config.externalDosUtil = "";
   const auto before = t.screen().Text();
+  const int flushes_before = t.caller().flush_count();
+  int flushes_while_the_shell_runs = 0;
+  t.processes().Script({true, 0}, [&](const auto&) { flushes_while_the_shell_runs = t.caller().flush_count(); });
   EXPECT_EQ(DropToDos(door), 18);
+  EXPECT_GT(flushes_while_the_shell_runs, flushes_before) << "the notice waits on the line while the shell runs";
   ASSERT_EQ(t.processes().calls().size(), 1u);
   const auto& call = t.processes().calls()[0];
   EXPECT_EQ(call.argv, std::vector<std::string>{"/bin/sh"});
