@@ -1,6 +1,7 @@
 #include "console/ConsoleViewer.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "platform/console/ConsoleSocket.h"
 
@@ -27,10 +28,25 @@ std::optional<int> ParseNode(const std::string& text) {
   return node;
 }
 
-std::string ListNodes(const std::string& directory) {
+// A console that finds no door says where it looked, as a full path, and
+// how that place is chosen, so the SysOp can give it the door's settings.
+std::string FullPath(const platform::FileSystem& files, const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string full = files.current_dir();
+  if (!full.ends_with('/')) full += '/';
+  return full + path;
+}
+
+constexpr std::string_view kWhereTheSocketIs =
+    "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
+    "$XDG_RUNTIME_DIR/velmora, else in run beside Velmora.Cfg (in VEL, else here).\n";
+
+std::string ListNodes(const platform::FileSystem& files, const std::string& directory) {
   std::string out;
   const auto nodes = platform::console::ConsoleNodes(directory);
-  if (nodes.empty()) return "No running door has a console socket in " + directory + "\n";
+  if (nodes.empty())
+    return "No running door has a console socket in " + FullPath(files, directory) + "\n" +
+           std::string(kWhereTheSocketIs);
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
     auto door = ConsoleClient::Connect(platform::console::ConsoleSocketPath(directory, node));
@@ -169,7 +185,7 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
   std::optional<int> node;
   for (const auto& arg : args) {
     if (arg == "--list" || arg == "-l") {
-      message = ListNodes(directory);
+      message = ListNodes(host.files, directory);
       return 0;
     }
     node = ParseNode(arg);
@@ -185,7 +201,8 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
   const std::string path = platform::console::ConsoleSocketPath(directory, *node);
   auto door = ConsoleClient::Connect(path);
   if (!door) {
-    message = "No door is running on node " + std::to_string(*node) + " (" + path + ")\n";
+    message = "No door is running on node " + std::to_string(*node) + " (" + FullPath(host.files, path) + ")\n" +
+              std::string(kWhereTheSocketIs);
     return 1;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);

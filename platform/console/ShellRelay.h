@@ -3,8 +3,8 @@
 // program writes goes to that console as ShellOutput, what the console types
 // (ShellInput) goes to the program, and a change of the console's terminal
 // size reaches the program as one of its terminal's. The door waits here, as
-// it waits for a program on the SysOp's own terminal; other consoles are
-// served again when it returns.
+// it waits for a program on the SysOp's own terminal, and its other consoles
+// are still served meanwhile.
 //
 // A console that is slow to read holds the program back (its output is not
 // read on while much is unsent), never the other way round; a console that

@@ -328,6 +328,27 @@ TEST(ConsoleDirectoryChoice, VariableThenRuntimeDirectoryThenBesideTheConfigurat
   EXPECT_EQ(ConsoleSocketPath("/srv/bbs/consoles", 7), "/srv/bbs/consoles/node7.sock");
 }
 
+TEST(ConsoleCommandLine, FindingNoDoorItSaysWhereItLookedAndHowThatIsChosen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string looked_at;  // under the current directory
+  };
+  const std::vector<Case> cases = {
+      {"a listing", {"--list"}, 0, "/run\n"},
+      {"a node", {"3"}, 1, "/run/node3.sock)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestHost t;
+    std::string message;
+    EXPECT_EQ(::vel::console::RunConsole(t.host(), nullptr, c.args, message), c.code);
+    EXPECT_NE(message.find(t.dir() + c.looked_at), std::string::npos) << message;
+    EXPECT_NE(message.find("VELMORA_CONSOLE_DIR"), std::string::npos) << message;
+  }
+}
+
 
 namespace shell {
 
