@@ -19,7 +19,12 @@ int main(int argc, char** argv) {
   {
     // Chosen at the first tone: a console that never hears a page loads no audio library.
     auto speaker = vel::platform::MakeSpeakerAtFirstTone(env, sound_clock);
-    const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
+    // The SysOp's keys reach the door as its own terminal would give them,
+    // second bindings and all; a shell run for this console reads the
+    // terminal's bytes as typed, past these.
+    vel::platform::RealHostOptions options;
+    options.sysop_key_stand_ins = true;
+    const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr, options);
     code = vel::console::RunConsole(real->host(), real->own_pass_through(), args, message);
   }
   // After the terminal is back to its own state.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -76,6 +77,21 @@ class ConsoleProcess : public ::testing::Test {
     ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
   }
   std::string ConsoleCommand(const std::string& args) const { return env_ + console_ + " " + args; }
+  // A caller on a headless door pages ("Chat please"); a console attaches
+  // and answers with C.
+  void ChatAnsweredAtAConsole(platform::testing::TcpCaller& caller,
+                              std::unique_ptr<platform::testing::TmuxPane>& console) {
+    const int port = platform::testing::FreeLoopbackPort();
+    StartHeadlessDoor(port);
+    ASSERT_TRUE(caller.Connect(port));
+    ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+    caller.Send("Chat please\r");
+    ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+    console = std::make_unique<platform::testing::TmuxPane>(console_ + " 1", pane_options_);
+    ASSERT_TRUE(console->WaitFor("(C/1/2/3) = Chat")) << console->Text();
+    console->Type("C");
+    ASSERT_TRUE(console->WaitUntilGone("(C/1/2/3) = Chat")) << console->Text();
+  }
   std::string WaitForExitCode() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (std::chrono::steady_clock::now() < give_up) {
@@ -132,18 +148,10 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
 }
 
 TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {
-  const int port = platform::testing::FreeLoopbackPort();
-  StartHeadlessDoor(port);
   platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_TRUE(caller.Connect(port));
-  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
-  caller.Send("Chat please\r");
-  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
-
-  platform::testing::TmuxPane console(console_ + " 1", pane_options_);
-  ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
-  console.Type("C");
-  ASSERT_TRUE(console.WaitUntilGone("(C/1/2/3) = Chat")) << console.Text();
+  std::unique_ptr<platform::testing::TmuxPane> pane;
+  ASSERT_NO_FATAL_FAILURE(ChatAnsweredAtAConsole(caller, pane));
+  auto& console = *pane;
   caller.ReadFor(1500);
   console.Type("Hello caller");
   ASSERT_TRUE(console.WaitFor("Hello caller")) << console.Text();
@@ -174,18 +182,10 @@ TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {
 // ALT-J on a door without a terminal: the SysOp's shell runs on the console
 // he types at, on a terminal of its own, and the chat comes back after EXIT.
 TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
-  const int port = platform::testing::FreeLoopbackPort();
-  StartHeadlessDoor(port);
   platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_TRUE(caller.Connect(port));
-  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
-  caller.Send("Chat please\r");
-  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
-
-  platform::testing::TmuxPane console(console_ + " 1", pane_options_);
-  ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
-  console.Type("C");
-  ASSERT_TRUE(console.WaitUntilGone("(C/1/2/3) = Chat")) << console.Text();
+  std::unique_ptr<platform::testing::TmuxPane> pane;
+  ASSERT_NO_FATAL_FAILURE(ChatAnsweredAtAConsole(caller, pane));
+  auto& console = *pane;
   console.Type("Before the shell");
   ASSERT_TRUE(console.WaitFor("Before the shell")) << console.Text();
   caller.ReadFor(500);
@@ -207,6 +207,31 @@ TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
   const std::string after = caller.received().substr(caller_had);
   EXPECT_EQ(after.find("answer"), std::string::npos) << "the shell is the SysOp's alone";
   EXPECT_EQ(after.find("/dev/pts"), std::string::npos);
+
+  console.Keys("Escape");
+  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
+}
+
+// The second bindings work at the console as on the door's own terminal:
+// Ctrl-F opens the help window, Ctrl-A then J gives the shell.
+TEST_F(ConsoleProcess, TheSysopsSecondBindingsWorkAtTheConsole) {
+  platform::testing::TcpCaller caller(kWaitMs);
+  std::unique_ptr<platform::testing::TmuxPane> pane;
+  ASSERT_NO_FATAL_FAILURE(ChatAnsweredAtAConsole(caller, pane));
+  auto& console = *pane;
+
+  console.Keys("C-f");
+  ASSERT_TRUE(console.WaitFor("SysOp Only Keys Available:")) << console.Text();
+  console.Keys("Escape");
+  ASSERT_TRUE(console.WaitUntilGone("SysOp Only Keys Available:")) << console.Text();
+
+  console.Keys("C-a");
+  console.Type("j");
+  ASSERT_TRUE(console.WaitFor("Type EXIT")) << console.Text();
+  console.Type("exit");
+  console.Keys("Enter");
+  ASSERT_TRUE(console.WaitUntilGone("Type EXIT")) << console.Text();
 
   console.Keys("Escape");
   EXPECT_EQ(WaitForExitCode(), "0\n");
