@@ -98,6 +98,7 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
   switch (frame.type) {
     case FrameType::kHello:
       if (auto hello = platform::console::DecodeHello(p)) hello_ = *hello;
+      if (hello_.has_keyboard) taking_keyboard_ = false;
       return;
     case FrameType::kCells: {
       if (p.size() < 2) return;
@@ -165,12 +166,19 @@ void ConsoleViewer::TakeKeys() {
       detached_ = true;
       break;
     }
-    if (action == platform::console::ConsolePrefix::Action::kTakeKeyboard) door_.Send(FrameType::kTakeKeyboard);
+    if (action == platform::console::ConsolePrefix::Action::kTakeKeyboard) {
+      door_.Send(FrameType::kTakeKeyboard);
+      taking_keyboard_ = true;
+    }
     if (action != platform::console::ConsolePrefix::Action::kSend) continue;
     keys.push_back(key);
     if (key == 0) extended_ = true;
   }
-  if (!keys.empty() && !door_.Send(FrameType::kKeys, keys)) door_gone_ = true;
+  if (!keys.empty()) {
+    // The door drops the keys of a console that only watches: its bell says so.
+    if (!hello_.has_keyboard && !taking_keyboard_) host_.screen.Write(static_cast<std::uint8_t>(7));
+    if (!door_.Send(FrameType::kKeys, keys)) door_gone_ = true;
+  }
   if (const bool lock = host_.keyboard.ScrollLock(); lock != scroll_lock_) {
     scroll_lock_ = lock;
     const std::uint8_t state = lock ? 1 : 0;

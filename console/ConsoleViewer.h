@@ -3,7 +3,8 @@
 // terminal from the frames the door sends, its tones on this machine's
 // speaker, and the SysOp's keys sent to the door. Ctrl-] is the console's own
 // prefix: Ctrl-] d detaches, Ctrl-] t takes the keyboard from another
-// console, Ctrl-] Ctrl-] sends a Ctrl-] to the door. While the door runs a
+// console, Ctrl-] Ctrl-] sends a Ctrl-] to the door; keys typed at a console
+// that only watches ring its bell. While the door runs a
 // program for this console (ALT-J's shell) the terminal is passed through
 // to it, and the door's screen comes back when it ends.
 
@@ -55,6 +56,8 @@ class ConsoleViewer {
   bool detached_ = false;
   bool door_gone_ = false;
   bool scroll_lock_ = false;
+  // Ctrl-] t was sent and the door has not yet said this console types.
+  bool taking_keyboard_ = false;
   bool bell_for_tones_ = false;
   std::int64_t last_bell_ms_ = 0;
   bool rang_ = false;

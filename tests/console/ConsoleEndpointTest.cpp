@@ -191,6 +191,44 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
 }
 
+// A console that only watches says so when typed at: the door drops its keys.
+TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyboard) {
+  testing::TestHost typing, watching;
+  auto first = Attach();
+  auto second = Attach();
+  ASSERT_TRUE(first && second);
+  ::vel::console::ConsoleViewer typist(typing.host(), *first, nullptr);
+  ::vel::console::ConsoleViewer watcher(watching.host(), *second, nullptr);
+  ASSERT_TRUE(Settle(typist, typing));
+  ASSERT_TRUE(Settle(watcher, watching));
+  ASSERT_FALSE(watcher.has_keyboard());
+
+  watching.keyboard().Type("x");
+  typing.keyboard().Type("a");
+  watcher.Pump();
+  typist.Pump();
+  EXPECT_EQ(watching.console().bells(), 1);
+  EXPECT_EQ(typing.console().bells(), 0);
+
+  // Keys right behind Ctrl-] t go to the door before it has answered: no bell.
+  watching.keyboard().Type("\x1dty");
+  watcher.Pump();
+  EXPECT_EQ(watching.console().bells(), 1);
+  usleep(10000);
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->ReadKey(), 'a');
+  EXPECT_EQ(endpoint_->ReadKey(), 'y');
+  EXPECT_FALSE(endpoint_->KeyPressed());
+
+  // The console that typed now only watches.
+  ASSERT_TRUE(Settle(typist, typing));
+  ASSERT_TRUE(Settle(watcher, watching));
+  EXPECT_TRUE(watcher.has_keyboard());
+  typing.keyboard().Type("b");
+  typist.Pump();
+  EXPECT_EQ(typing.console().bells(), 1);
+}
+
 TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   auto first = Attach();
   ASSERT_TRUE(first);
