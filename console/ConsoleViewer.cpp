@@ -221,6 +221,11 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
     message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
     return 1;
   }
+  if (terminal == nullptr) {
+    // Attached, it would sit unseen: nothing here shows the screen or reads keys.
+    message = "velmora-console needs a terminal as its standard input and output (over SSH: ssh -t)\n";
+    return 1;
+  }
   door->Send(FrameType::kAttach, platform::console::EncodeVersion());
 
   ConsoleViewer viewer(host, *door, terminal);

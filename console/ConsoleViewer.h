@@ -64,7 +64,7 @@ class ConsoleViewer {
 };
 
 // The command line: --list, or a node number (default: the only running
-// node, else 1). Returns the exit code.
+// node, else 1); attaching needs a terminal. Returns the exit code.
 int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
                std::string& message);
 

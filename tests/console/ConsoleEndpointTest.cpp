@@ -229,6 +229,25 @@ TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyb
   EXPECT_EQ(typing.console().bells(), 1);
 }
 
+TEST_F(ConsoleEndpointTest, WithoutATerminalTheConsoleSaysSoAndDoesNotAttach) {
+  testing::TestHost t;
+  t.env().Set("VELMORA_CONSOLE_DIR", dir_.path() + "/run");
+  std::atomic<bool> done{false};
+  auto door = std::async(std::launch::async, [&] {
+    while (!done) {
+      endpoint_->Poll();
+      usleep(1000);
+    }
+  });
+  std::string message;
+  const int code = ::vel::console::RunConsole(t.host(), nullptr, {"2"}, message);
+  done = true;
+  door.get();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(message.find("needs a terminal"), std::string::npos) << message;
+  EXPECT_EQ(endpoint_->attached_count(), 0u);
+}
+
 TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   auto first = Attach();
   ASSERT_TRUE(first);
