@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/comm/Utf8Codec.h"
 #include "platform/console/ConsoleSocket.h"
 
 namespace vel::console {
@@ -63,7 +64,14 @@ std::string ListNodes(const platform::FileSystem& files, const std::string& dire
       out += "no answer\n";
       continue;
     }
-    out += hello->caller_name.empty() ? std::string("no caller yet") : hello->caller_name;
+    // The door keeps names in code page 437; a listing is UTF-8 text.
+    const auto& name = hello->caller_name;
+    if (name.empty()) {
+      out += "no caller yet";
+    } else {
+      platform::comm::Utf8Codec().Encode(
+          std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()), out);
+    }
     if (hello->page_waiting) out += ", paging the SysOp";
     out += "\n";
   }

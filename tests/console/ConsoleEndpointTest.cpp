@@ -115,6 +115,23 @@ class ConsoleEndpointTest : public ::testing::Test {
     return false;
   }
 
+  // velmora-console's command line against this door, which serves it meanwhile.
+  int RunConsoleWithoutATerminal(const std::vector<std::string>& args, std::string& message) {
+    testing::TestHost t;
+    t.env().Set("VELMORA_CONSOLE_DIR", dir_.path() + "/run");
+    std::atomic<bool> done{false};
+    auto door = std::async(std::launch::async, [&] {
+      while (!done) {
+        endpoint_->Poll();
+        usleep(1000);
+      }
+    });
+    const int code = ::vel::console::RunConsole(t.host(), nullptr, args, message);
+    done = true;
+    door.get();
+    return code;
+  }
+
   TempDirectory dir_;
   std::string path_ = dir_.path() + "/run/node2.sock";
   Screen door_screen_;
@@ -230,22 +247,19 @@ TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyb
 }
 
 TEST_F(ConsoleEndpointTest, WithoutATerminalTheConsoleSaysSoAndDoesNotAttach) {
-  testing::TestHost t;
-  t.env().Set("VELMORA_CONSOLE_DIR", dir_.path() + "/run");
-  std::atomic<bool> done{false};
-  auto door = std::async(std::launch::async, [&] {
-    while (!done) {
-      endpoint_->Poll();
-      usleep(1000);
-    }
-  });
   std::string message;
-  const int code = ::vel::console::RunConsole(t.host(), nullptr, {"2"}, message);
-  done = true;
-  door.get();
+  const int code = RunConsoleWithoutATerminal({"2"}, message);
   EXPECT_EQ(code, 1);
   EXPECT_NE(message.find("needs a terminal"), std::string::npos) << message;
   EXPECT_EQ(endpoint_->attached_count(), 0u);
+}
+
+TEST_F(ConsoleEndpointTest, AListingShowsTheCallersNameAsUtf8) {
+  endpoint_->SetStatus(2, "J\x81rgen M\x81ller", true);
+  std::string message;
+  const int code = RunConsoleWithoutATerminal({"--list"}, message);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(message, "Node 2: Jürgen Müller, paging the SysOp\n");
 }
 
 TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {

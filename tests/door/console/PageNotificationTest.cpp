@@ -50,6 +50,16 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
       (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
 }
 
+TEST(PageNotification, TheReasonReachesTheCommandAsUtf8) {
+  PagingScenario p;
+  p.host().env().Set("VELMORA_PAGE_NOTIFY", "page-hook");
+  // The caller's terminal speaks code page 437, as the door does.
+  p.CallerTypes("Gr\x81\xE1" "e aus K\x94ln\r");
+  p.Run();
+  ASSERT_EQ(p.host().launcher().launched().size(), 1u);
+  EXPECT_EQ(p.host().launcher().launched()[0].back(), "Grüße aus Köln");
+}
+
 TEST(PageNotification, ACommandFromTheFileBesideTheConfigurationThatCannotStartLeavesThePageAlone) {
   PagingScenario plain;
   plain.CallerTypes("Help me please\r");
