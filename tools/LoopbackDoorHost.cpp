@@ -4,6 +4,7 @@
 
 #include "platform/PosixProcessRunner.h"
 #include "platform/comm/LoopbackListener.h"
+#include "platform/comm/Utf8Codec.h"
 
 namespace vel::tools {
 namespace {
@@ -28,16 +29,26 @@ int RunDoor(const DoorHostOptions& options) {
   return result.started ? result.exit_code : 127;
 }
 
+// A BBS writes its drop files in the PC's code page; the name given on this
+// host's command line is UTF-8.
+std::string Cp437Text(const std::string& utf8) {
+  std::string cp437;
+  platform::comm::Utf8Codec().Decode(
+      std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), cp437);
+  return cp437;
+}
+
 }  // namespace
 
 std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle) {
+  const std::string name = Cp437Text(options.caller_name);
   return {"2",
           std::to_string(handle),
           "38400",
           "Velmora Door Host",
           "1",
-          options.caller_name,
-          options.caller_name,
+          name,
+          name,
           "100",
           std::to_string(options.minutes_left),
           options.ansi ? "1" : "0",

@@ -21,8 +21,10 @@ class RecordingConsoles final : public ConsoleService {
 
   bool Listen(const std::string& path) override {
     path_ = path;
-    return true;
+    return listens_;
   }
+  // The socket cannot be made (its path is not writable, or a door holds it).
+  void RefuseListen() { listens_ = false; }
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override {
     statuses_.push_back({node, caller_name, page_waiting});
   }
@@ -41,6 +43,7 @@ class RecordingConsoles final : public ConsoleService {
 
  private:
   std::optional<std::string> path_;
+  bool listens_ = true;
   std::vector<Status> statuses_;
   std::optional<ProcessResult> program_result_;
   std::vector<ChildProgram> programs_;

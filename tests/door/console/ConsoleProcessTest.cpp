@@ -69,10 +69,10 @@ class ConsoleProcess : public ::testing::Test {
 
   // The door behind the host, with no terminal: a new session, every
   // standard descriptor on /dev/null.
-  void StartHeadlessDoor(int port) {
+  void StartHeadlessDoor(int port, const std::string& host_options = "") {
     const std::string command = "cd '" + dir_.path() + "' && " + env_ + "VELMORA_PAGE_NOTIFY='" +
                                 dir_.path() + "/notify.sh' setsid " + host_ + " --once --port " +
-                                std::to_string(port) + " -- " + door_ +
+                                std::to_string(port) + " " + host_options + " -- " + door_ +
                                 " </dev/null >/dev/null 2>&1; echo $? > '" + dir_.path() + "/rc'";
     ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
   }
@@ -145,6 +145,25 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
             std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
+}
+
+// A caller's name with letters beyond ASCII, given to the door host in UTF-8:
+// the drop file holds it in the door's code page, and the listing and the
+// notification show it as it was typed.
+TEST_F(ConsoleProcess, ACallersNameBeyondAsciiComesBackAsTyped) {
+  const int port = platform::testing::FreeLoopbackPort();
+  StartHeadlessDoor(port, "--name 'J\u00FCrgen Gro\u00DF'");
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  caller.Send("Hallo\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+  EXPECT_NE(dir_.Read("door32.sys").find("J\x81rgen Gro\xE1\r\n"), std::string::npos);
+  const std::string listing = ShellOutput(ConsoleCommand("--list"));
+  EXPECT_NE(listing.find("Node 1: J\u00FCrgen Gro\u00DF, paging the SysOp"), std::string::npos) << listing;
+  EXPECT_EQ(dir_.Read("notify.args"), "1\nJ\u00FCrgen Gro\u00DF\nHallo\n");
+  caller.Hang();
+  EXPECT_EQ(WaitForExitCode(), "7\n");
 }
 
 TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {

@@ -6,6 +6,7 @@
 
 #include "door/PagingScenario.h"
 #include "door/console/PageNotification.h"
+#include "platform/console/ConsoleSocket.h"
 
 namespace vel::door::testing {
 namespace {
@@ -48,6 +49,32 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
   EXPECT_EQ(
       p.host().consoles().statuses(),
       (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
+}
+
+// A second door on a node whose door still runs goes without a console; its
+// log says why, so the SysOp can find the two lines set to one node.
+TEST(SysopConsole, TheLogSaysWhetherAnotherDoorHoldsTheNodesSocket) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by a running door" : "cannot be made");
+    PagingScenario p;
+    const std::string path = p.host().dir() + "/run/node1.sock";
+    p.host().env().Set("VELMORA_CONSOLE_DIR", p.host().dir() + "/run");
+    p.host().consoles().RefuseListen();
+    std::optional<int> other_door;
+    if (held) other_door = platform::console::ListenAt(path);
+    ASSERT_EQ(other_door.has_value(), held);
+    p.CallerTypes("Chat please\r");
+    p.host().Pause(5000);
+    p.host().keyboard().Type("C").Key(27);
+    EXPECT_EQ(p.Run(), 0);
+    if (other_door) platform::console::CloseDescriptor(*other_door);
+    const auto log = p.Log();
+    const std::string line = "No SysOp console for this node: " + path +
+                             (held ? " is held by another running door on this node" : " cannot be opened");
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+              log.end());
+  }
 }
 
 TEST(PageNotification, TheReasonReachesTheCommandAsUtf8) {
