@@ -73,6 +73,7 @@ std::string ListNodes(const platform::FileSystem& files, const std::string& dire
           std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()), out);
     }
     if (hello->page_waiting) out += ", paging the SysOp";
+    if (hello->shell_running) out += ", the SysOp in a shell";
     out += "\n";
   }
   return out;

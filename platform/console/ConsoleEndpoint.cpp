@@ -110,10 +110,12 @@ ProcessResult ConsoleEndpoint::RunProgramOnTypist(const ChildProgram& program, c
   Queue(client, FrameType::kShellStart,
         std::span(reinterpret_cast<const std::uint8_t*>(announcement.data()), announcement.size()));
   relaying_ = &client;
+  TellShellRunning(true);
   ShellRelay relay(client.fd, client.reader, client.pending, *client.terminal, *child, termination,
                    ShellRelay::Others{[this] { return WaitHandles(); }, [this] { Poll(); }});
   const bool console_gone = relay.Run().console_gone;
   relaying_ = nullptr;
+  TellShellRunning(false);
   if (console_gone) {
     client.closing = true;
     client.pending.clear();
@@ -123,6 +125,13 @@ ProcessResult ConsoleEndpoint::RunProgramOnTypist(const ChildProgram& program, c
   }
   DropClosed();
   return ProcessResult{true, child->exit_code(), 0};
+}
+
+void ConsoleEndpoint::TellShellRunning(bool running) {
+  status_.shell_running = running;
+  for (auto& client : clients_) {
+    if (client->attached) SendHello(*client);
+  }
 }
 
 void ConsoleEndpoint::OnRowsChanged(int, int) { rows_dirty_ = true; }

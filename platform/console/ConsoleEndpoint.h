@@ -92,6 +92,7 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   void Handle(Client& client, const Frame& frame);
   void Attach(Client& client);
   void SendHello(Client& client);
+  void TellShellRunning(bool running);
   void SendAll(FrameType type, std::span<const std::uint8_t> payload);
   void Queue(Client& client, FrameType type, std::span<const std::uint8_t> payload);
   void Push(Client& client);

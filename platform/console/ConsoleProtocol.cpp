@@ -82,7 +82,8 @@ std::vector<std::uint8_t> EncodeHello(const HelloInfo& hello) {
   std::vector<std::uint8_t> out;
   PutU16(out, hello.version);
   PutU16(out, hello.node);
-  out.push_back(static_cast<std::uint8_t>((hello.page_waiting ? 1 : 0) | (hello.has_keyboard ? 2 : 0)));
+  out.push_back(static_cast<std::uint8_t>((hello.page_waiting ? 1 : 0) | (hello.has_keyboard ? 2 : 0) |
+                                         (hello.shell_running ? 4 : 0)));
   out.insert(out.end(), hello.caller_name.begin(), hello.caller_name.end());
   return out;
 }
@@ -94,6 +95,7 @@ std::optional<HelloInfo> DecodeHello(std::span<const std::uint8_t> payload) {
   hello.node = GetU16(payload, 2);
   hello.page_waiting = (payload[4] & 1) != 0;
   hello.has_keyboard = (payload[4] & 2) != 0;
+  hello.shell_running = (payload[4] & 4) != 0;
   hello.caller_name.assign(payload.begin() + 5, payload.end());
   return hello;
 }

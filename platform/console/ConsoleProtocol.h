@@ -8,7 +8,8 @@
 //
 // Door to console:
 //   Hello   version u16, node u16, flags u8 (bit 0 a page is waiting, bit 1
-//           this console has the keyboard), caller name (rest of payload)
+//           this console has the keyboard, bit 2 a program runs for a
+//           console), caller name (rest of payload)
 //   Cells   row u8 (1..25), column u8 (1..80), then (byte, attribute) pairs:
 //           a run of changed cells of one row
 //   Cursor  x u8, y u8, visible u8, blink u8 (1 = attribute bit 7 blinks)
@@ -92,6 +93,7 @@ struct HelloInfo {
   std::uint16_t node = 0;
   bool page_waiting = false;
   bool has_keyboard = false;
+  bool shell_running = false;  // a program (ALT-J's shell) runs for a console
   std::string caller_name;
 };
 

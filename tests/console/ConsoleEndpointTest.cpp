@@ -510,6 +510,7 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   EXPECT_EQ(shown.size() - shown.rfind("[reclaim]"), 9u) << "the door's screen is back at the end";
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->caller_name, "Jane Doe");
+  EXPECT_TRUE(listed->shell_running);
 
   // The other console saw the door's screen only.
   watcher->Poll();

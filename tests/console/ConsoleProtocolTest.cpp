@@ -10,6 +10,7 @@ TEST(ConsoleProtocol, FramesArriveWholeHoweverTheStreamIsCut) {
   HelloInfo hello;
   hello.node = 3;
   hello.page_waiting = true;
+  hello.shell_running = true;
   hello.caller_name = "Jane Doe";
   AppendFrame(stream, FrameType::kHello, EncodeHello(hello));
   const std::vector<std::uint8_t> keys{0, 59, 'a'};
@@ -30,6 +31,7 @@ TEST(ConsoleProtocol, FramesArriveWholeHoweverTheStreamIsCut) {
     EXPECT_EQ(decoded->node, 3);
     EXPECT_TRUE(decoded->page_waiting);
     EXPECT_FALSE(decoded->has_keyboard);
+    EXPECT_TRUE(decoded->shell_running);
     EXPECT_EQ(decoded->caller_name, "Jane Doe");
     EXPECT_EQ(frames[1].type, FrameType::kKeys);
     EXPECT_EQ(frames[1].payload, keys);
