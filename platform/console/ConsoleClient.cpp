@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 #include <time.h>
 
-#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/console/ConsoleSocket.h"
@@ -30,16 +30,7 @@ std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path) {
 
 ConsoleClient::~ConsoleClient() { CloseDescriptor(fd_); }
 
-bool ConsoleClient::Poll() {
-  std::array<std::uint8_t, 8192> buffer;
-  for (;;) {
-    const ssize_t n = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    if (!reader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) return false;
-  }
-}
+bool ConsoleClient::Poll() { return ReceiveFrames(fd_, reader_, SIZE_MAX); }
 
 std::optional<Frame> ConsoleClient::WaitFrame(int timeout_ms) {
   const std::int64_t end_ms = NowMs() + timeout_ms;

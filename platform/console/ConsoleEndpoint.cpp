@@ -13,7 +13,6 @@
 namespace vel::platform::console {
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;
 // A console sends keys; more than this per poll is not a person typing.
 constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 
@@ -173,26 +172,13 @@ void ConsoleEndpoint::Accept() {
 }
 
 void ConsoleEndpoint::Receive(Client& client) {
-  std::array<std::uint8_t, kReadChunk> buffer;
-  std::size_t taken = 0;
-  while (taken < kMaxReadPerPoll) {
-    const ssize_t n = recv(client.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) {
-      client.closing = true;
-      client.pending.clear();
-      return;
-    }
-    taken += static_cast<std::size_t>(n);
-    if (!client.reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) break;
-    while (auto frame = client.reader.Next()) {
-      Handle(client, *frame);
-      if (client.closing) return;
-    }
+  const bool there = ReceiveFrames(client.fd, client.reader, kMaxReadPerPoll);
+  while (auto frame = client.reader.Next()) {
+    Handle(client, *frame);
+    if (client.closing) return;
   }
-  // A stream that no longer makes sense ends that console only.
-  if (!client.reader.Feed({})) {
+  // A console that went, or whose stream no longer makes sense, ends alone.
+  if (!there || !client.reader.Feed({})) {
     client.closing = true;
     client.pending.clear();
   }
@@ -280,17 +266,10 @@ void ConsoleEndpoint::Queue(Client& client, FrameType type, std::span<const std:
 void ConsoleEndpoint::Push(Client& client) {
   // The relay of a program running for this console sends what is queued.
   if (&client == relaying_) return;
-  while (!client.pending.empty()) {
-    const ssize_t n =
-        send(client.fd, client.pending.data(), client.pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) {
-      client.closing = true;
-      client.pending.clear();
-      return;
-    }
-    client.pending.erase(client.pending.begin(), client.pending.begin() + n);
+  if (!SendPending(client.fd, client.pending)) {
+    client.closing = true;
+    client.pending.clear();
+    return;
   }
   if (client.pending.size() > kMaxPendingBytes) {
     // A console that stopped reading is not waited for.

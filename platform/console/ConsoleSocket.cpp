@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -137,6 +138,31 @@ void SetNonBlocking(int fd) {
 
 void CloseDescriptor(int fd) {
   if (fd >= 0) close(fd);
+}
+
+bool SendPending(int fd, std::vector<std::uint8_t>& pending) {
+  while (!pending.empty()) {
+    const ssize_t n = send(fd, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    pending.erase(pending.begin(), pending.begin() + n);
+  }
+  return true;
+}
+
+bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit) {
+  std::array<std::uint8_t, 4096> buffer;
+  std::size_t taken = 0;
+  while (taken < limit) {
+    const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    taken += static_cast<std::size_t>(n);
+    if (!reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) return false;
+  }
+  return true;
 }
 
 }  // namespace vel::platform::console

@@ -2,9 +2,12 @@
 // Where a door's console socket lives and how both sides reach it: a
 // Unix-domain socket per node, only for the door's own user (and root).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform {
 class Environment;
@@ -33,6 +36,13 @@ std::optional<int> ConnectTo(const std::string& path);
 bool PeerIsTrusted(int fd);
 
 void SetNonBlocking(int fd);
+
+// What the socket takes now of pending, sent and taken off its front without
+// waiting; false once the peer is gone.
+bool SendPending(int fd, std::vector<std::uint8_t>& pending);
+// What the peer has sent, up to about limit bytes, fed to reader without
+// waiting; false once the peer has gone or sent something that makes no sense.
+bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit);
 void CloseDescriptor(int fd);
 
 }  // namespace vel::platform::console

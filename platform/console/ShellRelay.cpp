@@ -1,12 +1,13 @@
 #include "platform/console/ShellRelay.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "platform/console/ConsoleSocket.h"
 
 namespace vel::platform::console {
 namespace {
@@ -77,19 +78,11 @@ void ShellRelay::ReadProgram() {
 }
 
 bool ShellRelay::ReadConsole() {
-  std::array<std::uint8_t, kChunk> buffer;
-  for (;;) {
-    const ssize_t n = recv(console_fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) return false;
-    if (!reader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) return false;
-    while (auto frame = reader_.Next()) {
-      if (!Handle(*frame)) return false;
-    }
-    if (!reader_.Feed({})) return false;
-    if (typed_.size() >= kMaxUntyped) break;
+  if (!ReceiveFrames(console_fd_, reader_, kMaxUntyped - typed_.size())) return false;
+  while (auto frame = reader_.Next()) {
+    if (!Handle(*frame)) return false;
   }
+  if (!reader_.Feed({})) return false;
   if (!typed_.empty()) WriteToProgram();
   return true;
 }
@@ -117,16 +110,7 @@ bool ShellRelay::Handle(const Frame& frame) {
   }
 }
 
-bool ShellRelay::SendUnsent() {
-  while (!unsent_.empty()) {
-    const ssize_t n = send(console_fd_, unsent_.data(), unsent_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    unsent_.erase(unsent_.begin(), unsent_.begin() + n);
-  }
-  return true;
-}
+bool ShellRelay::SendUnsent() { return SendPending(console_fd_, unsent_); }
 
 void ShellRelay::WriteToProgram() {
   while (!typed_.empty() && !program_closed_) {
