@@ -67,7 +67,7 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
     return 1;
   }
   log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
-      << ")\n";
+      << ")" << std::endl;
   while (true) {
     const platform::comm::AcceptedSocket caller = listener->Accept(why_not);
     if (!caller.valid()) {
@@ -79,9 +79,11 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
       log << "cannot write " << options.node_dir << "/door32.sys\n";
       return 1;
     }
-    log << "Caller connected; running the door with handle " << caller.handle() << "\n";
+    // Flushed before the door writes to the same output, so a log file of
+    // the host's shows each call in order.
+    log << "Caller connected; running the door with handle " << caller.handle() << std::endl;
     const int code = RunDoor(options);
-    log << "The door ended with exit code " << code << "\n";
+    log << "The door ended with exit code " << code << std::endl;
     caller.Send("\r\nBack at the door host (exit code " + std::to_string(code) + ").\r\n");
     if (options.once) return code;
   }

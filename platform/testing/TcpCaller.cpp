@@ -79,22 +79,22 @@ void TcpCaller::Hang() {
   fd_ = -1;
 }
 
-std::string TcpCaller::ReceivedText() const {
+std::string WithoutTelnet(std::string_view received) {
   constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
   std::string text;
-  for (std::size_t i = 0; i < received_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(received_[i]);
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    const auto c = static_cast<unsigned char>(received[i]);
     if (c != kIac) {
-      text += received_[i];
+      text += received[i];
       continue;
     }
-    if (i + 1 >= received_.size()) break;
-    const auto command = static_cast<unsigned char>(received_[i + 1]);
+    if (i + 1 >= received.size()) break;
+    const auto command = static_cast<unsigned char>(received[i + 1]);
     if (command == kIac) {
-      text += received_[++i];
+      text += received[++i];
     } else if (command == kSb) {
-      while (i + 1 < received_.size() && !(static_cast<unsigned char>(received_[i]) == kIac &&
-                                           static_cast<unsigned char>(received_[i + 1]) == kSe))
+      while (i + 1 < received.size() && !(static_cast<unsigned char>(received[i]) == kIac &&
+                                           static_cast<unsigned char>(received[i + 1]) == kSe))
         ++i;
       ++i;
     } else {
@@ -103,5 +103,21 @@ std::string TcpCaller::ReceivedText() const {
   }
   return text;
 }
+
+std::string PlainCallerText(std::string_view received) {
+  const std::string bytes = WithoutTelnet(received);
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+std::string TcpCaller::ReceivedText() const { return WithoutTelnet(received_); }
 
 }  // namespace vel::platform::testing

@@ -4,11 +4,19 @@
 // starts), reads until a text has come, sends, hangs up.
 
 #include <string>
+#include <string_view>
 
 namespace vel::platform::testing {
 
 // A loopback port nobody listens on now.
 int FreeLoopbackPort();
+
+// What a caller received with the telnet commands (IAC ...) taken out.
+std::string WithoutTelnet(std::string_view received);
+// The same with colour and cursor codes taken out too: the text in the order
+// it was sent, for finding a prompt (not the screen: windows drawn in turns
+// interleave there).
+std::string PlainCallerText(std::string_view received);
 
 class TcpCaller {
  public:

@@ -27,21 +27,7 @@ using vel::platform::testing::ShellOutput;
 constexpr int kPatienceMs = 20'000;
 
 // The text without its ANSI sequences and telnet negotiations.
-std::string PlainText(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == 27 && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
-    } else if (c == 255 && i + 2 < bytes.size()) {
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using vel::platform::testing::PlainCallerText;
 
 vel::ConfigRecord LoopbackBbsConfig() {
   vel::ConfigRecord config = vel::door::testing::Door32Config();
@@ -94,7 +80,7 @@ class ChatProcessTest : public ::testing::Test {
   // line closes, or the door keeps quiet too long).
   bool ReadUntil(const std::string& wanted) {
     char buffer[4096];
-    while (PlainText(received_).find(wanted) == std::string::npos) {
+    while (PlainCallerText(received_).find(wanted) == std::string::npos) {
       pollfd p{caller_, POLLIN, 0};
       if (poll(&p, 1, kPatienceMs) <= 0) return false;
       const ssize_t n = recv(caller_, buffer, sizeof buffer, 0);
@@ -124,10 +110,10 @@ class ChatProcessTest : public ::testing::Test {
 
 TEST_F(ChatProcessTest, TheSysopAndATelnetCallerChatAndEscEndsWithTheThankYouLines) {
   ASSERT_NO_FATAL_FAILURE(StartDoorAndCall());
-  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainCallerText(received_);
   Send("hello sysop");
   SysopTypes("-l 'hi caller'");
-  ASSERT_TRUE(ReadUntil("hi caller")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("hi caller")) << PlainCallerText(received_);
   // The caller's text reached the SysOp's screen, his own the caller's.
   for (int i = 0; i < 100 && Pane().find("hello sysop") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -136,8 +122,8 @@ TEST_F(ChatProcessTest, TheSysopAndATelnetCallerChatAndEscEndsWithTheThankYouLin
   EXPECT_NE(chatting.find("hello sysop"), std::string::npos) << chatting;
   EXPECT_NE(chatting.find("hi caller"), std::string::npos) << chatting;
   SysopTypes("Escape");
-  EXPECT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainText(received_);
-  EXPECT_NE(PlainText(received_).find("Thank you for using Velmora v3.80"), std::string::npos);
+  EXPECT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainCallerText(received_);
+  EXPECT_NE(PlainCallerText(received_).find("Thank you for using Velmora v3.80"), std::string::npos);
   ASSERT_TRUE(DoorEnded()) << Pane();
   EXPECT_NE(Pane().find("rc=0"), std::string::npos) << Pane();
   EXPECT_NE(Log().find(" VEL- Test Caller exited Velmora\r\n"), std::string::npos) << Log();
@@ -145,7 +131,7 @@ TEST_F(ChatProcessTest, TheSysopAndATelnetCallerChatAndEscEndsWithTheThankYouLin
 
 TEST_F(ChatProcessTest, TheCallerDroppingMidChatEndsTheDoorWithSeven) {
   ASSERT_NO_FATAL_FAILURE(StartDoorAndCall());
-  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainCallerText(received_);
   Send("bye");
   close(caller_);
   caller_ = -1;
@@ -155,28 +141,28 @@ TEST_F(ChatProcessTest, TheCallerDroppingMidChatEndsTheDoorWithSeven) {
 
 TEST_F(ChatProcessTest, InTheVerticalLayoutBothTypeInTheirColumns) {
   ASSERT_NO_FATAL_FAILURE(StartDoorAndCall("/F /V"));
-  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("[Test Caller]")) << PlainCallerText(received_);
   Send("right side");
   SysopTypes("-l 'left side'");
-  ASSERT_TRUE(ReadUntil("left side")) << PlainText(received_) << Pane();
+  ASSERT_TRUE(ReadUntil("left side")) << PlainCallerText(received_) << Pane();
   for (int i = 0; i < 100 && Pane().find("right side") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_NE(Pane().find("left side"), std::string::npos) << Pane();
   SysopTypes("Escape");
-  EXPECT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainText(received_);
+  EXPECT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainCallerText(received_);
   ASSERT_TRUE(DoorEnded()) << Pane();
   EXPECT_NE(Pane().find("rc=0"), std::string::npos) << Pane();
 }
 
 TEST_F(ChatProcessTest, ACallerWithoutAnsiChatsLineByLine) {
   ASSERT_NO_FATAL_FAILURE(StartDoorAndCall("/F", "--ascii"));
-  ASSERT_TRUE(ReadUntil("Is Here To Chat : ")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("Is Here To Chat : ")) << PlainCallerText(received_);
   Send("hello there\r");
   SysopTypes("-l 'hi caller'");
-  ASSERT_TRUE(ReadUntil("hi caller")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("hi caller")) << PlainCallerText(received_);
   SysopTypes("Escape");
-  ASSERT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainText(received_);
+  ASSERT_TRUE(ReadUntil("Now Returning To Loopback BBS")) << PlainCallerText(received_);
   EXPECT_NE(received_.find("The SysOp has terminated chat mode\r\n"), std::string::npos);
   EXPECT_NE(received_.find("Thank you for using Velmora\r\n"), std::string::npos);
   // From the line chat's first form feed on, plain text only: no escape
