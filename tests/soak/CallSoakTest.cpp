@@ -4,8 +4,10 @@
 // hung up and no signal came is a fault of the door's.
 //
 // The default is a short run that CI can afford. A real soak, from the
-// build directory (VELMORA_SOAK_LOAD busy threads keep the cores loaded):
-//   VELMORA_SOAK_CALLS=600 VELMORA_SOAK_NODES=6 VELMORA_SOAK_LOAD=15 ctest -R CallSoak -V
+// build directory (VELMORA_SOAK_LOAD busy threads keep the cores loaded;
+// run directly, since ctest gives a test 300 s):
+//   export VELMORA_BUILD_DIR=$PWD VELMORA_SOAK_CALLS=600 VELMORA_SOAK_NODES=6
+//   VELMORA_SOAK_LOAD=15 tests/soak/soak_tests
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -110,18 +112,29 @@ class Sysop {
  public:
   explicit Sysop(std::string socket_path) : path_(std::move(socket_path)) {}
 
+  // Attaches and, as velmora-console does before the SysOp types, waits
+  // until the door says this console has the keyboard.
   bool Attach() {
     const auto give_up = Clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (!client_ && Clock::now() < give_up) {
       client_ = pc::ConsoleClient::Connect(path_);
       if (!client_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return client_ && client_->Send(pc::FrameType::kAttach, pc::EncodeVersion());
+    if (!client_ || !client_->Send(pc::FrameType::kAttach, pc::EncodeVersion())) return false;
+    while (!has_keyboard_ && Clock::now() < give_up) {
+      const auto frame = client_->WaitFrame(50);
+      if (frame && frame->type == pc::FrameType::kHello) {
+        const auto hello = pc::DecodeHello(frame->payload);
+        has_keyboard_ = hello && hello->has_keyboard;
+      }
+    }
+    return has_keyboard_;
   }
   void Detach() {
     if (!client_) return;
     client_->Send(pc::FrameType::kDetach);
     client_.reset();
+    has_keyboard_ = false;
   }
   void Keys(const std::string& keys) {
     if (client_) client_->Send(pc::FrameType::kKeys, std::span(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size()));
@@ -137,6 +150,7 @@ class Sysop {
  private:
   std::string path_;
   std::unique_ptr<pc::ConsoleClient> client_;
+  bool has_keyboard_ = false;
 };
 
 enum class Kind { kChat, kMessage, kHangUp };
