@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 build=${VELMORA_DEMO_BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Velmora VelPlay VelConv velmora-default-config
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
+# Every program, so that `cmake --install` works on this build too.
+cmake --build "$build" -j"$(nproc)"
 mkdir -p demo
 [ -f demo/Velmora.Cfg ] || "$build/tools/velmora-default-config" demo
 cp -n share/tunes/*.VEL demo/ 2>/dev/null || true

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need.
+# Installs the Debian packages the build and the tests need: as root with
+# apt-get, else through sudo. A user with neither is told in one line which
+# packages must be installed first; once they all are, nothing is asked.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev portaudio19-dev
-  libvterm-dev libasound2-dev libjack-jackd2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev tmux socat)
+  libvterm-dev libgtest-dev libgmock-dev googletest libbenchmark-dev groff-base tmux socat)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+((${#missing[@]})) || exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+  as_root=(sudo)
+else
+  echo "Not root and no sudo: install these Debian packages first: ${missing[*]}" >&2
+  exit 1
 fi
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/OwnProgram.h"
 #include "tools/LoopbackDoorHost.h"
 
 namespace {
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) options.door_command.emplace_back(argv[i]);
-  if (options.door_command.empty()) options.door_command.emplace_back(VELMORA_DOOR_PROGRAM);
+  // Installed, the door is beside the host; in the build tree, where it was built.
+  if (options.door_command.empty())
+    options.door_command.emplace_back(vel::platform::ProgramBesideOwn("Velmora").value_or(VELMORA_DOOR_PROGRAM));
   if (options.tcp_port <= 0 || options.tcp_port > 65535) return Usage();
   return vel::tools::RunLoopbackDoorHost(options, std::cout);
 }

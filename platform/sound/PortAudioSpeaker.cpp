@@ -1,8 +1,6 @@
 #include "platform/sound/PortAudioSpeaker.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <jack/jack.h>
 #include <portaudio.h>
 
 namespace vel::platform::sound {
@@ -15,6 +13,12 @@ constexpr unsigned long kFramesPerBuffer = 128;
 constexpr const char* kPortAudioLibrary = "libportaudio.so.2";
 constexpr const char* kAlsaLibrary = "libasound.so.2";
 constexpr const char* kJackLibrary = "libjack.so.0";
+
+// The two message hooks' C signatures, stable in both libraries for decades;
+// declared here so that building needs neither library's headers.
+using AlsaMessageHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetHandler = int (*)(AlsaMessageHandler);
+using JackSetMessageFunction = void (*)(void (*)(const char*));
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
@@ -30,12 +34,12 @@ bool Resolve(void* library, const char* name, Function& function) {
 // Both come in with PortAudio, so they are only looked up, never loaded here.
 void SilenceAudioLibraries() {
   if (void* alsa = dlopen(kAlsaLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
-    decltype(&snd_lib_error_set_handler) set_handler = nullptr;
+    AlsaSetHandler set_handler = nullptr;
     if (Resolve(alsa, "snd_lib_error_set_handler", set_handler)) set_handler(IgnoreAlsaMessage);
   }
   if (void* jack = dlopen(kJackLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
-    decltype(&jack_set_error_function) set_error = nullptr;
-    decltype(&jack_set_info_function) set_info = nullptr;
+    JackSetMessageFunction set_error = nullptr;
+    JackSetMessageFunction set_info = nullptr;
     if (Resolve(jack, "jack_set_error_function", set_error)) set_error(IgnoreJackMessage);
     if (Resolve(jack, "jack_set_info_function", set_info)) set_info(IgnoreJackMessage);
   }
