@@ -1,6 +1,5 @@
 #include "platform/RealHost.h"
 
-#include <clocale>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "platform/console/HostConsoles.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/terminal/SysopTerminals.h"
+#include "platform/terminal/TerminalCharset.h"
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform {
@@ -140,8 +140,7 @@ std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker,
                                        std::unique_ptr<Connections> connections,
                                        const RealHostOptions& options) {
   InstallTerminationHandlers();
-  // The terminal's character set comes from the locale (UTF-8 or not).
-  std::setlocale(LC_CTYPE, "");
+  terminal::SetTerminalLocale(ProcessEnvironment());
   return std::make_unique<TerminalHost>(std::move(speaker), std::move(connections), options);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Screen.h"
 #include "platform/terminal/Cp437.h"
+#include "platform/terminal/Cp437Substitutes.h"
 #include "platform/terminal/PcPalette.h"
 #include "platform/terminal/TerminalDevice.h"
 
@@ -54,8 +55,7 @@ void ConsoleRenderer::Teletype(std::uint8_t ch, std::uint8_t attr) {
   if (device_.utf8()) {
     AppendUtf8(pending_, Cp437Glyph(ch));
   } else {
-    // An 8-bit terminal gets the byte itself, except control codes that would act on it.
-    pending_ += (ch < 0x20 || ch == 0x7F) ? '?' : static_cast<char>(ch);
+    AppendInLocale(pending_, ch);
   }
   if (pending_.size() >= kFlushAtBytes) Flush();
 }

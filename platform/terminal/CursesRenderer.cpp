@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "platform/Screen.h"
 #include "platform/terminal/Cp437.h"
+#include "platform/terminal/Cp437Substitutes.h"
 #include "platform/terminal/ExitRestore.h"
 #include "platform/terminal/PcPalette.h"
 #include "platform/terminal/TerminalDevice.h"
@@ -19,6 +21,14 @@
 #include <curses.h>
 
 namespace vel::platform::terminal {
+namespace {
+
+struct DrawnGlyph {
+  wchar_t ch = L' ';
+  bool line_drawing = false;  // a letter of the terminal's line-drawing set
+};
+
+}  // namespace
 
 struct CursesRenderer::State {
   SCREEN* screen = nullptr;
@@ -28,6 +38,8 @@ struct CursesRenderer::State {
   int max_pairs = 0;
   std::map<std::pair<int, int>, int> pairs;
   TerminalDevice::Size size;
+  // How each code page 437 byte is drawn in the terminal's character set.
+  std::array<DrawnGlyph, 256> glyphs;
   struct CursorShown {
     int x = -1, y = -1;
     bool visible = false;
@@ -49,6 +61,16 @@ FILE* OpenStream(int fd, const char* mode) {
   FILE* stream = fdopen(copy, mode);
   if (stream == nullptr) close(copy);
   return stream;
+}
+
+// A terminal that is not written in Unicode shows what its set has, the
+// rest of a frame in its line-drawing set, and ASCII for anything else:
+// no glyph goes missing.
+DrawnGlyph DrawnAs(std::uint8_t byte, bool utf8) {
+  const char32_t glyph = Cp437Glyph(byte);
+  if (utf8 || glyph < 0x80 || LocaleHasCharacter(glyph)) return {static_cast<wchar_t>(glyph), false};
+  if (const char letter = Cp437LineDrawingLetter(byte); letter != 0) return {static_cast<wchar_t>(letter), true};
+  return {static_cast<wchar_t>(Cp437AsciiSubstitute(byte)), false};
 }
 
 }  // namespace
@@ -74,6 +96,7 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
     state->colours = COLORS;
     state->max_pairs = COLOR_PAIRS;
   }
+  for (int byte = 0; byte < 256; ++byte) state->glyphs[byte] = DrawnAs(static_cast<std::uint8_t>(byte), device.utf8());
   state->size = device.WindowSize();
   return std::unique_ptr<CursesRenderer>(new CursesRenderer(device, screen, std::move(state)));
 }
@@ -141,7 +164,10 @@ void CursesRenderer::DrawRow(int y) {
       if (colours.foreground >= 8) attrs |= A_BOLD;
     }
     if (colours.blink) attrs |= A_BLINK;
-    wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.ch)), L'\0'};
+    const DrawnGlyph& glyph = state_->glyphs[cell.ch];
+    // curses draws a letter the terminal's set lacks as its ASCII look-alike.
+    if (glyph.line_drawing) attrs |= A_ALTCHARSET;
+    wchar_t text[2] = {glyph.ch, L'\0'};
     cchar_t cc{};
     setcchar(&cc, text, attrs, 0, &pair);
     // The bottom right cell reports an error on terminals that would scroll; it is drawn all the same.

@@ -1,6 +1,7 @@
 #include "platform/terminal/TerminalRenderer.h"
 
 #include "platform/terminal/Cp437.h"
+#include "platform/terminal/Cp437Substitutes.h"
 #include "platform/terminal/CursesRenderer.h"
 #include "platform/terminal/TerminalDevice.h"
 
@@ -96,10 +97,12 @@ void TerminalRenderer::Announce(std::string_view text) {
   std::string bytes;
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (!device_.utf8() || (byte >= 0x20 && byte < 0x80)) {
+    if (byte >= 0x20 && byte < 0x80) {
       bytes += c;
-    } else {
+    } else if (device_.utf8()) {
       AppendUtf8(bytes, Cp437Glyph(byte));
+    } else {
+      AppendInLocale(bytes, byte);
     }
   }
   device_.Write(bytes + "\r\n");

@@ -57,6 +57,38 @@ TEST_F(VelmoraUnderTmux, LocalRunShowsTheStartUpAndWritesTheLog) {
   EXPECT_NE(text.find(" VEL- Remote User exited Velmora\r\n"), std::string::npos);
 }
 
+// A door started with no locale at all (a BBS service's environment) still
+// draws its frames and status bar: in UTF-8 on tmux, which takes nothing
+// else, and in the terminal's line-drawing set when told that the terminal
+// takes no UTF-8 (tmux keeps those cells in its line-drawing set, SO).
+TEST_F(VelmoraUnderTmux, TheChatScreenHasItsFramesWithoutALocale) {
+  struct Case {
+    const char* env;
+    const char* frame;
+    const char* status_bar;
+    bool line_drawing_set;
+  };
+  const Case cases[] = {
+      {"", "\u2550\u2550[System Operator]\u2550\u2550", "\u2502F1 Help\u2502Normal\u2502Node1", false},
+      {"VELMORA_UTF8=0", "lqqq", "xF1 HelpxNormalxNode1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
+    vel::platform::testing::TmuxPane pane(
+        "env -u LANG -u LC_ALL -u LC_CTYPE " + std::string(c.env) + " " + build_ + "/door/Velmora /L /F",
+        {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+    ASSERT_TRUE(pane.WaitFor("[System Operator]")) << pane.Text();
+    ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+    const std::string screen = pane.Text();
+    EXPECT_NE(screen.find(c.frame), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.status_bar), std::string::npos) << screen;
+    EXPECT_EQ(pane.TextWithColours().find("\x0elqqq") != std::string::npos, c.line_drawing_set);
+    pane.Keys("Escape");
+    EXPECT_EQ(pane.WaitForExit(), 0);
+  }
+}
+
 TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
   const vel::platform::testing::TempDirectory dir;
   const PaneRun run = RunInPane(build_, dir.path(), "/L");

@@ -152,4 +152,41 @@ TEST_F(TerminalUnderTmux, ModesComeBackWhenTheProgramEndsWithoutUnwinding) {
   }
 }
 
+// Whatever the locale says, the boxes and glyphs show: in UTF-8 where the
+// terminal takes it (tmux always does), else in the terminal's line-drawing set (SO
+// and SI around it) and ASCII, never dropped. The console text before the
+// session screen follows the same choice.
+TEST_F(TerminalUnderTmux, FullScreenGlyphsShowInAnyLocale) {
+  struct Case {
+    const char* env;
+    const char* boxes;
+    const char* glyphs;
+    const char* console_dot;
+  };
+  const Case cases[] = {
+      {"LANG= LC_ALL= LC_CTYPE=", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 boxes",
+       "\xe2\x98\xba\xe2\x98\xbb\xe2\x96\xa0\xe2\x94\x82\xe2\x8c\x82 glyphs", "\xc2\xb7 Cyan"},
+      {"LANG=C LC_ALL= LC_CTYPE= VELMORA_UTF8=0", "\x0elqqk\x0f boxes", "oo\x0e""0x\x0f^ glyphs", ". Cyan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    Start(kNotify, c.env);
+    ASSERT_TRUE(WaitFor("snap"));
+    const std::string drawn = Snapshot();
+    SCOPED_TRACE(drawn);
+    EXPECT_NE(drawn.find(c.boxes), std::string::npos);
+    EXPECT_NE(drawn.find(c.glyphs), std::string::npos);
+    ShellOutput(Tmux("send-keys -t t q"));
+    ASSERT_TRUE(WaitFor("snap"));
+    ASSERT_TRUE(WaitFor("done"));
+    ShellOutput(Tmux("kill-server"));
+    socket_ += "x";
+    Start("console", c.env);
+    ASSERT_TRUE(WaitFor("done"));
+    EXPECT_NE(Pane().find(c.console_dot), std::string::npos) << Pane();
+    ShellOutput(Tmux("kill-server"));
+    socket_ += "x";
+  }
+}
+
 }  // namespace
