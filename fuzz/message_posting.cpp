@@ -2,15 +2,17 @@
 // directive lines a caller may type. Input: a flag byte (bit 0: JAM, bit 1:
 // tear line, bit 2: alias, bit 3: public), a byte that says where the text
 // is cut into two files, then the text. Whatever the text holds, every file
-// must be posted into the configured base under the caller's own name with
-// each of its text lines (the directive lines taken out), and nothing may be
-// left or written elsewhere.
+// with a line to show must be posted into the configured base under the
+// caller's own name with each of its text lines (the directive lines taken
+// out), every other file kept aside unposted, and nothing may be left or
+// written elsewhere.
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "fuzz/ScratchFiles.h"
 #include "msgbase/BaseReader.h"
@@ -29,14 +31,20 @@ bool IsDirective(std::string_view line) {
 }
 
 // The message text a file must give: its lines, each ended by CR, without
-// the directives, and the tear line and origin when configured.
-std::string ExpectedText(fuzz::ScratchFiles& scratch, std::string_view name, const ConfigRecord& config) {
+// the directives, and the tear line and origin when configured; nothing when
+// no line holds more than blanks.
+std::optional<std::string> ExpectedText(fuzz::ScratchFiles& scratch, std::string_view name,
+                                        const ConfigRecord& config) {
   auto file = scratch.files().Open(name, platform::OpenMode::kRead);
   msgbase::MessageTextReader reader(file);
   std::string text;
+  bool shown = false;
   while (const auto line = reader.NextLine()) {
-    if (!IsDirective(*line)) text += *line + "\r";
+    if (IsDirective(*line)) continue;
+    text += *line + "\r";
+    shown = shown || line->find_first_not_of(" \t") != std::string::npos;
   }
+  if (!shown) return std::nullopt;
   if (config.useTearline) text += "--- Velmora v3.80\r * Origin: " + config.originLine.str() + "\r";
   return text;
 }
@@ -48,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static fuzz::ScratchFiles scratch;
   const bool jam = (data[0] & 1) != 0;
   const std::string base_dir = scratch.path() + "/BASE";
-  std::filesystem::remove_all(base_dir);
+  // Texts kept aside by the input before go too.
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) std::filesystem::remove_all(entry);
   std::filesystem::create_directory(base_dir);
 
   ConfigRecord config = DefaultConfigRecord();
@@ -71,34 +80,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = text.size() * data[1] / 256;
   scratch.Put("MSGTMP1", text.first(cut));
   scratch.Put("MSGTMP2", text.subspan(cut));
-  const std::array<std::string, 2> expected{ExpectedText(scratch, "MSGTMP1", config),
-                                            ExpectedText(scratch, "MSGTMP2", config)};
+  std::vector<std::string> expected;
+  std::size_t empty = 0;
+  for (const char* name : {"MSGTMP1", "MSGTMP2"}) {
+    if (auto text = ExpectedText(scratch, name, config)) {
+      expected.push_back(std::move(*text));
+    } else {
+      ++empty;
+    }
+  }
 
   platform::VirtualClock clock;
-  int written = 0;
+  std::size_t written = 0;
   const auto posted =
       msgbase::PostMessageFiles(scratch.files(), clock, msgbase::PostingSettingsFrom(config), {"JOHN doe", "Reason"},
                                 [&] { ++written; });
-  if (posted.size() != 2 || written != 2) std::abort();
+  if (posted.size() != 2 || written != expected.size()) std::abort();
+  std::size_t kept = 0;
   for (const auto& file : posted) {
-    if (file.outcome != msgbase::PostOutcome::kWritten || file.status != 0 || !file.erased) std::abort();
+    if (file.outcome == msgbase::PostOutcome::kEmptyText && !file.kept_as.empty() && !file.erased) {
+      ++kept;
+    } else if (file.outcome != msgbase::PostOutcome::kWritten || file.status != 0 || !file.erased) {
+      std::abort();
+    }
   }
+  if (kept != empty) std::abort();
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-    if (entry.path() != base_dir) std::abort();
+    if (entry.path() != base_dir && !entry.path().filename().string().starts_with("Unposted-")) std::abort();
   }
 
   if (jam) {
     const auto base = msgbase::testing::ReadJamBase(base_dir, "sysop");
-    if (!base || base->messages.size() != 2) std::abort();
-    for (std::size_t i = 0; i < 2; ++i) {
+    if (expected.empty() && !base) return 0;
+    if (!base || base->messages.size() != expected.size()) std::abort();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
       const auto& message = base->messages[i];
       if (message.Subfield(msgbase::jam::subfield::kSenderName) != "John Doe") std::abort();
       if (message.text != expected[i]) std::abort();
     }
   } else {
     const auto base = msgbase::testing::ReadHudsonBase(base_dir);
-    if (!base || base->messages.size() != 2) std::abort();
-    for (std::size_t i = 0; i < 2; ++i) {
+    if (expected.empty() && !base) return 0;
+    if (!base || base->messages.size() != expected.size()) std::abort();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
       const auto& message = base->messages[i];
       if (message.from != "John Doe" || message.board != 1) std::abort();
       if (message.text != "\x01PID: Velmora v3.80\r" + expected[i]) std::abort();

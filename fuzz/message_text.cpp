@@ -1,6 +1,7 @@
 // The message text file the external editor leaves, read line by line as
 // the door posts it. No line may hold a line end or Ctrl-Z or be longer than
-// 255 characters, and every other byte must come out in some line.
+// 255 characters, and every other byte must come out in some line, except a
+// byte-order mark at the start of the file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     characters += line->size();
   }
   std::size_t text_bytes = 0;
-  for (std::size_t i = 0; i < size; ++i)
+  const std::size_t first =
+      platform::StartsWithByteOrderMark(std::span(data, size)) ? platform::kUtf8ByteOrderMark.size() : 0;
+  for (std::size_t i = first; i < size; ++i)
     text_bytes += data[i] != '\r' && data[i] != '\n' && data[i] != 26 ? 1 : 0;
   if (characters != text_bytes) std::abort();
   return 0;

@@ -65,6 +65,26 @@ bool ApplyDirective(std::string_view line, MessageState& state) {
   }
 }
 
+// Whether the file holds a line the message would show: one with more than
+// blanks that is not a directive. An editor that saves an empty message
+// leaves no such line (at most a byte-order mark or blank lines), and nothing
+// is posted for it; its directives still carry over to the later files. The
+// file is read again from its start afterwards.
+bool HoldsText(platform::File& file, MessageState& state, const PostingSettings& settings) {
+  MessageTextReader reader(file);
+  MessageState scanned = state;
+  bool text = false;
+  while (!text) {
+    const std::optional<std::string> line = reader.NextLine();
+    if (!line) break;
+    if (settings.read_directives && ApplyDirective(*line, scanned)) continue;
+    text = line->find_first_not_of(" \t") != std::string::npos;
+  }
+  file.Seek(0);
+  if (!text) state = scanned;
+  return text;
+}
+
 void WriteBody(MessageTextReader& reader, MessageWriter& writer, MessageState& state,
                const PostingSettings& settings) {
   const std::string program = std::string(kProgramName) + " v" + std::string(kVersion);
@@ -98,6 +118,8 @@ PostedFile PostOneFile(platform::FileSystem& files, platform::Clock& clock, cons
   if (!text.file) {
     posted.outcome = PostOutcome::kTextFileUnopened;
     posted.status = text.dos_error;
+  } else if (!HoldsText(*text.file, state, settings)) {
+    posted.outcome = PostOutcome::kEmptyText;
   } else {
     std::unique_ptr<MessageWriter> writer = CreateMessageWriter(state.base_path, files, clock);
     const int opened = writer ? writer->OpenBase() : platform::doserr::kPathNotFound;
@@ -170,6 +192,8 @@ std::string PostedFile::ConsoleMessage() const {
       return "\xFA Unable to open msg text file: " + text_file;
     case PostOutcome::kBaseUnopened:
       return "\xFA Unable to open msg base: " + base_path;
+    case PostOutcome::kEmptyText:
+      return "\xFA Empty msg text file not posted: " + text_file;
     case PostOutcome::kWritten:
       break;
   }

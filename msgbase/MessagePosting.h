@@ -53,6 +53,7 @@ enum class PostOutcome {
   kWritten,            // WriteMessage ran; status holds its result
   kTextFileUnopened,   // the text file could not be opened
   kBaseUnopened,       // no writer for the base path, or OpenBase failed (status)
+  kEmptyText,          // nothing but blank lines and directives: no message
 };
 
 struct PostedFile {
@@ -66,8 +67,8 @@ struct PostedFile {
   std::string kept_as;
 
   bool posted() const { return outcome == PostOutcome::kWritten && status == 0; }
-  // The console line for a failure ("\372 Unable to open ..."), empty after
-  // a write: write errors are not shown to the caller.
+  // The console line for a file that was not written ("\372 Unable to open
+  // ...", an empty text), empty after a write: write errors are not shown.
   std::string ConsoleMessage() const;
 };
 
@@ -88,8 +89,8 @@ std::vector<std::pair<std::string, std::string>> KeepLeftoverTextFiles(const pla
 // to the following files. on_message_written runs after every WriteMessage,
 // whatever its result (the door counts the message in EXITINFO.BBS there).
 // A posted file is erased; one that was not posted (base missing or refused,
-// lock not obtained, write failed) is kept aside, so the caller's text is not
-// lost. Directive lines "%A" (another base) and "%F" (another sender) come
+// lock not obtained, write failed, or a text without a line to show) is kept
+// aside, so the caller's text is not lost. Directive lines "%A" (another base) and "%F" (another sender) come
 // from the caller's editing session; they are consumed and have no effect, so
 // that a caller can neither choose where the door writes nor post under
 // another name.

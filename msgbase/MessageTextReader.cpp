@@ -13,17 +13,17 @@ std::optional<std::string> MessageTextReader::NextLine() {
   std::string line;
   while (true) {
     if (position_ == length_) {
-      if (!exhausted_) {
-        length_ = file_.Read(buffer_);
-        position_ = 0;
-        // An editor that saves as UTF-8 may put a byte-order mark first.
-        if (at_file_start_ && platform::StartsWithByteOrderMark(std::span(buffer_.data(), length_))) {
-          position_ = platform::kUtf8ByteOrderMark.size();
-        }
-        at_file_start_ = false;
-        exhausted_ = length_ == 0;
-      }
       if (exhausted_) break;
+      length_ = file_.Read(buffer_);
+      position_ = 0;
+      // An editor that saves as UTF-8 may put a byte-order mark first.
+      if (at_file_start_ && platform::StartsWithByteOrderMark(std::span(buffer_.data(), length_))) {
+        position_ = platform::kUtf8ByteOrderMark.size();
+      }
+      at_file_start_ = false;
+      exhausted_ = length_ == 0;
+      // The mark may be all the buffer holds: the position is checked again.
+      continue;
     }
     const std::uint8_t ch = buffer_[position_];
     if (ch == kCtrlZ) {

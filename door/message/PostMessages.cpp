@@ -22,8 +22,9 @@ void PostLeftMessages(DoorContext& door, const PostingRequest& request) {
   for (const msgbase::PostedFile& file : posted) {
     if (const std::string line = file.ConsoleMessage(); !line.empty()) Say(door, line);
     if (file.posted()) continue;
-    LogStamped(door, std::string(kLogTag) + "Message text " + file.text_file + " not posted (status " +
-                         std::to_string(file.status) + "), " +
+    const std::string why =
+        file.outcome == msgbase::PostOutcome::kEmptyText ? "empty" : "status " + std::to_string(file.status);
+    LogStamped(door, std::string(kLogTag) + "Message text " + file.text_file + " not posted (" + why + "), " +
                          (file.kept_as.empty() ? "left as it is" : "kept as " + file.kept_as));
   }
 }

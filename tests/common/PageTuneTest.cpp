@@ -101,6 +101,7 @@ TEST_F(TuneReaderTest, LineEndsAndWrapAround) {
       {"Ctrl-Z ends the text", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}},
       {"empty file", "", {""}},
       {"byte-order mark, also on the second pass", "\xEF\xBB\xBFTONE 1 2\r\n", {"TONE 1 2"}},
+      {"only a byte-order mark", "\xEF\xBB\xBF", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Display files through DoorIo: found case-blind, shown on both sides.
 
 #include <string>
+#include <vector>
 
 #include "doorio/DoorIoFixture.h"
 
@@ -23,6 +24,30 @@ TEST_F(DoorIoTest, ShowFileStopsAtCtrlZ) {
   t.WriteTextFile("ART.ANS", "art\r\n\x1aSAUCE00 metadata");
   io.ShowFile("ART.ANS");
   EXPECT_EQ(sent(), "art\r\n");
+}
+
+// An editor that saves as UTF-8 puts a byte-order mark first, also into a
+// file it saves empty.
+TEST_F(DoorIoTest, ShowFileLeavesOutAByteOrderMark) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string sent;
+  };
+  const std::vector<Case> cases = {
+      {"only the mark", "\xEF\xBB\xBF", ""},
+      {"the mark and a line", "\xEF\xBB\xBFHi\r\n", "Hi\r\n"},
+      {"a mark later on is text", "Hi\xEF\xBB\xBF", "Hi\xEF\xBB\xBF"},
+  };
+  OpenRemote();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.WriteTextFile("MARK.ASC", c.file);
+    const std::size_t before = sent().size();
+    io.ShowFile("MARK.ASC");
+    EXPECT_EQ(io.state.lastError, 0);
+    EXPECT_EQ(sent().substr(before), c.sent);
+  }
 }
 
 TEST_F(DoorIoTest, ShowFileOfAMissingFile) {

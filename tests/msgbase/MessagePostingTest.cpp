@@ -250,7 +250,6 @@ TEST_F(MessagePostingTest, HostileTextsArePostedWhole) {
       {"10000 characters in one line", std::string(10000, 'w'), long_line_text},
       {"no final CR", "one\rtwo", "one\rtwo\r"},
       {"LF line ends", "one\ntwo\n\nthree", "one\rtwo\r\rthree\r"},
-      {"empty file", "", ""},
       {"a megabyte", megabyte, megabyte_text},
   };
   for (bool jam : {false, true}) {
@@ -273,6 +272,63 @@ TEST_F(MessagePostingTest, HostileTextsArePostedWhole) {
       }
     }
   }
+}
+
+// An editor that saves an empty message leaves a file without a line to
+// show; no message is written for it, and it goes where unposted texts go.
+TEST_F(MessagePostingTest, EmptyTextsAreNotPosted) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", ""},
+      {"only a byte-order mark", "\xEF\xBB\xBF"},
+      {"a byte-order mark and a line end", "\xEF\xBB\xBF\r\n"},
+      {"blank lines", " \r\n\t\r\n\r\x1A"},
+      {"directives only", "%Snew subject\r%Tsomeone\r\r"},
+  };
+  for (bool jam : {false, true}) {
+    if (jam) UseJam();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(jam ? "JAM: " : "Hudson: ") + c.name);
+      written_ = 0;
+      WriteText("MSGTMP", c.file);
+      const auto posted = Post();
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].outcome, PostOutcome::kEmptyText);
+      EXPECT_FALSE(posted[0].posted());
+      EXPECT_EQ(posted[0].ConsoleMessage(), "\xFA Empty msg text file not posted: MSGTMP");
+      EXPECT_EQ(written_, 0);
+      EXPECT_FALSE(std::filesystem::exists(PathOf("MSGTMP")));
+      ASSERT_FALSE(posted[0].kept_as.empty());
+      const auto kept = ReadBaseFile(Dir(), posted[0].kept_as);
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(std::string(kept->begin(), kept->end()), c.file);
+      EXPECT_TRUE(jam ? JamMessages().empty() : HudsonMessages().empty());
+    }
+  }
+  // Typed in the door's own editor, a "%" line is text.
+  PostingSettings settings = PostingSettingsFrom(config_);
+  settings.read_directives = false;
+  WriteText("MSGTMP", "%Tsomeone\r");
+  const auto posted = PostMessageFiles(files_, clock_, settings, {"JOHN doe", "Need help"}, {});
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(posted[0].posted());
+}
+
+// The directives of a text that is not posted still count for the later ones.
+TEST_F(MessagePostingTest, DirectivesOfAnEmptyTextCarryOver) {
+  config_.useTearline = false;
+  WriteText("MSGTMP", "%Snew subject\r");
+  WriteText("MSGTMP2", "text\r");
+  const auto posted = Post();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].outcome, PostOutcome::kEmptyText);
+  const auto messages = HudsonMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].subject, "new subject");
+  EXPECT_EQ(messages[0].text, "\x01PID: Velmora v3.80\rtext\r");
 }
 
 TEST(BuildBasePath, FromTheConfiguration) {
@@ -331,6 +387,11 @@ TEST_F(MessageTextReaderTest, SplitsLines) {
       {"255 characters", std::string(255, 'x') + "\r", {std::string(255, 'x')}},
       {"256 characters", std::string(256, 'x') + "\r", {std::string(255, 'x'), "x"}},
       {"a leading byte-order mark is skipped", "\xEF\xBB\xBF" "a\rb\xEF\xBB\xBF\r", {"a", "b\xEF\xBB\xBF"}},
+      {"only a byte-order mark", "\xEF\xBB\xBF", {}},
+      {"a byte-order mark and one line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"a byte-order mark and a buffer of text",
+       "\xEF\xBB\xBF" + std::string(1021, 'x') + "yz",
+       {std::string(255, 'x'), std::string(255, 'x'), std::string(255, 'x'), std::string(255, 'x'), "xyz"}},
       {"over a buffer boundary", std::string(1023, '\r') + "ab\r", [] {
          std::vector<std::string> lines(1023, "");
          lines.push_back("ab");

@@ -197,23 +197,29 @@ TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
   struct Case {
     const char* name;
     std::function<void(MessageDoor&)> prepare;
+    std::string edited;  // what the editor leaves
     std::string logged;  // followed by the kept name
     std::string kept_text;
     std::optional<std::string> posted_text;
+    std::function<std::string(const MessageDoor&)> console;  // the local console's line when nothing was posted
   };
   const std::vector<Case> cases = {
       {"a leftover from an earlier call",
-       [](MessageDoor& d) { d.t.WriteTextFile("MSGTMP", "an earlier caller's text\r\n"); },
-       "Message text MSGTMP left by an earlier call kept as ", "an earlier caller's text\r\n", "my text\r"},
-      {"a damaged base", [](MessageDoor& d) { d.t.WriteTextFile("msg/msginfo.bbs", "short"); },
-       "Message text MSGTMP not posted (status 5000), kept as ", "my text\r\n", std::nullopt},
+       [](MessageDoor& d) { d.t.WriteTextFile("MSGTMP", "an earlier caller's text\r\n"); }, "my text\r\n",
+       "Message text MSGTMP left by an earlier call kept as ", "an earlier caller's text\r\n", "my text\r", {}},
+      {"a damaged base", [](MessageDoor& d) { d.t.WriteTextFile("msg/msginfo.bbs", "short"); }, "my text\r\n",
+       "Message text MSGTMP not posted (status 5000), kept as ", "my text\r\n", std::nullopt,
+       [](const MessageDoor& d) { return "\xFA Unable to open msg base: H005" + d.BaseDir() + "\\"; }},
+      {"an empty text saved as UTF-8", [](MessageDoor&) {}, "\xEF\xBB\xBF",
+       "Message text MSGTMP not posted (empty), kept as ", "\xEF\xBB\xBF", std::nullopt,
+       [](const MessageDoor&) { return std::string("\xFA Empty msg text file not posted: MSGTMP"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageDoor d;
     d.UseExternalEditor();
     c.prepare(d);
-    d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, "my text\r\n"));
+    d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, c.edited));
     EXPECT_EQ(d.Leave(0), 6);
     const std::string log = d.Log();
     const auto at = log.find(c.logged);
@@ -226,8 +232,8 @@ TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].text, kPid + *c.posted_text + kTear);
     } else {
-      EXPECT_NE(d.t.console().transcript().find("\xFA Unable to open msg base: H005" + d.BaseDir() + "\\"),
-                std::string::npos);
+      EXPECT_NE(d.t.console().transcript().find(c.console(d)), std::string::npos) << d.t.console().transcript();
+      EXPECT_TRUE(d.HudsonMessages().empty());
     }
   }
 }
