@@ -313,8 +313,12 @@ int JamWriter::AppendUnderLock() {
   const std::uint64_t text_offset = jdt_->Size();
   const std::uint64_t index_records = jdx_->Size() / jam::IndexRecordLayout::kSize;
   const std::uint64_t header_offset = jhr_->Size();
-  // JAM numbers messages from 1: a base number of 0 is taken as 1.
-  const std::uint64_t base_number = std::max<std::uint32_t>(base_header_.base_msg_num, 1);
+  // Readers number a message as the base number plus its index position, and
+  // JAM numbers from 1: an empty base whose header says 0 gets 1 there with
+  // its first message. A base with messages keeps its number, which they
+  // already follow.
+  const bool numbers_from_zero = index_records == 0 && base_header_.base_msg_num == 0;
+  const std::uint64_t base_number = numbers_from_zero ? 1 : base_header_.base_msg_num;
   // Offsets and numbers are 32 bits wide.
   if (text_offset + text_length_ > kMax32 || header_offset + jam::MessageHeaderLayout::kSize +
                                                      kSubfieldAreaSize > kMax32 ||
@@ -358,6 +362,7 @@ int JamWriter::AppendUnderLock() {
 
   ++base_header_.active_msgs;
   ++base_header_.mod_counter;
+  if (numbers_from_zero) base_header_.base_msg_num = 1;
   return status::kOk;
 }
 

@@ -255,7 +255,8 @@ TEST_F(JamWriterTest, DamagedBaseIsRefusedBeforeAnythingIsWritten) {
 
 // What healthy bases hold besides whole messages: a torn index record that no
 // header belongs to (written over), a deleted last message (its header stays,
-// its index record is FFFFFFFFh twice), a base number of 0 (taken as 1).
+// its index record is FFFFFFFFh twice), a base number of 0 (1 from the first
+// message on).
 TEST_F(JamWriterTest, HealthyOdditiesAreWrittenAfter) {
   struct Case {
     const char* name;
@@ -324,6 +325,51 @@ TEST_F(JamWriterTest, HealthyOdditiesAreWrittenAfter) {
     EXPECT_EQ(base.messages.back().text, "new\r");
     EXPECT_EQ(base.index.back().header_offset, base.messages.back().header_offset);
   }
+}
+
+std::uint32_t Le32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes.at(at + i)) << (8 * i);
+  return value;
+}
+
+// Readers take a message's number as the base number plus its index
+// position: an empty base whose header says 0 would show its first message
+// as number 0, which news gateways cannot serve. The header gets 1 with the
+// first message; a base that already numbers its messages from 0 keeps that.
+TEST_F(JamWriterTest, AnEmptyBaseWithBaseNumberZeroNumbersFromOne) {
+  std::vector<std::uint8_t> jhr(1024, 0);
+  const std::vector<std::uint8_t> start = {'J', 'A', 'M', 0, 0x34, 0x12, 0xAD, 0x2E};
+  std::copy(start.begin(), start.end(), jhr.begin());  // the base number at offset 20 stays 0
+  WriteFile("sysop.jhr", jhr);
+  WriteFile("sysop.jdt", {});
+  WriteFile("sysop.jdx", {});
+  {
+    auto writer = OpenWriter();
+    Fill(*writer, "Sysop", {"first"});
+    ASSERT_EQ(writer->WriteMessage(), 0);
+  }
+  jhr = *ReadBaseFile(Dir(), "sysop.jhr");
+  const auto jdx = *ReadBaseFile(Dir(), "sysop.jdx");
+  EXPECT_EQ(Le32At(jhr, 20), 1u);          // base number
+  EXPECT_EQ(Le32At(jhr, 1024 + 48), 1u);   // the message's number
+  ASSERT_EQ(jdx.size(), 8u);               // index position 0
+  EXPECT_EQ(Le32At(jdx, 4), 1024u);
+
+  // Another program's base whose messages are numbered from 0.
+  jhr[20] = 0;
+  jhr[1024 + 48] = 0;
+  WriteFile("sysop.jhr", jhr);
+  {
+    auto writer = OpenWriter();
+    Fill(*writer, "Sysop", {"second"});
+    ASSERT_EQ(writer->WriteMessage(), 0);
+  }
+  const JamBase base = Read();
+  EXPECT_EQ(base.base_number, 0u);
+  ASSERT_EQ(base.messages.size(), 2u);
+  EXPECT_EQ(base.messages[1].number, 1u);
+  EXPECT_EQ(base.index[1].header_offset, base.messages[1].header_offset);
 }
 
 // A message reader that scans an area leaves the header and index files of
