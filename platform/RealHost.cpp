@@ -56,7 +56,7 @@ class TerminalHost final : public RealHost {
                const RealHostOptions& options)
       : kept_scroll_lock_{env_.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"},
         keyboard_(kept_scroll_lock_),
-        waiter_(real_clock_, keyboard_),
+        waiter_(real_clock_, keyboard_, [this] { screen_.Flush(); }),
         clock_(real_clock_, screen_, waiter_),
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_),

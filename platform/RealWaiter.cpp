@@ -47,9 +47,10 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     }
     BeforeBlocking();
 
-    // Slots: the signal wake-up first, then each watched source, then the keyboards.
+    // Slots: the signal wake-ups first, then each watched source, then the keyboards.
     fds.clear();
     fds.push_back(pollfd{TerminationWaitHandle(), POLLIN, 0});
+    fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
     const std::vector<WaitSource*> watched = sources_;
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});
     for (int fd : keyboard_.WaitHandles()) fds.push_back(pollfd{fd, POLLIN, 0});
@@ -64,10 +65,14 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
       DrainWakeups(fds[0].fd);
       return;
     }
+    if (fds[1].fd >= 0 && fds[1].revents != 0) {
+      DrainWakeups(fds[1].fd);
+      on_resize_();
+    }
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {
       // A source may have been unwatched by another one's OnReadable.
-      if (fds[i + 1].revents == 0 || std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
+      if (fds[i + 2].revents == 0 || std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
       if (watched[i]->OnReadable()) input = true;
     }
     if (input) return;

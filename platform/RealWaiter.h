@@ -5,6 +5,7 @@
 // Nothing wakes the process while nothing is due.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,9 @@ class WaitableKeyboard : public Keyboard {
 
 class RealWaiter final : public Waiter {
  public:
-  RealWaiter(const Clock& clock, WaitableKeyboard& keyboard) : clock_(clock), keyboard_(keyboard) {}
+  // `on_resize` runs, within a wait, when the terminal's size has changed.
+  RealWaiter(const Clock& clock, WaitableKeyboard& keyboard, std::function<void()> on_resize = {})
+      : clock_(clock), keyboard_(keyboard), on_resize_(std::move(on_resize)) {}
 
   // Returns when a whole key waits, a watched source has input or a hang-up
   // (and says so), a termination signal arrives (once per signal), or max_ms
@@ -44,6 +47,7 @@ class RealWaiter final : public Waiter {
  private:
   const Clock& clock_;
   WaitableKeyboard& keyboard_;
+  std::function<void()> on_resize_;
   std::vector<WaitSource*> sources_;
 };
 

@@ -15,15 +15,25 @@ namespace {
 // are the process-wide facts the handlers record.
 volatile std::sig_atomic_t g_termination = 0;
 int g_wake_pipe[2] = {-1, -1};
+int g_resize_pipe[2] = {-1, -1};
+
+void WakeUp(int fd) {
+  if (fd < 0) return;
+  const char byte = 1;
+  // Full pipe: a wake-up is already pending, which is all that matters.
+  [[maybe_unused]] const auto written = write(fd, &byte, 1);
+}
 
 extern "C" void OnTerminationSignal(int) {
   const int saved_errno = errno;
   g_termination = 1;
-  if (g_wake_pipe[1] >= 0) {
-    const char byte = 1;
-    // Full pipe: a wake-up is already pending, which is all that matters.
-    [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
-  }
+  WakeUp(g_wake_pipe[1]);
+  errno = saved_errno;
+}
+
+extern "C" void OnResizeSignal(int) {
+  const int saved_errno = errno;
+  WakeUp(g_resize_pipe[1]);
   errno = saved_errno;
 }
 
@@ -31,12 +41,21 @@ void Install() {
   if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_wake_pipe[0] = g_wake_pipe[1] = -1;
   }
+  if (pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_resize_pipe[0] = g_resize_pipe[1] = -1;
+  }
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocking call returns EINTR and the program looks at the flag.
   action.sa_flags = 0;
   for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &action, nullptr);
+  // A resize interrupts nothing; curses, finding a handler, installs none of its own.
+  struct sigaction resize {};
+  resize.sa_handler = OnResizeSignal;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -53,5 +72,7 @@ void InstallTerminationHandlers() {
 bool TerminationRequested() { return g_termination != 0; }
 
 int TerminationWaitHandle() { return g_wake_pipe[0]; }
+
+int ResizeWaitHandle() { return g_resize_pipe[0]; }
 
 }  // namespace vel::platform

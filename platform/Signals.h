@@ -20,6 +20,11 @@ bool TerminationRequested();
 // before the poll); -1 before InstallTerminationHandlers.
 int TerminationWaitHandle();
 
+// A descriptor that becomes readable when the terminal's size changes
+// (SIGWINCH), so that a waiting program draws the screen for the new size at
+// once; -1 before InstallTerminationHandlers.
+int ResizeWaitHandle();
+
 // The host's Termination: the signals above.
 class SignalTermination final : public Termination {
  public:

@@ -144,8 +144,20 @@ int CursesRenderer::PairFor(int foreground, int background) {
   return pair;
 }
 
+int CursesRenderer::TopRow() { return std::max(1, kScreenHeight - LINES + 1); }
+
 void CursesRenderer::DrawRow(int y) {
-  if (y > LINES) return;
+  const int row = y - top_;
+  if (row < 0 || row >= LINES) return;
+  if (row == 0 && top_ > 2) {
+    // More than the title row is given up: the first line says so.
+    const std::string notice = " 80 x 25 needed: rows 1 to " + std::to_string(top_) + " are not shown ";
+    wattrset(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(COLS, kScreenWidth));
+    wattrset(stdscr, A_NORMAL);
+    wclrtoeol(stdscr);
+    return;
+  }
   const int width = std::min(kScreenWidth, COLS);
   const bool blink_mode = screen_.blink();
   for (int x = 1; x <= width; ++x) {
@@ -171,7 +183,7 @@ void CursesRenderer::DrawRow(int y) {
     cchar_t cc{};
     setcchar(&cc, text, attrs, 0, &pair);
     // The bottom right cell reports an error on terminals that would scroll; it is drawn all the same.
-    mvwadd_wch(stdscr, y - 1, x - 1, &cc);
+    mvwadd_wch(stdscr, row, x - 1, &cc);
   }
 }
 
@@ -185,6 +197,13 @@ void CursesRenderer::Flush() {
     clearok(curscr, TRUE);
     RedrawAll();
   }
+  // A terminal of fewer than 25 rows gives up the top ones: the status bar
+  // at the bottom stays in sight.
+  if (const int top = TopRow(); top != top_) {
+    top_ = top;
+    werase(stdscr);
+    RedrawAll();
+  }
   bool drawn = false;
   for (int y = 1; y <= kScreenHeight; ++y) {
     if (!dirty_[y]) continue;
@@ -192,8 +211,8 @@ void CursesRenderer::Flush() {
     dirty_[y] = false;
     drawn = true;
   }
-  const int cx = screen_.cursor_x() - 1, cy = screen_.cursor_y() - 1;
-  const bool show_cursor = screen_.cursor_visible() && cx < COLS && cy < LINES;
+  const int cx = screen_.cursor_x() - 1, cy = screen_.cursor_y() - top_;
+  const bool show_cursor = screen_.cursor_visible() && cx < COLS && cy >= 0 && cy < LINES;
   const State::CursorShown cursor{cx, cy, show_cursor};
   // Flush is called at every key poll; an unchanged screen costs no output.
   if (!drawn && cursor == state_->cursor) return;

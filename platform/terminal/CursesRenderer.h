@@ -3,7 +3,8 @@
 // 437 glyphs as Unicode, the PC colours in the best the terminal has
 // (direct colour, 256 colours, 16, or 8 with bold for the bright ones), the
 // blink bit as blinking or as a bright background, the cursor. Only rows the
-// screen reported as changed are drawn again.
+// screen reported as changed are drawn again. A terminal of fewer than 25
+// rows shows the bottom ones, the status bar among them.
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ class CursesRenderer {
 
   CursesRenderer(TerminalDevice& device, const Screen& screen, std::unique_ptr<State> state);
   void DrawRow(int y);
+  static int TopRow();
   int PairFor(int foreground, int background);
   static void EndAtExit(void* renderer);
 
@@ -45,6 +47,7 @@ class CursesRenderer {
   std::unique_ptr<State> state_;
   std::vector<bool> dirty_;
   bool suspended_ = false;
+  int top_ = 1;  // the screen row on the terminal's first line
 };
 
 }  // namespace vel::platform::terminal

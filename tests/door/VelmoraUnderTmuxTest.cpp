@@ -9,6 +9,7 @@
 
 #include "common/ConfigRecord.h"
 #include "door/DoorDirectory.h"
+#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TmuxPane.h"
 
@@ -87,6 +88,35 @@ TEST_F(VelmoraUnderTmux, TheChatScreenHasItsFramesWithoutALocale) {
     pane.Keys("Escape");
     EXPECT_EQ(pane.WaitForExit(), 0);
   }
+}
+
+// The default terminal of most terminal programs (and of tmux) has 24 rows:
+// the door gives up its title row and keeps the status bar; a smaller one
+// says on its first line what is not shown; a resize is followed at once.
+TEST_F(VelmoraUnderTmux, AShortTerminalKeepsTheStatusBar) {
+  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
+  vel::platform::testing::TmuxPane pane(build_ + "/door/Velmora /L /F",
+                                        {.rows = 24, .dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+  auto row = [&pane](int n) {
+    const std::string text = pane.Text();
+    std::size_t from = 0;
+    for (int i = 1; i < n && from != std::string::npos; ++i) from = text.find('\n', from) + 1;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+  EXPECT_NE(row(24).find("Remote User"), std::string::npos) << pane.Text();
+  EXPECT_NE(row(1).find("[System Operator]"), std::string::npos) << pane.Text();
+
+  vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 20"));
+  ASSERT_TRUE(pane.WaitFor("80 x 25 needed: rows 1 to 6 are not shown")) << pane.Text();
+  EXPECT_NE(row(20).find("F1 Help"), std::string::npos) << pane.Text();
+
+  vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 25"));
+  ASSERT_TRUE(pane.WaitFor("Velmora v3.80")) << pane.Text();
+  EXPECT_NE(row(2).find("[System Operator]"), std::string::npos) << pane.Text();
+  EXPECT_NE(row(25).find("F1 Help"), std::string::npos) << pane.Text();
+  pane.Keys("Escape");
+  EXPECT_EQ(pane.WaitForExit(), 0);
 }
 
 TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
