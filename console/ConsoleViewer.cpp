@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/comm/Utf8Codec.h"
 #include "platform/console/ConsoleSocket.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::console {
 namespace {
@@ -64,14 +64,10 @@ std::string ListNodes(const platform::FileSystem& files, const std::string& dire
       out += "no answer\n";
       continue;
     }
-    // The door keeps names in code page 437; a listing is UTF-8 text.
+    // The door keeps names in code page 437; a listing is UTF-8 text, and
+    // a name chosen with escape sequences in it shows them as glyphs.
     const auto& name = hello->caller_name;
-    if (name.empty()) {
-      out += "no caller yet";
-    } else {
-      platform::comm::Utf8Codec().Encode(
-          std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()), out);
-    }
+    out += name.empty() ? "no caller yet" : platform::terminal::Cp437TerminalText(name);
     if (hello->page_waiting) out += ", paging the SysOp";
     if (hello->shell_running) out += ", the SysOp in a shell";
     out += "\n";

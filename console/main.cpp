@@ -9,6 +9,7 @@
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"
 #include "platform/sound/SpeakerSelection.h"
+#include "platform/terminal/TerminalText.h"
 
 int main(int argc, char** argv) {
   vel::platform::RealClock sound_clock;
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr, options);
     code = vel::console::RunConsole(real->host(), real->own_pass_through(), args, message);
   }
-  // After the terminal is back to its own state.
-  std::cout << message;
+  // After the terminal is back to its own state; a path or a setting named
+  // in the message cannot act on the terminal.
+  std::cout << vel::platform::terminal::Utf8TerminalLines(message);
   return code;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/RunTimeError.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::door {
 namespace {
@@ -78,9 +79,12 @@ void ActivityLog::LogStamped(std::string_view text) {
 }
 
 // Other nodes and the BBS append to the same log between our lines; the file
-// is open for appending, so a line never lands on one of theirs.
+// is open for appending, so a line never lands on one of theirs. A control
+// code in a caller's name or reason is written as "?": a CR LF of his would
+// forge a line of its own, an escape sequence would act on the terminal of
+// whoever types the log. The code page's printable bytes stay as they are.
 void ActivityLog::LogLine(std::string_view text) {
-  if (file_) WriteLineTo(*file_, text);
+  if (file_) WriteLineTo(*file_, platform::terminal::Cp437WithoutControls(text));
 }
 
 }  // namespace vel::door

@@ -5,6 +5,7 @@
 #include "platform/PosixProcessRunner.h"
 #include "platform/comm/LoopbackListener.h"
 #include "platform/comm/Utf8Codec.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::tools {
 namespace {
@@ -63,7 +64,7 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
   std::string why_not;
   const auto listener = platform::comm::LoopbackListener::Listen(options.tcp_port, why_not);
   if (!listener) {
-    log << why_not << "\n";
+    log << platform::terminal::Utf8TerminalText(why_not) << "\n";
     return 1;
   }
   log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
@@ -71,12 +72,12 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
   while (true) {
     const platform::comm::AcceptedSocket caller = listener->Accept(why_not);
     if (!caller.valid()) {
-      log << why_not << "\n";
+      log << platform::terminal::Utf8TerminalText(why_not) << "\n";
       return 1;
     }
     caller.Send(std::string_view(kNegotiation, sizeof kNegotiation));
     if (!WriteDoor32(options, caller.handle())) {
-      log << "cannot write " << options.node_dir << "/door32.sys\n";
+      log << "cannot write " << platform::terminal::Utf8TerminalText(options.node_dir) << "/door32.sys\n";
       return 1;
     }
     // Flushed before the door writes to the same output, so a log file of

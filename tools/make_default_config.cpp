@@ -9,6 +9,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
+#include "platform/terminal/TerminalText.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
   const vel::platform::ProcessEnvironment env;
   const vel::platform::FileSystem files(argv[1], env);
   if (files.Exists(vel::kConfigFileName)) {
-    std::cerr << files.HostPath(vel::kConfigFileName) << " exists; left as it is\n";
+    std::cerr << vel::platform::terminal::Utf8TerminalText(files.HostPath(vel::kConfigFileName))
+              << " exists; left as it is\n";
     return 1;
   }
   try {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     vel::WriteConfigRecordTo(file, vel::DefaultConfigRecord());
     file.Commit();
   } catch (const vel::platform::RunTimeError& e) {
-    std::cerr << "Runtime error " << e.code() << ": " << e.what() << "\n";
+    std::cerr << "Runtime error " << e.code() << ": " << vel::platform::terminal::Utf8TerminalText(e.what())
+              << "\n";
     return e.code();
   }
   return 0;

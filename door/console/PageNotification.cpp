@@ -1,11 +1,10 @@
 #include "door/console/PageNotification.h"
 
 #include <cstdint>
-#include <span>
 
 #include "door/DoorContext.h"
 #include "platform/RunTimeError.h"
-#include "platform/comm/Utf8Codec.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::door {
 namespace {
@@ -13,15 +12,6 @@ namespace {
 constexpr std::string_view kVariable = "VELMORA_PAGE_NOTIFY";
 constexpr std::string_view kFileName = "PageNotify.Cmd";
 constexpr std::size_t kLongestCommand = 1024;
-
-// The hook is a program of this system, which reads text as UTF-8; the
-// door keeps the caller's name and reason in code page 437.
-std::string Utf8(std::string_view cp437) {
-  std::string utf8;
-  platform::comm::Utf8Codec().Encode(
-      std::span(reinterpret_cast<const std::uint8_t*>(cp437.data()), cp437.size()), utf8);
-  return utf8;
-}
 
 }  // namespace
 
@@ -71,8 +61,11 @@ void NotifyPage(DoorContext& door) {
   auto argv = SplitNotificationCommand(*command);
   if (argv.empty()) return;
   argv.push_back(std::to_string(door.state.caller.nodeNumber));
-  argv.push_back(Utf8(door.state.caller.fullName.str()));
-  argv.push_back(Utf8(door.state.pageReason.str()));
+  // The hook is a program of this system, which reads text as UTF-8 and
+  // may well show it on a terminal; the door keeps the caller's name and
+  // reason in code page 437, control codes and all.
+  argv.push_back(platform::terminal::Cp437TerminalText(door.state.caller.fullName.str()));
+  argv.push_back(platform::terminal::Cp437TerminalText(door.state.pageReason.str()));
   if (!door.host.launcher.Launch(argv)) {
     LogStamped(door, std::string(kLogTag) + "Page notification could not be started: " + argv.front());
   }

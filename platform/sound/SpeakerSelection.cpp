@@ -7,6 +7,7 @@
 #include "platform/sound/PcSpeakerDevice.h"
 #include "platform/sound/PortAudioSpeaker.h"
 #include "platform/sound/WavSpeaker.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::platform {
 
@@ -14,8 +15,13 @@ namespace {
 
 constexpr std::string_view kWavPrefix = "wav:";
 
+// The setting and the system's reasons (a path among them) are outside text.
+void Say(std::ostream& errors, const std::string& text) {
+  errors << terminal::Utf8TerminalText(text) << std::endl;
+}
+
 std::unique_ptr<Speaker> Silent(std::ostream& errors, const std::string& setting, const std::string& why_not) {
-  errors << kSoundVariable << "=" << setting << ": " << why_not << "; playing without sound." << std::endl;
+  Say(errors, std::string(kSoundVariable) + "=" + setting + ": " + why_not + "; playing without sound.");
   return std::make_unique<SilentSpeaker>();
 }
 
@@ -60,8 +66,8 @@ std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, cons
     std::string why_no_speaker;
     if (auto speaker = sound::PcSpeakerDevice::Open(why_no_speaker)) return speaker;
     if (auto speaker = sound::PortAudioSpeaker::Open(why_not)) return speaker;
-    errors << "No sound output: " << why_no_speaker << ", " << why_not << ". Set " << kSoundVariable
-           << " to pcspkr, portaudio, wav:FILE or none to choose one." << std::endl;
+    Say(errors, "No sound output: " + why_no_speaker + ", " + why_not + ". Set " +
+                    std::string(kSoundVariable) + " to pcspkr, portaudio, wav:FILE or none to choose one.");
     return std::make_unique<SilentSpeaker>();
   }
   if (setting == "none") return std::make_unique<SilentSpeaker>();

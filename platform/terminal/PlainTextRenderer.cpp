@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "platform/Environment.h"
-#include "platform/terminal/Cp437.h"
 #include "platform/terminal/TerminalDevice.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::platform::terminal {
 namespace {
@@ -62,9 +62,7 @@ void PlainTextRenderer::OnTeletype(std::uint8_t ch, std::uint8_t) {
 }
 
 void PlainTextRenderer::EmitLine(bool line_end) {
-  std::string out;
-  out.reserve(line_.size() + 1);
-  for (char c : line_) AppendUtf8(out, Cp437Glyph(static_cast<std::uint8_t>(c)));
+  std::string out = Cp437TerminalText(line_);
   if (line_end) out += '\n';
   line_.clear();
   column_ = 0;

@@ -1,9 +1,9 @@
 #include "platform/terminal/TerminalRenderer.h"
 
-#include "platform/terminal/Cp437.h"
 #include "platform/terminal/Cp437Substitutes.h"
 #include "platform/terminal/CursesRenderer.h"
 #include "platform/terminal/TerminalDevice.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::platform::terminal {
 
@@ -93,17 +93,14 @@ std::string TerminalRenderer::term() const { return device_.term(); }
 int TerminalRenderer::input_fd() const { return device_.input_fd(); }
 int TerminalRenderer::output_fd() const { return device_.output_fd(); }
 
+// The announcement comes from the door (over a console's socket, too): its
+// control codes never act on this terminal.
 void TerminalRenderer::Announce(std::string_view text) {
   std::string bytes;
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte < 0x80) {
-      bytes += c;
-    } else if (device_.utf8()) {
-      AppendUtf8(bytes, Cp437Glyph(byte));
-    } else {
-      AppendInLocale(bytes, byte);
-    }
+  if (device_.utf8()) {
+    bytes = Cp437TerminalText(text);
+  } else {
+    for (const char c : text) AppendInLocale(bytes, static_cast<std::uint8_t>(c));
   }
   device_.Write(bytes + "\r\n");
 }

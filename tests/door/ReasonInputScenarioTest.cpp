@@ -105,7 +105,8 @@ TEST(ReasonInput, ABellFromTheCallerRingsWithoutMovingTheCursor) {
   p.host().Pause(3000);
   p.host().keyboard().Type("C").Key(27);
   EXPECT_EQ(p.Run(), 0);
-  EXPECT_EQ(ReasonLogged(p), "ab\ac");
+  // The reason keeps its bell; the log, a text the SysOp types out, shows it as "?".
+  EXPECT_EQ(ReasonLogged(p), "ab?c");
   EXPECT_EQ(typed.local.RowText(10).substr(0, 3), "ab\xFA");
   EXPECT_NE(typed.sent.find("ab\a\a"), std::string::npos);
 }

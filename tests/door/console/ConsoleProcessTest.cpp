@@ -17,6 +17,7 @@
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TcpCaller.h"
+#include "platform/testing/TerminalControls.h"
 #include "platform/testing/TmuxPane.h"
 
 namespace vel::door::testing {
@@ -92,6 +93,15 @@ class ConsoleProcess : public ::testing::Test {
     console->Type("C");
     ASSERT_TRUE(console->WaitUntilGone("(C/1/2/3) = Chat")) << console->Text();
   }
+  // A caller the door host names (a shell word) pages with the reason "Hallo".
+  void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name) {
+    const int port = platform::testing::FreeLoopbackPort();
+    StartHeadlessDoor(port, "--name " + name);
+    ASSERT_TRUE(caller.Connect(port));
+    ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+    caller.Send("Hallo\r");
+    ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+  }
   std::string WaitForExitCode() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (std::chrono::steady_clock::now() < give_up) {
@@ -151,19 +161,55 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
 // the drop file holds it in the door's code page, and the listing and the
 // notification show it as it was typed.
 TEST_F(ConsoleProcess, ACallersNameBeyondAsciiComesBackAsTyped) {
-  const int port = platform::testing::FreeLoopbackPort();
-  StartHeadlessDoor(port, "--name 'J\u00FCrgen Gro\u00DF'");
   platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_TRUE(caller.Connect(port));
-  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
-  caller.Send("Hallo\r");
-  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(caller, "'J\u00FCrgen Gro\u00DF'"));
   EXPECT_NE(dir_.Read("door32.sys").find("J\x81rgen Gro\xE1\r\n"), std::string::npos);
   const std::string listing = ShellOutput(ConsoleCommand("--list"));
   EXPECT_NE(listing.find("Node 1: J\u00FCrgen Gro\u00DF, paging the SysOp"), std::string::npos) << listing;
   EXPECT_EQ(dir_.Read("notify.args"), "1\nJ\u00FCrgen Gro\u00DF\nHallo\n");
   caller.Hang();
   EXPECT_EQ(WaitForExitCode(), "7\n");
+}
+
+// A caller who chose a name to act on the SysOp's terminal (set its title,
+// write its clipboard, make it type an answer into his shell), with a code
+// page 437 letter that is a C1 control in Latin-1: the listing and the
+// notification show the glyphs the PC drew, and nothing a terminal acts on.
+TEST_F(ConsoleProcess, ANameWithEscapeSequencesReachesNoTerminalRaw) {
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(
+      caller, "\"$(printf 'Eve \\033]0;x\\007\\033]52;c;dg==\\007\\033[6n\\302\\242')\""));
+  ASSERT_NE(dir_.Read("door32.sys").find("Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\x9B\r\n"),
+            std::string::npos);
+
+  const std::string shown = "Eve \u2190]0;x\u2022\u2190]52;c;dg==\u2022\u2190[6n\u00A2";
+  const std::string listing = ShellOutput(ConsoleCommand("--list"));
+  EXPECT_NE(listing.find("Node 1: " + shown + ", paging the SysOp\n"), std::string::npos) << listing;
+  EXPECT_EQ(platform::testing::FirstTerminalControl(listing), std::nullopt) << listing;
+  const std::string arguments = dir_.Read("notify.args");
+  EXPECT_EQ(arguments, "1\n" + shown + "\nHallo\n");
+  EXPECT_EQ(platform::testing::FirstTerminalControl(arguments), std::nullopt) << arguments;
+  caller.Hang();
+  EXPECT_EQ(WaitForExitCode(), "7\n");
+  EXPECT_NE(dir_.Read("VELMORA.LOG").find(" Vel\xFE Eve ?]0;x??]52;c;dg==??[6n\x9B paged the SysOp\r\n"),
+            std::string::npos);
+}
+
+// The socket's directory comes from the SysOp's settings; a control byte in
+// it is shown as \xHH, so he sees which byte it is and his terminal is not
+// acted on.
+TEST(ConsoleMessages, APathWithControlBytesIsShownEscaped) {
+  const std::string console = platform::testing::BuiltProgram("console/velmora-console");
+  if (console.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+  const std::string dir = "/nonexistent/run\x1B]0;x\x07\x1B[6n\x9B";
+  for (const std::string arg : {"--list", "3"}) {
+    SCOPED_TRACE(arg);
+    const auto run = platform::testing::RunProgram({console, {arg}, "", {{"VELMORA_CONSOLE_DIR", dir}}}, kWaitMs);
+    ASSERT_TRUE(run.ended);
+    const std::string text = run.output + run.errors;
+    EXPECT_NE(text.find("/nonexistent/run\\x1B]0;x\\x07\\x1B[6n\\x9B"), std::string::npos) << text;
+    EXPECT_EQ(platform::testing::FirstTerminalControl(text), std::nullopt) << text;
+  }
 }
 
 TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {

@@ -7,6 +7,7 @@
 #include "door/PagingScenario.h"
 #include "door/console/PageNotification.h"
 #include "platform/console/ConsoleSocket.h"
+#include "platform/testing/TerminalControls.h"
 
 namespace vel::door::testing {
 namespace {
@@ -85,6 +86,46 @@ TEST(PageNotification, TheReasonReachesTheCommandAsUtf8) {
   p.Run();
   ASSERT_EQ(p.host().launcher().launched().size(), 1u);
   EXPECT_EQ(p.host().launcher().launched()[0].back(), "Grüße aus Köln");
+}
+
+// A name chosen at sign-up to act on the SysOp's terminal (set its title,
+// write its clipboard, make it type an answer into his shell) and a reason
+// with a bell in it: the hook gets them as the glyphs the PC showed, and the
+// log, a code page 437 text, keeps the printable bytes and shows each
+// control code as "?".
+TEST(PageNotification, ANameWithEscapeSequencesReachesTheHookAndTheLogDisarmed) {
+  PagingScenario p;
+  p.s.WriteDorinfo("", "EVE", "\x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\x9B");
+  p.host().env().Set("VELMORA_PAGE_NOTIFY", "page-hook");
+  p.CallerTypes("Ring\x07 ring\r");
+  p.host().Pause(5000);
+  p.host().keyboard().Type("C").Key(27);
+  EXPECT_EQ(p.Run(), 0);
+
+  ASSERT_EQ(p.host().launcher().launched().size(), 1u);
+  const auto& argv = p.host().launcher().launched()[0];
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[2], "Eve \u2190]0;x\u2022\u2190]52;c;dg==\u2022\u2190[6n\u00A2");
+  EXPECT_EQ(argv[3], "Ring\u2022 ring");
+  for (const auto& arg : argv) {
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(platform::testing::FirstTerminalControl(arg), std::nullopt);
+  }
+
+  const std::string name = "Eve ?]0;x??]52;c;dg==??[6n\x9B";
+  const auto log = p.EventLog();
+  for (const std::string& line :
+       {"> stamp Vel\xFE " + name + " entered this reason for chat:", std::string(": Ring? ring"),
+        "> stamp Vel\xFE " + name + " paged the SysOp", "> stamp VEL- " + name + " exited Velmora"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), 1);
+  }
+  for (const auto& line : log) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(std::count_if(line.begin(), line.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+              0);
+  }
 }
 
 TEST(PageNotification, ACommandFromTheFileBesideTheConfigurationThatCannotStartLeavesThePageAlone) {

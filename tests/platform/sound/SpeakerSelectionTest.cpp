@@ -30,6 +30,9 @@ TEST(SpeakerSelectionTest, ChoicesThatDoNotDependOnTheMachine) {
       {"wav:" + dir.path() + "/missing/tune.wav", false, "cannot create"},
       {"beeper", false, "VELMORA_SOUND=beeper: unknown output"},
       {"NONE", false, "unknown output"},
+      // A setting or path with an escape sequence is shown escaped, never acts on the terminal.
+      {"beeper\x1B]0;x\x07", false, "VELMORA_SOUND=beeper\\x1B]0;x\\x07: unknown output"},
+      {"wav:" + dir.path() + "/missing\x1B[6n/tune.wav", false, "missing\\x1B[6n/tune.wav: No such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
