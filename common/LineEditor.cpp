@@ -47,6 +47,11 @@ class FieldView {
 
 EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
                    const LineEditorField& field) {
+  return LineEditor(screen, [&] { return ReadLocalKey(keyboard, waiter); }, text, field);
+}
+
+EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::string& text,
+                   const LineEditorField& field) {
   FieldView view(screen, field);
   std::string edited = text;
   view.Fill(0, field.maximum);
@@ -56,7 +61,7 @@ EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platf
 
   EditEnd end = EditEnd::kEscape;
   for (;;) {
-    const std::uint8_t key = ReadLocalKey(keyboard, waiter);
+    const std::uint8_t key = next_key();
     if (key == kEnter) {
       end = EditEnd::kEnter;
       break;
@@ -79,7 +84,7 @@ EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platf
       edited.clear();
       pos = 0;
     } else if (key == 0) {
-      switch (ReadLocalKey(keyboard, waiter)) {
+      switch (next_key()) {
         case platform::scan::kLeft:
           if (pos > 0) --pos;
           break;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Keyboard.h"
@@ -26,6 +27,15 @@ enum class EditEnd { kEnter, kEscape };
 // leaves it as it was. Either way the background ends black. A text already
 // longer than the maximum is shown whole and can only be shortened.
 EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
+                   const LineEditorField& field);
+
+// Where the editor's keys come from: the next code of the local keyboard, an
+// extended key as 0 and then its scan code. A program whose key waits watch
+// more than the keyboard (the door's caller's line and the BBS's end
+// request) gives its own; it may end the edit by throwing, and `text` then
+// stays as it was.
+using NextLocalKey = std::function<std::uint8_t()>;
+EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::string& text,
                    const LineEditorField& field);
 
 }  // namespace vel

@@ -136,9 +136,13 @@ void EndTimeExpired(DoorContext& door) {
 }
 
 void CheckCarrier(DoorContext& door) {
-  const auto& caller = door.state.caller;
-  if (door.state.localMode || caller.portText == "COM0") return;
-  if (!door.io.PortCarrier(caller.commPort)) EndCarrierLost(door);
+  // The BBS asking the door to end (SIGTERM, SIGHUP) counts also where there
+  // is no carrier to test: a local session or a local port.
+  if (door.host.termination.Requested()) EndCarrierLost(door);
+  // A local session and a local port have no line, and the port answers
+  // "carrier" for them; a line handed over (standard I/O, a socket) is
+  // tested whatever port the drop file named.
+  if (!door.io.PortCarrier(door.state.caller.commPort)) EndCarrierLost(door);
 }
 
 void RingCallerBell(DoorContext& door) {

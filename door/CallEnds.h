@@ -21,9 +21,10 @@ struct DoorContext;
 // The caller's time is used up: exit 9 (the same code as the watchdog).
 [[noreturn]] void EndTimeExpired(DoorContext& door);
 
-// The carrier test of every wait: a remote caller whose carrier is gone (or
-// whose BBS asked the door to end) ends the call with EndCarrierLost. Never
-// in local mode or on COM0.
+// The carrier test of every wait: a caller whose carrier is gone, or a BBS
+// that asked the door to end (also in a local session), ends the call with
+// EndCarrierLost. A local session or a local port without a line handed over
+// has no carrier to lose.
 void CheckCarrier(DoorContext& door);
 
 // Ctrl-G: bells to the caller; in local mode, with allowCtrlGBeep and the

@@ -1,5 +1,6 @@
 #include "door/chat/ChatWait.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,19 @@ std::int64_t MsToNextMinute(const platform::LocalTime& t) {
 
 std::uint8_t Attr(std::int16_t foreground, std::int16_t background) {
   return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+}
+
+// True when the key waited for is there; else blocks until input arrives or
+// max_ms pass.
+bool KeyArrivedElseBlock(DoorContext& door, WaitFor what, std::int64_t max_ms) {
+  const bool remote = door.io.RemoteWaiting();
+  if (door.host.keyboard.KeyPressed() || (what == WaitFor::kEitherSide && remote)) return true;
+  if (remote) {
+    door.host.clock.SleepMs(std::min(kHeldBackPollMs, max_ms));
+  } else {
+    door.io.ReleaseTimeSlice(max_ms);
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,22 +80,24 @@ bool ChatWait(DoorContext& door, WaitFor what) {
   bool ticked = false;
   while (true) {
     CheckCarrier(door);
-    // The BBS asking the door to end (SIGTERM, SIGHUP) ends the call like a
-    // lost carrier, also in local mode, where there is no carrier to test.
-    door.io.CheckCarrier();
     ticked = MinuteTick(door) || ticked;
-    const bool remote = door.io.RemoteWaiting();
-    if (door.host.keyboard.KeyPressed() || (what == WaitFor::kEitherSide && remote)) break;
-    if (remote) {
-      door.host.clock.SleepMs(kHeldBackPollMs);
-    } else {
-      door.io.ReleaseTimeSlice(MsToNextMinute(door.host.clock.Now()));
-    }
+    if (KeyArrivedElseBlock(door, what, MsToNextMinute(door.host.clock.Now()))) break;
   }
   // Every colour request reaches the caller as a sequence; the background
   // is sent only when something left it other than black.
   if (door.io.state.lastBackground != 0) door.io.SetBackground(0);
   return ticked;
+}
+
+void WaitForSysopKey(DoorContext& door) {
+  do {
+    CheckCarrier(door);
+  } while (!KeyArrivedElseBlock(door, WaitFor::kLocalKey, doorio::DoorIo::kIdleWaitMs));
+}
+
+std::uint8_t ReadSysopKey(DoorContext& door) {
+  WaitForSysopKey(door);
+  return door.host.keyboard.ReadKey();
 }
 
 std::uint8_t WaitKeyFromEitherSide(DoorContext& door) {

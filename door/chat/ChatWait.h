@@ -18,6 +18,16 @@ enum class WaitFor { kEitherSide, kLocalKey };
 // may have changed).
 bool ChatWait(DoorContext& door, WaitFor what);
 
+// Until a SysOp's key waits, for a tool or box open over the chat: every
+// pass runs the carrier test (a lost carrier or the BBS's end request ends
+// the call, exit 7) and the wait blocks in the host's waiter, never
+// spinning, also while the caller's bytes wait unread for the chat. No
+// minute tick: it would draw over the tool.
+void WaitForSysopKey(DoorContext& door);
+// The key WaitForSysopKey waited for: an extended key gives 0, and its scan
+// code comes at the next call.
+std::uint8_t ReadSysopKey(DoorContext& door);
+
 // A key from either side (the SysOp's first), after ChatWait; an extended
 // local key gives 0 and its scan code is dropped.
 std::uint8_t WaitKeyFromEitherSide(DoorContext& door);

@@ -8,6 +8,7 @@
 #include "door/DoorContext.h"
 #include "door/SysopTools.h"
 #include "door/TextCodes.h"
+#include "door/chat/ChatWait.h"
 #include "door/tools/ExternalPrograms.h"
 #include "door/tools/ToolScreen.h"
 
@@ -21,12 +22,13 @@ bool UtilityInstalled(const DoorContext& door) {
   return !words.empty() && FindProgram(words.front(), door.host.files, door.host.env).has_value();
 }
 
-// Y or N from the local keyboard (case ignored).
+// Y or N from the local keyboard (case ignored); a hang-up or the BBS's end
+// request meanwhile ends the call.
 bool AnswerIsYes(DoorContext& door) {
   for (;;) {
-    const std::uint8_t key = ReadLocalKey(door.host.keyboard, door.host.waiter);
+    const std::uint8_t key = chat::ReadSysopKey(door);
     if (key == 0) {
-      ReadLocalKey(door.host.keyboard, door.host.waiter);  // the scan code of an extended key
+      chat::ReadSysopKey(door);  // the scan code of an extended key
       continue;
     }
     const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key)))[0]);

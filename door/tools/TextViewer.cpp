@@ -11,6 +11,7 @@
 #include "door/DoorContext.h"
 #include "door/SysopTools.h"
 #include "door/TextCodes.h"
+#include "door/chat/ChatWait.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {
@@ -44,7 +45,8 @@ std::string AskFileName(DoorContext& door) {
   field.text_colour = 16;  // black (bit 7 set: the bright white of the field)
   field.fill_colour = 17;  // blue
   std::string name;
-  if (LineEditor(screen, door.host.keyboard, door.host.waiter, name, field) != EditEnd::kEnter) return {};
+  // A hang-up or the BBS's end request while the SysOp types ends the call.
+  if (LineEditor(screen, [&] { return chat::ReadSysopKey(door); }, name, field) != EditEnd::kEnter) return {};
   return name;
 }
 

@@ -15,6 +15,7 @@
 #include "door/ExitInfoRecord.h"
 #include "door/SysopTools.h"
 #include "door/TextCodes.h"
+#include "door/chat/ChatWait.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {
@@ -137,11 +138,12 @@ class UserEditor {
   const ExitInfoRecord& record() const { return record_; }
 
  private:
-  // Upper-cased; an extended key counts as no key (0).
+  // Upper-cased; an extended key counts as no key (0). Like every key wait
+  // of the editor, it ends the call on a hang-up or the BBS's end request.
   std::uint8_t ReadKey() {
-    const std::uint8_t key = ReadLocalKey(door_.host.keyboard, door_.host.waiter);
+    const std::uint8_t key = chat::ReadSysopKey(door_);
     if (key == 0) {
-      ReadLocalKey(door_.host.keyboard, door_.host.waiter);
+      chat::ReadSysopKey(door_);
       return 0;
     }
     return static_cast<std::uint8_t>(UpperCaseAscii(std::string(1, static_cast<char>(key)))[0]);
@@ -198,7 +200,7 @@ class UserEditor {
     field.text_colour = kValueForeground;
     field.fill_colour = kFillForeground;
     field.echo = echo;
-    return LineEditor(screen_, door_.host.keyboard, door_.host.waiter, text, field) == EditEnd::kEnter;
+    return LineEditor(screen_, [this] { return chat::ReadSysopKey(door_); }, text, field) == EditEnd::kEnter;
   }
 
   // ---- main screen
@@ -473,8 +475,8 @@ bool SaveWanted(DoorContext& door) {
   const std::string question = "      Save Changes? : ";
   screen.PutText(27, 14, question, kPromptAttr);
   screen.GotoXY(27 + static_cast<int>(question.size()), 14);
-  const std::uint8_t key = ReadLocalKey(door.host.keyboard, door.host.waiter);
-  if (key == 0) ReadLocalKey(door.host.keyboard, door.host.waiter);
+  const std::uint8_t key = chat::ReadSysopKey(door);
+  if (key == 0) chat::ReadSysopKey(door);
   return key == 'Y' || key == 'y';
 }
 
