@@ -21,7 +21,8 @@ std::array<std::uint8_t, Size> ReadFileRecord(platform::File& file, std::size_t 
   std::array<std::uint8_t, Size> bytes{};
   file.Seek(static_cast<std::uint64_t>(index) * Size);
   if (file.Read(bytes) != Size) {
-    throw platform::RunTimeError(platform::doserr::kDiskReadError, "record past the end of " + file.host_path());
+    throw platform::RunTimeError(platform::doserr::kDiskReadError,
+                                 "record past the end of " + file.host_path());
   }
   return bytes;
 }
@@ -29,7 +30,8 @@ std::array<std::uint8_t, Size> ReadFileRecord(platform::File& file, std::size_t 
 // The whole records from the start of the file, at most max_count; a partial
 // record at the end is left unread.
 template <std::size_t Size>
-std::vector<std::array<std::uint8_t, Size>> ReadWholeFileRecords(platform::File& file, std::size_t max_count) {
+std::vector<std::array<std::uint8_t, Size>> ReadWholeFileRecords(platform::File& file,
+                                                                 std::size_t max_count) {
   const std::uint64_t whole = file.Size() / Size;
   const std::size_t count = whole < max_count ? static_cast<std::size_t>(whole) : max_count;
   std::vector<std::array<std::uint8_t, Size>> records;
@@ -64,10 +66,40 @@ struct RecordFileOf {
     for (const auto& bytes : ReadWholeFileRecords<Size>(file, Count)) out.push_back(Decode(bytes));
     return out;
   }
-  static Record ReadAt(platform::File& file, std::size_t index) { return Decode(ReadFileRecord<Size>(file, index)); }
+  static Record ReadAt(platform::File& file, std::size_t index) {
+    return Decode(ReadFileRecord<Size>(file, index));
+  }
   static void WriteAt(platform::File& file, std::size_t index, const Record& record) {
     WriteFileRecord(file, index, Encode(record));
   }
+};
+
+// The lock every writer of a shared record file (Macro.Cfg, NoPage.Cfg)
+// takes while it writes: the bytes of records first .. first + count - 1,
+// taken once as one region when made, given back when it goes. Nobody holds
+// it for longer than one writer's change of those records, so that another
+// node finding it taken tries another record or again a moment later.
+// Readers take no lock.
+class RecordLock {
+ public:
+  RecordLock(platform::File& file, std::size_t record_size, std::size_t first, std::size_t count = 1)
+      : file_(file),
+        offset_(static_cast<std::uint64_t>(first) * record_size),
+        length_(static_cast<std::uint64_t>(count) * record_size),
+        held_(file.LockRegion(offset_, length_) == 0) {}
+  ~RecordLock() {
+    if (held_) file_.UnlockRegion(offset_, length_);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  // False when another holder has any of the bytes locked.
+  bool held() const { return held_; }
+
+ private:
+  platform::File& file_;
+  std::uint64_t offset_;
+  std::uint64_t length_;
+  bool held_;
 };
 
 // The identification text a record of the suite's files begins with:

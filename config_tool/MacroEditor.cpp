@@ -9,6 +9,7 @@
 #include "common/NameChecksum.h"
 #include "common/ProductInfo.h"
 #include "config_tool/FileMenu.h"
+#include "config_tool/HeldRecords.h"
 #include "config_tool/MacroFile.h"
 
 namespace vel::config_tool {
@@ -143,11 +144,21 @@ void EditPage(Utility& utility, int page) {
     row = PickList(utility, row, rows, ListPlace{3, 2, 3, 75});
     if (row == 0) return;
     const std::size_t index = static_cast<std::size_t>(first + row - 1);
-    const std::optional<MacroEntry> edited = EditEntry(utility, entries[index], row);
-    if (!edited) continue;
-    if (const SaveResult saved = SaveMacroEntry(utility.files(), index, *edited); !saved.saved) {
-      ReportFailedSave(utility, kMacroFileName, saved.problem);
+    // Held from here until it is written: a door defining a macro meanwhile takes another record.
+    HeldRecords held(utility.files(), utility.host().clock, kMacroFileName, kMacroRecordSize, index);
+    if (!held.held()) {
+      ReportFailedSave(utility, kMacroFileName, held.problem());
+      continue;
     }
+    const MacroEntry current = ReadMacroEntryAt(held.file(), index);
+    if (current != entries[index]) {
+      screen.PutText(3, row + 1, RowText(current), attr::kItem);
+      Shadow(screen, row + 1, 3, 1, 75, attr::kHighlight);
+    }
+    const std::optional<MacroEntry> edited = EditEntry(utility, current, row);
+    if (!edited) continue;
+    WriteMacroEntryAt(held.file(), index, *edited);
+    held.file().Commit();
   }
 }
 
@@ -178,7 +189,7 @@ AfterItem SortMacros(Utility& utility) {
   Screen& screen = utility.screen();
   TitledEditBox(screen, "Macro Sort", EditBoxWidth::kWide);
   WriteAt(screen, 6, 14, "       Sorting " + std::string(kProgramName) + " MACRO.CFG, Please Wait .. ");
-  const SaveResult saved = SaveMacroFile(utility.files(), SortedMacroEntries(ReadMacroFile(utility.files())));
+  const SaveResult saved = SortMacroFile(utility.files(), utility.host().clock);
   if (!saved.saved) {
     ReportFailedSave(utility, kMacroFileName, saved.problem);
     return AfterItem::kStay;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/RecordFile.h"
+#include "config_tool/HeldRecords.h"
 
 namespace vel::config_tool {
 
@@ -50,8 +51,18 @@ SaveResult SaveMacroFile(const platform::FileSystem& files, const std::vector<Ma
   return SaveFileSafely(files, kMacroFileName, Encode(entries));
 }
 
-SaveResult SaveMacroEntry(const platform::FileSystem& files, std::size_t index, const MacroEntry& entry) {
-  return SaveRecordSafely(files, kMacroFileName, index, WriteMacroEntry(entry));
+SaveResult SortMacroFile(const platform::FileSystem& files, platform::Clock& clock) {
+  HeldRecords held(files, clock, kMacroFileName, kMacroRecordSize, 0, kMacroRecordCount);
+  if (!held.held()) return {false, held.problem()};
+  // Read under the lock: a macro a door stored a moment ago is sorted in too.
+  std::vector<MacroEntry> entries;
+  for (std::size_t i = 0; i < kMacroRecordCount; ++i) entries.push_back(ReadMacroEntryAt(held.file(), i));
+  const std::vector<MacroEntry> sorted = SortedMacroEntries(entries);
+  for (std::size_t i = 0; i < kMacroRecordCount; ++i) {
+    if (sorted[i] != entries[i]) WriteMacroEntryAt(held.file(), i, sorted[i]);
+  }
+  held.file().Commit();
+  return {true, {}};
 }
 
 std::vector<MacroEntry> SortedMacroEntries(const std::vector<MacroEntry>& entries) {

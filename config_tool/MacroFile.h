@@ -1,13 +1,16 @@
 #pragma once
-// Macro.Cfg as the macro editor and the sorter keep it: made when missing,
-// converted from the previous layout, sorted by keyword, and saved beside
-// the old file before it takes its place.
+// Macro.Cfg as the macro editor and the sorter keep it: made when missing
+// and converted from the previous layout (saved beside the old file before
+// it takes its place), read, and sorted by keyword in place under the lock
+// the door takes (HeldRecords.h). The editor's entries are written in place
+// by MacroEditor through HeldRecords.
 
 #include <string_view>
 #include <vector>
 
 #include "common/MacroEntry.h"
 #include "config_tool/SafeSave.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 
 namespace vel::config_tool {
@@ -29,8 +32,15 @@ MacroFilePrepared PrepareMacroFile(const platform::FileSystem& files);
 
 // The 115 entries of a file in the current layout.
 std::vector<MacroEntry> ReadMacroFile(const platform::FileSystem& files);
+// The whole file saved safely: only for making it and converting it, when
+// no door can be writing it (a door refuses a file of the previous layout).
 SaveResult SaveMacroFile(const platform::FileSystem& files, const std::vector<MacroEntry>& entries);
-SaveResult SaveMacroEntry(const platform::FileSystem& files, std::size_t index, const MacroEntry& entry);
+
+// Sorts the file in place (SortedMacroEntries) under the lock of all its
+// records, read again once held; only the records that change are written.
+// Not done (and nothing written) when the file cannot be opened for writing
+// or another node keeps a record locked.
+SaveResult SortMacroFile(const platform::FileSystem& files, platform::Clock& clock);
 
 // Entries with a keyword first, in keyword order (byte by byte, a prefix
 // before the longer keyword, equal keywords in their old order); the rest

@@ -6,6 +6,7 @@
 #include "common/NoPageRecord.h"
 #include "common/RecordFile.h"
 #include "config_tool/FileMenu.h"
+#include "config_tool/HeldRecords.h"
 #include "config_tool/SafeSave.h"
 
 namespace vel::config_tool {
@@ -65,15 +66,17 @@ AfterItem EditQuietUsers(Utility& utility) {
     row = PickList(utility, row, rows, ListPlace{29, 2, 29, 36});
     if (row == 0) break;
     const std::size_t index = static_cast<std::size_t>(row - 1);
-    {
-      platform::File file = utility.files().Open(kNoPageFileName, platform::OpenMode::kRead);
-      records[index] = ReadNoPageRecordAt(file, index);
+    // Held from here until it is written, so that a name saved meanwhile on another node stays.
+    HeldRecords held(utility.files(), utility.host().clock, kNoPageFileName, kNoPageRecordSize, index);
+    if (!held.held()) {
+      ReportFailedSave(utility, kNoPageFileName, held.problem());
+      continue;
     }
+    records[index] = ReadNoPageRecordAt(held.file(), index);
     std::string name = records[index].name.str();
     if (EditTextAt(utility, 29, row + 1, name, kNameChars)) records[index].name = name;
-    const SaveResult saved =
-        SaveRecordSafely(utility.files(), kNoPageFileName, index, WriteNoPageRecord(records[index]));
-    if (!saved.saved) ReportFailedSave(utility, kNoPageFileName, saved.problem);
+    WriteNoPageRecordAt(held.file(), index, records[index]);
+    held.file().Commit();
   }
   RestoreScreen(screen, utility.backdrop);
   return AfterItem::kStay;

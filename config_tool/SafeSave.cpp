@@ -1,7 +1,5 @@
 #include "config_tool/SafeSave.h"
 
-#include <algorithm>
-
 #include "platform/RunTimeError.h"
 
 namespace vel::config_tool {
@@ -23,18 +21,6 @@ std::vector<std::uint8_t> ReadWholeFile(const platform::FileSystem& files, std::
     throw platform::RunTimeError(platform::doserr::kDiskReadError, "short read of " + file.host_path());
   }
   return bytes;
-}
-
-SaveResult SaveRecordSafely(const platform::FileSystem& files, std::string_view name, std::size_t index,
-                            std::span<const std::uint8_t> record) {
-  std::vector<std::uint8_t> bytes = ReadWholeFile(files, name);
-  const std::size_t offset = index * record.size();
-  if (offset + record.size() > bytes.size()) {
-    throw platform::RunTimeError(platform::doserr::kDiskReadError,
-                                 "record past the end of " + files.HostPath(name));
-  }
-  std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-  return SaveFileSafely(files, name, bytes);
 }
 
 }  // namespace vel::config_tool

@@ -1,7 +1,9 @@
 #pragma once
-// VelConf's saves: the whole file goes through the file system's safe save
+// VelConf's whole-file saves (Velmora.Cfg, and Macro.Cfg or NoPage.Cfg when
+// made or converted): the file goes through the file system's safe save
 // (written beside it, committed, then put in its place), so that a door
-// reading the file at that moment finds the old file or the new one. A save
+// reading the file at that moment finds the old file or the new one. Records
+// other nodes may write meanwhile are written in place instead (HeldRecords.h). A save
 // that fails leaves the old file as it was and says why, instead of ending
 // the run: the SysOp keeps his unsaved changes and can try again.
 
@@ -25,11 +27,5 @@ SaveResult SaveFileSafely(const platform::FileSystem& files, std::string_view na
 
 // The whole contents of a file (a run-time error when it cannot be read).
 std::vector<std::uint8_t> ReadWholeFile(const platform::FileSystem& files, std::string_view name);
-
-// Record `index` of a file of fixed-size records replaced by `record`, every
-// other byte kept, saved as SaveFileSafely does. A file too short for the
-// record is a run-time disk read error.
-SaveResult SaveRecordSafely(const platform::FileSystem& files, std::string_view name, std::size_t index,
-                            std::span<const std::uint8_t> record);
 
 }  // namespace vel::config_tool

@@ -185,7 +185,7 @@ class Listing {
     entry.keyword = keyword;
     entry.replacement = replacement;
     entry.creator = static_cast<std::int32_t>(NameChecksum(UpperCaseAscii(door_.state.caller.fullName.str())));
-    if (!StoreNewMacro(door_.host.files, door_.state.configDir + "Macro.Cfg", entry)) return;
+    if (!StoreNewMacro(door_.host.files, door_.host.clock, door_.state.configDir + "Macro.Cfg", entry)) return;
     auto& table = door_.state.macros;
     const auto free = std::find_if(table.begin(), table.end(), [](const MacroEntry& e) { return e.keyword.empty(); });
     *free = entry;

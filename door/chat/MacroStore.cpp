@@ -1,42 +1,52 @@
 #include "door/chat/MacroStore.h"
 
+#include "common/RecordFile.h"
+#include "platform/Clock.h"
+
 namespace vel::door::chat {
 namespace {
 
-class RecordLock {
- public:
-  RecordLock(platform::File& file, std::size_t index)
-      : file_(file), offset_(index * kMacroRecordSize), held_(file.LockRegion(offset_, kMacroRecordSize) == 0) {}
-  ~RecordLock() {
-    if (held_) file_.UnlockRegion(offset_, kMacroRecordSize);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-  bool held() const { return held_; }
+enum class Attempt { kStored, kNoFreeRecord, kFreeRecordsBusy };
 
- private:
-  platform::File& file_;
-  std::uint64_t offset_;
-  bool held_;
-};
-
-}  // namespace
-
-std::optional<std::size_t> StoreNewMacro(const platform::FileSystem& files, std::string_view path,
-                                         const MacroEntry& entry) {
-  platform::File file = files.Open(path, platform::OpenMode::kReadWrite);
-  const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() / kMacroRecordSize,
-                                                                               kMacroRecordCount));
+Attempt TryStore(platform::File& file, const MacroEntry& entry, std::size_t& stored_at) {
+  const std::size_t records =
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() / kMacroRecordSize, kMacroRecordCount));
+  bool busy = false;
   for (std::size_t index = 0; index < records; ++index) {
     if (!ReadMacroEntryAt(file, index).keyword.empty()) continue;
     // A record another node is writing just now is not free for us.
-    const RecordLock lock(file, index);
-    if (!lock.held() || !ReadMacroEntryAt(file, index).keyword.empty()) continue;
+    const record::RecordLock lock(file, kMacroRecordSize, index);
+    if (!lock.held()) {
+      busy = true;
+      continue;
+    }
+    if (!ReadMacroEntryAt(file, index).keyword.empty()) continue;
     WriteMacroEntryAt(file, index, entry);
     file.Commit();
-    return index;
+    stored_at = index;
+    return Attempt::kStored;
   }
-  return std::nullopt;
+  return busy ? Attempt::kFreeRecordsBusy : Attempt::kNoFreeRecord;
+}
+
+}  // namespace
+
+std::optional<std::size_t> StoreNewMacro(const platform::FileSystem& files, platform::Clock& clock,
+                                         std::string_view path, const MacroEntry& entry) {
+  platform::File file = files.Open(path, platform::OpenMode::kReadWrite);
+  for (int attempt = 1;; ++attempt) {
+    std::size_t stored_at = 0;
+    switch (TryStore(file, entry, stored_at)) {
+      case Attempt::kStored:
+        return stored_at;
+      case Attempt::kNoFreeRecord:
+        return std::nullopt;
+      case Attempt::kFreeRecordsBusy:
+        if (attempt == kBusyAttempts) return std::nullopt;
+        clock.SleepMs(kBusyRetryDelay_ms);
+        break;
+    }
+  }
 }
 
 }  // namespace vel::door::chat

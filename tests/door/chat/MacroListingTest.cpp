@@ -7,6 +7,7 @@
 #include "common/NameChecksum.h"
 #include "door/chat/ChatFixture.h"
 #include "door/chat/MacroStore.h"
+#include "platform/testing/Cues.h"
 
 namespace vel::door::testing {
 namespace {
@@ -116,12 +117,45 @@ TEST(MacroStoreTest, ARecordAnotherNodeHoldsLockedIsLeftAlone) {
   platform::File other = t.files().Open("Macro.Cfg", platform::OpenMode::kReadWrite);
   ASSERT_EQ(other.LockRegion(kMacroRecordSize, kMacroRecordSize), 0);
   const MacroEntry entry = ChatMacro("NEW", "z", 4);
-  EXPECT_EQ(chat::StoreNewMacro(t.files(), "Macro.Cfg", entry), 3u);
+  EXPECT_EQ(chat::StoreNewMacro(t.files(), t.clock(), "Macro.Cfg", entry), 3u);
   other.UnlockRegion(kMacroRecordSize, kMacroRecordSize);
-  EXPECT_EQ(chat::StoreNewMacro(t.files(), "Macro.Cfg", entry), 1u);
+  EXPECT_EQ(chat::StoreNewMacro(t.files(), t.clock(), "Macro.Cfg", entry), 1u);
   const auto bytes = t.ReadFile("Macro.Cfg").value();
   EXPECT_EQ(bytes.size(), kMacroFileSize);
   EXPECT_EQ(ReadMacroEntry(std::span(bytes).subspan(3 * kMacroRecordSize, kMacroRecordSize)), entry);
+}
+
+// VelConf sorting the file holds every record for a moment: the door tries
+// again on its clock instead of dropping the caller's macro, and gives up
+// only when the records stay held.
+TEST(MacroStoreTest, WhenEveryFreeRecordIsHeldTheDoorTriesAgain) {
+  struct Case {
+    const char* what;
+    bool given_back_at_the_first_pause;
+    std::optional<std::size_t> stored_at;
+    std::int64_t waited_ms;
+  };
+  const Case cases[] = {
+      {"given back", true, 1u, chat::kBusyRetryDelay_ms},
+      {"kept", false, std::nullopt, (chat::kBusyAttempts - 1) * chat::kBusyRetryDelay_ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::TestHost t;
+    t.WriteFile("Macro.Cfg", MacroFile({ChatMacro("AA", "x", 3)}));
+    platform::File sorter = t.files().Open("Macro.Cfg", platform::OpenMode::kReadWrite);
+    ASSERT_EQ(sorter.LockRegion(0, kMacroFileSize), 0);
+    platform::testing::ClockWithCue clock(t.clock(), [&] {
+      if (c.given_back_at_the_first_pause) sorter.UnlockRegion(0, kMacroFileSize);
+    });
+    const std::int64_t start_ms = t.clock().MonotonicMs();
+    const MacroEntry entry = ChatMacro("NEW", "z", 4);
+    EXPECT_EQ(chat::StoreNewMacro(t.files(), clock, "Macro.Cfg", entry), c.stored_at);
+    EXPECT_EQ(t.clock().MonotonicMs() - start_ms, c.waited_ms);
+    const auto bytes = t.ReadFile("Macro.Cfg").value();
+    EXPECT_EQ(ReadMacroEntry(std::span(bytes).subspan(kMacroRecordSize, kMacroRecordSize)) == entry,
+              c.stored_at.has_value());
+  }
 }
 
 }  // namespace
