@@ -55,7 +55,8 @@ void ScreenToConsole(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   testing::TempDirectory dir;
   Screen screen;
-  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  RealClock clock;
+  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   screen.AddRenderer(*endpoint);
   std::unique_ptr<console::ConsoleClient> stalled;
   if (state.range(1) != 0) {
@@ -107,7 +108,7 @@ void IdleWakeUps(benchmark::State& state) {
   RealClock clock;
   KeptScrollLock kept;
   MergedKeyboard keyboard(kept);
-  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   screen.AddRenderer(*endpoint);
   keyboard.Add(*endpoint);
   RealWaiter waiter(clock, keyboard);
@@ -180,7 +181,9 @@ struct ShellDoor {
 
   testing::TempDirectory dir;
   Screen screen;
-  std::unique_ptr<console::ConsoleEndpoint> endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen);
+  RealClock clock;
+  std::unique_ptr<console::ConsoleEndpoint> endpoint =
+      console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   std::unique_ptr<console::ConsoleClient> client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
   NoTermination termination;
 };

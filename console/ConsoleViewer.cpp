@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/console/ConsoleEndpoint.h"
 #include "platform/console/ConsoleSocket.h"
 #include "platform/terminal/TerminalText.h"
 
@@ -42,17 +43,30 @@ constexpr std::string_view kWhereTheSocketIs =
     "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
     "$XDG_RUNTIME_DIR/velmora, else in run beside Velmora.Cfg (in VEL, else here).\n";
 
-std::string ListNodes(const platform::FileSystem& files, const std::string& directory) {
+// In a directory anyone may write to, the sockets are in each user's own
+// subdirectory: a SysOp who finds no door there is told why.
+std::string SharedDirectoryNote(const platform::FileSystem& files, const platform::console::SocketPlace& place) {
+  if (!place.shared) return "";
+  const std::string own = FullPath(files, place.directory);
+  const std::string shared = own.substr(0, own.rfind('/'));
+  return shared + " may be written by anyone, so each user's doors and consoles use a private\n"
+         "subdirectory of it, here " + own + ": a door run by another user is not reached from here,\n"
+         "and a socket left directly in " + shared + " is not trusted.\n";
+}
+
+std::string ListNodes(const platform::FileSystem& files, const platform::console::SocketPlace& place) {
   std::string out;
+  const std::string& directory = place.directory;
   const auto nodes = platform::console::ConsoleNodes(directory);
   if (nodes.empty())
     return "No running door has a console socket in " + FullPath(files, directory) + "\n" +
-           std::string(kWhereTheSocketIs);
+           SharedDirectoryNote(files, place) + std::string(kWhereTheSocketIs);
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
-    auto door = ConsoleClient::Connect(platform::console::ConsoleSocketPath(directory, node));
+    std::string refusal;
+    auto door = ConsoleClient::Connect(platform::console::ConsoleSocketPath(directory, node), &refusal);
     if (!door) {
-      out += "not running (a socket left behind)\n";
+      out += refusal.empty() ? "not running (a socket left behind)\n" : refusal + "\n";
       continue;
     }
     door->Send(FrameType::kQuery, platform::console::EncodeVersion());
@@ -194,11 +208,18 @@ void ConsoleViewer::TakeKeys() {
 
 int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
                std::string& message) {
-  const std::string directory = platform::console::ConsoleDirectory(host.env, ConfigDirectory(host.env));
+  const platform::console::SocketPlace place =
+      platform::console::FindSocketDirectory(platform::console::ConsoleDirectory(host.env, ConfigDirectory(host.env)));
+  if (!place.refusal.empty()) {
+    // Whoever may write there could have put a false door in place.
+    message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);
+    return 1;
+  }
+  const std::string& directory = place.directory;
   std::optional<int> node;
   for (const auto& arg : args) {
     if (arg == "--list" || arg == "-l") {
-      message = ListNodes(host.files, directory);
+      message = ListNodes(host.files, place);
       return 0;
     }
     node = ParseNode(arg);
@@ -212,16 +233,26 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
     node = nodes.size() == 1 ? nodes.front() : 1;
   }
   const std::string path = platform::console::ConsoleSocketPath(directory, *node);
-  auto door = ConsoleClient::Connect(path);
+  std::string refusal;
+  auto door = ConsoleClient::Connect(path, &refusal);
+  if (!door && !refusal.empty()) {
+    message = refusal + "\n";
+    return 1;
+  }
   if (!door) {
     message = "No door is running on node " + std::to_string(*node) + " (" + FullPath(host.files, path) + ")\n" +
-              std::string(kWhereTheSocketIs);
+              SharedDirectoryNote(host.files, place) + std::string(kWhereTheSocketIs);
     return 1;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
   const auto hello = first && first->type == FrameType::kHello
                          ? platform::console::DecodeHello(first->payload)
                          : std::nullopt;
+  if (!first) {
+    message = "The door on node " + std::to_string(*node) + " did not greet this console (it serves " +
+              std::to_string(platform::console::ConsoleEndpoint::kMaxConsoles) + " at a time); try again\n";
+    return 1;
+  }
   if (!hello || hello->version != platform::console::kConsoleProtocolVersion) {
     message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
     return 1;

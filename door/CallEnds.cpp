@@ -67,6 +67,7 @@ bool CallerIsMaker(const DoorContext& door) {
 }
 
 void HangUpCaller(DoorContext& door) {
+  door.host.consoles.Release();
   ShowMessageBox(door, "     SysOp Key: ALT-H     ", "    Terminating Caller   ");
   door.host.clock.SleepMs(kBoxShownMs);
   door.io.SetColour(kNormalColour);
@@ -75,6 +76,7 @@ void HangUpCaller(DoorContext& door) {
 }
 
 void LockOutCaller(DoorContext& door) {
+  door.host.consoles.Release();
   ShowMessageBox(door, "    SysOp Key : ALT-B     ", "    Security Lockout!    ");
   door.host.clock.SleepMs(kBoxShownMs);
   door.io.SetColour(kNormalColour);
@@ -89,6 +91,7 @@ void LockOutCaller(DoorContext& door) {
 }
 
 void ThankYouExit(DoorContext& door) {
+  door.host.consoles.Release();
   auto& screen = door.host.screen;
   const auto& state = door.state;
   screen.ClrScr();
@@ -116,6 +119,9 @@ void ThankYouExit(DoorContext& door) {
 }
 
 void EndCarrierLost(DoorContext& door) {
+  // The call is over: the node's console socket goes to the next caller's
+  // door before the closing pauses; consoles attached still see them.
+  door.host.consoles.Release();
   // A BBS that ends the door (SIGHUP, SIGTERM) wants its node back now; the
   // pauses are for a SysOp watching a caller drop.
   const bool bbs_asked = door.host.termination.Requested();
@@ -128,6 +134,7 @@ void EndCarrierLost(DoorContext& door) {
 }
 
 void EndTimeExpired(DoorContext& door) {
+  door.host.consoles.Release();
   DrawMessageBoxFrame(door);
   door.host.screen.PutText(kMessageBoxLeft, kMessageBoxTop + 1, "     Time Expired!", kMessageBoxTextAttr);
   door.host.clock.SleepMs(kTimeExpiredShownMs);

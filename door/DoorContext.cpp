@@ -15,6 +15,7 @@ void EndStartUp(DoorContext& door, int code) {
 }
 
 void EndSession(DoorContext& door, int code) {
+  door.host.consoles.Release();
   if (door.state.logOpen) {
     LogStamped(door, " VEL- " + door.state.caller.fullName.str() + " exited " + door.state.programName.str());
     door.log.Close();

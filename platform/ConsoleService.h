@@ -11,12 +11,29 @@
 
 namespace vel::platform {
 
+// How the door's console socket came out.
+struct ConsoleOpening {
+  enum class Outcome {
+    kListening,
+    // Another running door holds the socket (the last call's, still ending):
+    // this door takes it over once that one lets it go.
+    kHeld,
+    kUnavailable,  // no socket may be made (problem says why); the door runs without
+  };
+  Outcome outcome = Outcome::kUnavailable;
+  std::string path;     // the socket's path (in a shared directory, in this user's own subdirectory)
+  std::string problem;  // kUnavailable: one sentence naming the path
+};
+
 class ConsoleService {
  public:
   virtual ~ConsoleService() = default;
-  // False when no socket could be made at path (another running door holds
-  // it, or the directory cannot be written); the door then runs without.
-  virtual bool Listen(const std::string& path) = 0;
+  // The socket of a node in the console directory; a directory another user
+  // could write to is refused.
+  virtual ConsoleOpening Listen(const std::string& directory, int node) = 0;
+  // The call is over: the node's socket is given up at once, for the next
+  // door on the node; consoles attached still see this door to its end.
+  virtual void Release() = 0;
   virtual void SetStatus(int node, const std::string& caller_name, bool page_waiting) = 0;
   // The SysOp's last key came from the console that types, and it can show
   // a program on a terminal of its own.
@@ -29,7 +46,8 @@ class ConsoleService {
 // For programs that have no consoles (and the test host's default).
 class NoConsoles final : public ConsoleService {
  public:
-  bool Listen(const std::string&) override { return false; }
+  ConsoleOpening Listen(const std::string&, int) override { return {}; }
+  void Release() override {}
   void SetStatus(int, const std::string&, bool) override {}
   bool CanRunProgram() const override { return false; }
   ProcessResult RunProgram(const ChildProgram&) override { return ProcessResult{false, 0, 5}; }

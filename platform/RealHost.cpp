@@ -63,7 +63,7 @@ class TerminalHost final : public RealHost {
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections)
                                             : std::make_unique<RefusingConnections>()),
-        consoles_(screen_, keyboard_, termination_),
+        consoles_(screen_, keyboard_, real_clock_, termination_),
         tone_speaker_(*speaker_, consoles_),
         own_terminal_(AttachOwnTerminal(options)),
         // A child program runs while the door waits for it: what the door

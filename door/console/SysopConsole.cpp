@@ -6,17 +6,22 @@
 namespace vel::door {
 
 void OpenSysopConsole(DoorContext& door) {
-  const int node = door.state.caller.nodeNumber;
-  const std::string path = platform::console::ConsoleSocketPath(
-      platform::console::ConsoleDirectory(door.host.env, door.state.configDir), node);
-  if (!door.host.consoles.Listen(path)) {
-    // A door that answers there runs on the same node (a second BBS line
-    // configured with the same node number, say); tell the SysOp so.
-    const auto live = platform::console::ConnectTo(path);
-    if (live) platform::console::CloseDescriptor(*live);
-    LogStamped(door, std::string(kLogTag) + "No SysOp console for this node: " + path +
-                         (live ? " is held by another running door on this node" : " cannot be opened"));
-    return;
+  using Outcome = platform::ConsoleOpening::Outcome;
+  const platform::ConsoleOpening opening = door.host.consoles.Listen(
+      platform::console::ConsoleDirectory(door.host.env, door.state.configDir), door.state.caller.nodeNumber);
+  switch (opening.outcome) {
+    case Outcome::kListening:
+      break;
+    case Outcome::kHeld:
+      // The last call's door, still ending, or a second BBS line configured
+      // with the same node number: the log says so, so the SysOp can find it.
+      LogStamped(door, std::string(kLogTag) + "No SysOp console for this node yet: " + opening.path +
+                           " is held by another running door on this node; this door takes it once that one"
+                           " lets it go");
+      break;
+    case Outcome::kUnavailable:
+      LogStamped(door, std::string(kLogTag) + "No SysOp console for this node: " + opening.problem);
+      return;
   }
   TellConsolesPage(door, false);
 }

@@ -7,8 +7,10 @@ namespace vel::door {
 
 struct DoorContext;
 
-// A door that cannot open its socket (another door runs on the same node,
-// the directory is not writable) says so in its log and runs without.
+// A door that cannot open its socket (the directory is not writable, or
+// others may write to it) says so in its log and runs without; one that finds
+// the socket held by another running door says so and takes it over once
+// that door has let it go.
 void OpenSysopConsole(DoorContext& door);
 void TellConsolesPage(DoorContext& door, bool page_waiting);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/console/ConsoleSocket.h"
@@ -21,9 +22,19 @@ std::int64_t NowMs() {
 
 }  // namespace
 
-std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path) {
+std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path, std::string* refusal) {
   const auto fd = ConnectTo(path);
   if (!fd) return nullptr;
+  if (!PeerIsTrusted(*fd)) {
+    if (refusal != nullptr) {
+      const auto uid = PeerUid(*fd);
+      *refusal = "Refusing " + path + ": the socket is held by " +
+                 (uid ? "uid " + std::to_string(*uid) : std::string("an unknown user")) + ", not by uid " +
+                 std::to_string(OwnUid()) + " or root";
+    }
+    CloseDescriptor(*fd);
+    return nullptr;
+  }
   SetNonBlocking(*fd);
   return std::unique_ptr<ConsoleClient>(new ConsoleClient(*fd));
 }

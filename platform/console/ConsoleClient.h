@@ -14,8 +14,11 @@ namespace vel::platform::console {
 
 class ConsoleClient final : public WaitSource {
  public:
-  // nullptr when no door answers at path.
-  static std::unique_ptr<ConsoleClient> Connect(const std::string& path);
+  // nullptr when no door answers at path, or when what answers runs as
+  // another user than this one or root (refusal then says so, naming the
+  // path and that user): it could read the SysOp's keys and write to his
+  // terminal.
+  static std::unique_ptr<ConsoleClient> Connect(const std::string& path, std::string* refusal = nullptr);
   ~ConsoleClient() override;
   ConsoleClient(const ConsoleClient&) = delete;
   ConsoleClient& operator=(const ConsoleClient&) = delete;

@@ -18,24 +18,39 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 
 }  // namespace
 
-std::unique_ptr<ConsoleEndpoint> ConsoleEndpoint::Open(const std::string& path, const Screen& screen,
-                                                       std::function<void()> before_poll) {
-  const auto fd = ListenAt(path);
-  if (!fd) return nullptr;
-  return std::unique_ptr<ConsoleEndpoint>(new ConsoleEndpoint(path, *fd, screen, std::move(before_poll)));
+ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const Screen& screen, const Clock& clock,
+                                               std::function<void()> before_poll) {
+  Listening listening = ListenAt(path);
+  if (listening.outcome == Listening::Outcome::kFailed) return Opening{nullptr, listening.problem};
+  std::unique_ptr<ConsoleEndpoint> endpoint(
+      new ConsoleEndpoint(path, listening.socket, screen, clock, std::move(before_poll)));
+  if (listening.outcome == Listening::Outcome::kHeld) {
+    endpoint->waiting_for_holder_ = true;
+    endpoint->retry_at_ms_ = clock.MonotonicMs() + kRetryListenMs;
+  }
+  return Opening{std::move(endpoint), ""};
 }
 
-ConsoleEndpoint::ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen,
+ConsoleEndpoint::ConsoleEndpoint(std::string path, BoundSocket listener, const Screen& screen, const Clock& clock,
                                  std::function<void()> before_poll)
-    : path_(std::move(path)), listen_fd_(listen_fd), screen_(screen), before_poll_(std::move(before_poll)) {
+    : path_(std::move(path)),
+      listener_(listener),
+      screen_(screen),
+      clock_(clock),
+      before_poll_(std::move(before_poll)) {
   // Nothing was sent yet: the first frame of every console is the whole screen.
   published_.fill(Cell{0, 0});
 }
 
 ConsoleEndpoint::~ConsoleEndpoint() {
   for (auto& client : clients_) CloseDescriptor(client->fd);
-  CloseDescriptor(listen_fd_);
-  unlink(path_.c_str());
+  CloseListening(path_, listener_);
+}
+
+void ConsoleEndpoint::Release() {
+  CloseListening(path_, listener_);
+  waiting_for_holder_ = false;
+  accept_paused_until_ms_.reset();
 }
 
 void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool page_waiting) {
@@ -51,21 +66,37 @@ void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool p
 }
 
 std::vector<int> ConsoleEndpoint::WaitHandles() const {
-  std::vector<int> handles{listen_fd_};
+  std::vector<int> handles;
+  if (listener_.fd >= 0 && !accept_paused_until_ms_) handles.push_back(listener_.fd);
   for (const auto& client : clients_) {
     if (client.get() != relaying_) handles.push_back(client->fd);
   }
   return handles;
 }
 
+std::optional<std::int64_t> ConsoleEndpoint::deadline_ms() const {
+  std::optional<std::int64_t> earliest;
+  const auto consider = [&earliest](std::int64_t at_ms) {
+    if (!earliest || at_ms < *earliest) earliest = at_ms;
+  };
+  if (waiting_for_holder_) consider(retry_at_ms_);
+  if (accept_paused_until_ms_) consider(*accept_paused_until_ms_);
+  for (const auto& client : clients_) {
+    if (!client->attached) consider(client->connected_ms + kAnswerWithinMs);
+  }
+  return earliest;
+}
+
 void ConsoleEndpoint::Poll() {
   if (before_poll_) before_poll_();
+  RetryListening();
   Accept();
   for (auto& client : clients_) {
     if (client.get() == relaying_) continue;
     if (!client->closing) Receive(*client);
     if (!client->pending.empty()) Push(*client);
   }
+  CloseUnanswered();
   DropClosed();
 }
 
@@ -152,22 +183,56 @@ void ConsoleEndpoint::Flush() {
   DropClosed();
 }
 
+void ConsoleEndpoint::RetryListening() {
+  if (!waiting_for_holder_ || clock_.MonotonicMs() < retry_at_ms_) return;
+  const Listening listening = ListenAt(path_);
+  if (listening.outcome == Listening::Outcome::kListening) {
+    listener_ = listening.socket;
+    waiting_for_holder_ = false;
+    return;
+  }
+  retry_at_ms_ = clock_.MonotonicMs() + kRetryListenMs;
+}
+
 void ConsoleEndpoint::Accept() {
+  if (accept_paused_until_ms_) {
+    if (clock_.MonotonicMs() < *accept_paused_until_ms_) return;
+    accept_paused_until_ms_.reset();
+  }
+  if (listener_.fd < 0) return;
   for (;;) {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(listener_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;  // nothing waiting (or a transient failure: the next poll tries again)
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors or memory: the listener stays readable while the
+      // connection waits, so it is left unwatched for a while instead of
+      // being asked again at once.
+      accept_paused_until_ms_ = clock_.MonotonicMs() + kAcceptPauseMs;
+      return;
     }
-    if (!PeerIsTrusted(fd)) {
+    // Taken off the queue and closed at once, a connection beyond the
+    // bound hears the door has no room rather than waiting unanswered.
+    if (!PeerIsTrusted(fd) || clients_.size() >= kMaxConsoles) {
       CloseDescriptor(fd);
       continue;
     }
     auto client = std::make_unique<Client>();
     client->fd = fd;
     client->order = next_order_++;
+    client->connected_ms = clock_.MonotonicMs();
     SendHello(*client);
     clients_.push_back(std::move(client));
+  }
+}
+
+void ConsoleEndpoint::CloseUnanswered() {
+  const std::int64_t now_ms = clock_.MonotonicMs();
+  for (auto& client : clients_) {
+    if (client->attached || client.get() == relaying_ || now_ms < client->connected_ms + kAnswerWithinMs) continue;
+    // A listing's Hello that was never read goes too.
+    client->closing = true;
+    client->pending.clear();
   }
 }
 

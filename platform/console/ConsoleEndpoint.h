@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
 #include "platform/Termination.h"
 #include "platform/console/ConsoleProtocol.h"
+#include "platform/console/ConsoleSocket.h"
 
 namespace vel::platform::console {
 
@@ -28,17 +30,37 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   // Output a console may leave unread before it is dropped.
   static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
 
-  // nullptr when the socket cannot be made (another running door holds it,
-  // the path is too long or not writable). before_poll runs before the
-  // consoles are asked for keys (the host shows the screen there, so that
-  // what a key answers is on view).
-  static std::unique_ptr<ConsoleEndpoint> Open(const std::string& path, const Screen& screen,
-                                               std::function<void()> before_poll = {});
+  // Consoles connected at once, attached or not yet; more are turned away.
+  static constexpr std::size_t kMaxConsoles = 8;
+  // A connection that has not asked to attach or for a listing by then is closed.
+  static constexpr std::int64_t kAnswerWithinMs = 5000;
+  // While another running door holds the socket, it is tried again this often.
+  static constexpr std::int64_t kRetryListenMs = 1000;
+  // Out of descriptors, new connections are left waiting this long.
+  static constexpr std::int64_t kAcceptPauseMs = 1000;
+
+  struct Opening {
+    std::unique_ptr<ConsoleEndpoint> endpoint;  // null when no socket can be made at path
+    std::string problem;                        // then why
+  };
+  // An endpoint listening at path, or, while another running door holds the
+  // socket there, one that takes it over once that door has let it go. The
+  // directory must be there (PrepareSocketDirectory). before_poll runs
+  // before the consoles are asked for keys (the host shows the screen there,
+  // so that what a key answers is on view).
+  static Opening Open(const std::string& path, const Screen& screen, const Clock& clock,
+                      std::function<void()> before_poll = {});
   ~ConsoleEndpoint() override;
   ConsoleEndpoint(const ConsoleEndpoint&) = delete;
   ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
 
   const std::string& path() const { return path_; }
+  bool listening() const { return listener_.fd >= 0; }
+
+  // The call is over: the socket is closed and its file removed at once, so
+  // the node's next door can take it while this one ends; the consoles
+  // attached see the end.
+  void Release();
 
   // What listings and the consoles' title show.
   void SetStatus(int node, const std::string& caller_name, bool page_waiting);
@@ -47,7 +69,9 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   std::vector<int> WaitHandles() const override;
   // Accepts new consoles and takes what they sent, without waiting.
   void Poll() override;
-  std::optional<std::int64_t> deadline_ms() const override { return std::nullopt; }
+  // The next retry for the socket, the end of a pause in accepting, or when a
+  // connection that has said nothing is to be closed.
+  std::optional<std::int64_t> deadline_ms() const override;
 
   // Keys from the console that types; asking also takes in what the
   // consoles sent, as a terminal keyboard does.
@@ -83,11 +107,15 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
     bool attached = false;
     bool closing = false;  // a query answered: closed once its Hello is out
     std::uint64_t order = 0;
+    std::int64_t connected_ms = 0;
     std::optional<TerminalInfo> terminal;  // it can show a program
   };
 
-  ConsoleEndpoint(std::string path, int listen_fd, const Screen& screen, std::function<void()> before_poll);
+  ConsoleEndpoint(std::string path, BoundSocket listener, const Screen& screen, const Clock& clock,
+                  std::function<void()> before_poll);
+  void RetryListening();
   void Accept();
+  void CloseUnanswered();
   void Receive(Client& client);
   void Handle(Client& client, const Frame& frame);
   void Attach(Client& client);
@@ -102,8 +130,12 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   void DropClosed();
 
   std::string path_;
-  int listen_fd_;
+  BoundSocket listener_;
+  bool waiting_for_holder_ = false;
+  std::int64_t retry_at_ms_ = 0;
+  std::optional<std::int64_t> accept_paused_until_ms_;
   const Screen& screen_;
+  const Clock& clock_;
   std::function<void()> before_poll_;
   std::vector<std::unique_ptr<Client>> clients_;
   // The console a program runs for: its socket is the program's relay's.

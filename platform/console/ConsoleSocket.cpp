@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Environment.h"
@@ -47,6 +49,74 @@ void MakeDirectory(const std::string& directory) {
   }
 }
 
+std::string Octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string Uid(std::uint32_t uid) { return "uid " + std::to_string(uid); }
+
+// This user's subdirectory of a shared directory, checked as a private
+// directory must be: lstat, so a link someone put there is no directory.
+SocketPlace PrivateSubdirectory(const std::string& shared, bool make) {
+  SocketPlace place{shared + "/velmora-" + std::to_string(OwnUid()), "", true};
+  if (make) mkdir(place.directory.c_str(), 0700);
+  struct stat st {};
+  if (lstat(place.directory.c_str(), &st) != 0) {
+    if (errno != ENOENT || make)
+      place.refusal = place.directory + " cannot be made (" + std::strerror(errno) + ")";
+    return place;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    place.refusal = place.directory + " is not a directory (a link or a file is there)";
+  } else if (st.st_uid != OwnUid()) {
+    place.refusal = place.directory + " belongs to " + Uid(st.st_uid) + ", not to " + Uid(OwnUid());
+  } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    place.refusal = place.directory + " is open to other users (mode " + Octal(st.st_mode) + ")";
+  }
+  return place;
+}
+
+SocketPlace CheckPlace(const std::string& configured, bool make) {
+  if (make) MakeDirectory(configured);
+  SocketPlace place{configured, "", false};
+  struct stat st {};
+  if (stat(configured.c_str(), &st) != 0) {
+    if (errno != ENOENT || make)
+      place.refusal = configured + " cannot be made (" + std::strerror(errno) + ")";
+    return place;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    place.refusal = configured + " is not a directory";
+  } else if (st.st_uid != OwnUid() && st.st_uid != 0) {
+    place.refusal = configured + " belongs to " + Uid(st.st_uid) + ", not to " + Uid(OwnUid()) + " or root";
+  } else if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) != 0) {
+    return PrivateSubdirectory(configured, make);
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    place.refusal = configured + " may be written by other users (mode " + Octal(st.st_mode) + ")";
+  }
+  return place;
+}
+
+int ConnectWithin(const sockaddr_un& address, int wait_ms) {
+  const int fd = NewSocket();
+  if (fd < 0) return -1;
+  // A door whose queue is full is answering, only slowly: wait for it a
+  // little, never for ever.
+  timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+  if (!ConnectSocket(fd, address)) {
+    CloseDescriptor(fd);
+    return -1;
+  }
+  const timeval none{};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
+  return fd;
+}
+
+constexpr int kConnectWaitMs = 2000;
+
 }  // namespace
 
 std::string ConsoleDirectory(const Environment& env, const std::string& config_dir) {
@@ -80,56 +150,106 @@ std::vector<int> ConsoleNodes(const std::string& directory) {
   return nodes;
 }
 
-std::optional<int> ListenAt(const std::string& path) {
-  const auto address = AddressOf(path);
-  if (!address) return std::nullopt;
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0) MakeDirectory(path.substr(0, slash));
+SocketPlace PrepareSocketDirectory(const std::string& configured) { return CheckPlace(configured, true); }
 
+SocketPlace FindSocketDirectory(const std::string& configured) { return CheckPlace(configured, false); }
+
+Listening ListenAt(const std::string& path) {
+  Listening result;
+  const auto address = AddressOf(path);
+  if (!address) {
+    result.problem = path + " is too long for a socket";
+    return result;
+  }
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return std::nullopt;  // not ours to remove
-    if (auto live = ConnectTo(path)) {
-      CloseDescriptor(*live);
-      return std::nullopt;
+    if (!S_ISSOCK(st.st_mode)) {
+      result.problem = path + " is not a socket (left alone)";
+      return result;
+    }
+    if (SomeoneListensAt(path)) {
+      result.outcome = Listening::Outcome::kHeld;
+      return result;
     }
     unlink(path.c_str());  // left by a door that was killed
   }
 
   const int fd = NewSocket();
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    result.problem = path + " cannot be opened (" + std::strerror(errno) + ")";
+    return result;
+  }
   // The socket file is created with the mode the umask leaves; bind under a
   // umask that leaves only the owner's bits, so there is no moment in which
   // another user could connect.
   const mode_t old_mask = umask(0177);
   const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
+  const int bind_error = errno;
   umask(old_mask);
-  if (bound < 0 || listen(fd, 4) < 0) {
+  if (bound < 0) {
     CloseDescriptor(fd);
-    return std::nullopt;
+    // Another door came first, between the look and the bind.
+    if (bind_error == EADDRINUSE) {
+      result.outcome = Listening::Outcome::kHeld;
+    } else {
+      result.problem = path + " cannot be opened (" + std::strerror(bind_error) + ")";
+    }
+    return result;
+  }
+  struct stat made {};
+  if (listen(fd, 8) < 0 || lstat(path.c_str(), &made) != 0) {
+    result.problem = path + " cannot be opened (" + std::strerror(errno) + ")";
+    unlink(path.c_str());
+    CloseDescriptor(fd);
+    return result;
   }
   SetNonBlocking(fd);
-  return fd;
+  result.outcome = Listening::Outcome::kListening;
+  result.socket = BoundSocket{fd, static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)};
+  return result;
+}
+
+void CloseListening(const std::string& path, BoundSocket& socket) {
+  if (socket.fd < 0) return;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == socket.device &&
+      static_cast<std::uint64_t>(st.st_ino) == socket.inode)
+    unlink(path.c_str());
+  CloseDescriptor(socket.fd);
+  socket = BoundSocket{};
 }
 
 std::optional<int> ConnectTo(const std::string& path) {
   const auto address = AddressOf(path);
   if (!address) return std::nullopt;
-  const int fd = NewSocket();
+  const int fd = ConnectWithin(*address, kConnectWaitMs);
   if (fd < 0) return std::nullopt;
-  if (!ConnectSocket(fd, *address)) {
-    CloseDescriptor(fd);
-    return std::nullopt;
-  }
   return fd;
 }
 
-bool PeerIsTrusted(int fd) {
+bool SomeoneListensAt(const std::string& path) {
+  const auto address = AddressOf(path);
+  if (!address) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const bool answers = ConnectSocket(fd, *address) || errno == EAGAIN;
+  CloseDescriptor(fd);
+  return answers;
+}
+
+std::optional<std::uint32_t> PeerUid(int fd) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return credentials.uid == geteuid() || credentials.uid == 0;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(credentials.uid);
 }
+
+bool PeerIsTrusted(int fd) {
+  const auto uid = PeerUid(fd);
+  return uid && (*uid == OwnUid() || *uid == 0);
+}
+
+std::uint32_t OwnUid() { return static_cast<std::uint32_t>(geteuid()); }
 
 void SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);

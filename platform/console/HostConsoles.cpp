@@ -1,5 +1,7 @@
 #include "platform/console/HostConsoles.h"
 
+#include "platform/console/ConsoleSocket.h"
+
 namespace vel::platform::console {
 
 HostConsoles::~HostConsoles() { Close(); }
@@ -11,13 +13,29 @@ void HostConsoles::Close() {
   endpoint_.reset();
 }
 
-bool HostConsoles::Listen(const std::string& path) {
+ConsoleOpening HostConsoles::Listen(const std::string& directory, int node) {
   Close();
-  endpoint_ = ConsoleEndpoint::Open(path, screen_, [this] { screen_.Flush(); });
-  if (!endpoint_) return false;
+  ConsoleOpening opening;
+  const SocketPlace place = PrepareSocketDirectory(directory);
+  opening.path = ConsoleSocketPath(place.directory, node);
+  if (!place.refusal.empty()) {
+    opening.problem = place.refusal + ", so no console socket is made there";
+    return opening;
+  }
+  auto made = ConsoleEndpoint::Open(opening.path, screen_, clock_, [this] { screen_.Flush(); });
+  if (!made.endpoint) {
+    opening.problem = made.problem;
+    return opening;
+  }
+  endpoint_ = std::move(made.endpoint);
   screen_.AddRenderer(*endpoint_);
   keyboard_.Add(*endpoint_);
-  return true;
+  opening.outcome = endpoint_->listening() ? ConsoleOpening::Outcome::kListening : ConsoleOpening::Outcome::kHeld;
+  return opening;
+}
+
+void HostConsoles::Release() {
+  if (endpoint_) endpoint_->Release();
 }
 
 void HostConsoles::SetStatus(int node, const std::string& caller_name, bool page_waiting) {

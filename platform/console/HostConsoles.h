@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/ConsoleService.h"
 #include "platform/MergedKeyboard.h"
 #include "platform/Screen.h"
@@ -19,13 +20,14 @@ namespace vel::platform::console {
 
 class HostConsoles final : public ConsoleService {
  public:
-  HostConsoles(Screen& screen, MergedKeyboard& keyboard, const Termination& termination)
-      : screen_(screen), keyboard_(keyboard), termination_(termination) {}
+  HostConsoles(Screen& screen, MergedKeyboard& keyboard, const Clock& clock, const Termination& termination)
+      : screen_(screen), keyboard_(keyboard), clock_(clock), termination_(termination) {}
   ~HostConsoles() override;
   HostConsoles(const HostConsoles&) = delete;
   HostConsoles& operator=(const HostConsoles&) = delete;
 
-  bool Listen(const std::string& path) override;
+  ConsoleOpening Listen(const std::string& directory, int node) override;
+  void Release() override;
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override;
   bool CanRunProgram() const override;
   ProcessResult RunProgram(const ChildProgram& program) override;
@@ -37,6 +39,7 @@ class HostConsoles final : public ConsoleService {
 
   Screen& screen_;
   MergedKeyboard& keyboard_;
+  const Clock& clock_;
   const Termination& termination_;
   std::unique_ptr<ConsoleEndpoint> endpoint_;
 };

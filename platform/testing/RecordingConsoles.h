@@ -2,16 +2,19 @@
 // The console service of a scenario: where the door would listen, and what it
 // tells the consoles.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ConsoleService.h"
 
 namespace vel::platform::testing {
 
 class RecordingConsoles final : public ConsoleService {
  public:
+  explicit RecordingConsoles(const Clock& clock) : clock_(clock) {}
   struct Status {
     int node = 0;
     std::string caller_name;
@@ -19,12 +22,22 @@ class RecordingConsoles final : public ConsoleService {
     bool operator==(const Status&) const = default;
   };
 
-  bool Listen(const std::string& path) override {
-    path_ = path;
-    return listens_;
+  ConsoleOpening Listen(const std::string& directory, int node) override {
+    path_ = directory + "/node" + std::to_string(node) + ".sock";
+    ConsoleOpening opening = opening_;
+    opening.path = *path_;
+    return opening;
   }
-  // The socket cannot be made (its path is not writable, or a door holds it).
-  void RefuseListen() { listens_ = false; }
+  void Release() override {
+    if (!released_at_ms_) released_at_ms_ = clock_.MonotonicMs();
+  }
+  // The socket is held by another running door, or cannot be made (problem).
+  void RefuseListen(ConsoleOpening::Outcome outcome, std::string problem = "") {
+    opening_.outcome = outcome;
+    opening_.problem = std::move(problem);
+  }
+  // When the door first gave its socket up.
+  const std::optional<std::int64_t>& released_at_ms() const { return released_at_ms_; }
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override {
     statuses_.push_back({node, caller_name, page_waiting});
   }
@@ -42,8 +55,10 @@ class RecordingConsoles final : public ConsoleService {
   const std::vector<ChildProgram>& programs() const { return programs_; }
 
  private:
+  const Clock& clock_;
   std::optional<std::string> path_;
-  bool listens_ = true;
+  ConsoleOpening opening_{ConsoleOpening::Outcome::kListening, "", ""};
+  std::optional<std::int64_t> released_at_ms_;
   std::vector<Status> statuses_;
   std::optional<ProcessResult> program_result_;
   std::vector<ChildProgram> programs_;

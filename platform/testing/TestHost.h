@@ -96,7 +96,7 @@ class TestHost {
   FileSystem files_{dir_.path(), env_};
   RecordingProcessRunner processes_;
   RecordingLauncher launcher_;
-  RecordingConsoles consoles_;
+  RecordingConsoles consoles_{clock_};
   Host host_{clock_, waiter_,      screen_,    keyboard_,    speaker_,  files_,
              env_,   connections_, processes_, termination_, launcher_, consoles_};
 };

@@ -13,6 +13,7 @@
 #include "console/ConsoleViewer.h"
 #include "platform/console/ConsoleClient.h"
 #include "platform/console/ConsoleEndpoint.h"
+#include "platform/VirtualClock.h"
 #include "platform/console/ConsoleSocket.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
@@ -86,7 +87,8 @@ class SettableTermination final : public Termination {
 class ConsoleEndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_);
+    ASSERT_EQ(PrepareSocketDirectory(dir_.path() + "/run").refusal, "");
+    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_).endpoint;
     ASSERT_NE(endpoint_, nullptr);
     door_screen_.AddRenderer(*endpoint_);
     endpoint_->SetStatus(2, "Jane Doe", true);
@@ -134,6 +136,7 @@ class ConsoleEndpointTest : public ::testing::Test {
 
   TempDirectory dir_;
   std::string path_ = dir_.path() + "/run/node2.sock";
+  VirtualClock clock_;
   Screen door_screen_;
   std::unique_ptr<ConsoleEndpoint> endpoint_;
 };
@@ -315,7 +318,13 @@ TEST_F(ConsoleEndpointTest, AGarbledMessageClosesThatConsoleOnly) {
 }
 
 TEST_F(ConsoleEndpointTest, ASecondDoorOnTheSameNodeLeavesTheLiveSocketAlone) {
-  EXPECT_EQ(ConsoleEndpoint::Open(path_, door_screen_), nullptr);
+  Screen second_screen;
+  auto second = ConsoleEndpoint::Open(path_, second_screen, clock_).endpoint;
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->listening());
+  clock_.Advance(ConsoleEndpoint::kRetryListenMs);
+  second->Poll();
+  EXPECT_FALSE(second->listening()) << "the first door still runs";
   EXPECT_NE(ConsoleClient::Connect(path_), nullptr);
 }
 
@@ -330,8 +339,10 @@ TEST(ConsoleSocket, ASocketLeftByAKilledDoorIsReplaced) {
   close(stale);  // the file stays, nobody listens
 
   Screen screen;
-  auto endpoint = ConsoleEndpoint::Open(path, screen);
+  VirtualClock clock;
+  auto endpoint = ConsoleEndpoint::Open(path, screen, clock).endpoint;
   ASSERT_NE(endpoint, nullptr);
+  EXPECT_TRUE(endpoint->listening());
   auto client = ConsoleClient::Connect(path);
   ASSERT_NE(client, nullptr);
   endpoint->Poll();
@@ -347,7 +358,10 @@ TEST(ConsoleSocket, AFileThatIsNotASocketIsNeverRemoved) {
   fputs("keep me", f);
   fclose(f);
   Screen screen;
-  EXPECT_EQ(ConsoleEndpoint::Open(path, screen), nullptr);
+  VirtualClock clock;
+  const auto opening = ConsoleEndpoint::Open(path, screen, clock);
+  EXPECT_EQ(opening.endpoint, nullptr);
+  EXPECT_EQ(opening.problem, path + " is not a socket (left alone)");
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -360,7 +374,8 @@ TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
   chmod(dir.path().c_str(), 0755);
   const std::string path = dir.path() + "/node1.sock";
   Screen screen;
-  auto endpoint = ConsoleEndpoint::Open(path, screen);
+  VirtualClock clock;
+  auto endpoint = ConsoleEndpoint::Open(path, screen, clock).endpoint;
   ASSERT_NE(endpoint, nullptr);
   chmod(path.c_str(), 0666);
 

@@ -47,6 +47,9 @@ TEST(CallEnds, EachEndShowsItsBoxAndLeavesWithItsCode) {
     EXPECT_EQ(d.ExitCodeOf([&] { c.end(d.door); }), c.exit_code);
     EXPECT_EQ(line2, c.line2);
     EXPECT_GE(d.t.clock().MonotonicMs() - start, c.shown_ms);
+    // The node's console socket is free for the next caller's door before the pauses.
+    ASSERT_TRUE(d.t.consoles().released_at_ms().has_value());
+    EXPECT_EQ(*d.t.consoles().released_at_ms(), start);
     const auto transcript = d.t.caller().transmitted();
     EXPECT_NE(transcript.find("\033[2J"), std::string::npos);
     EXPECT_EQ(!d.t.caller().dtr_changes().empty(), c.hung_up);
@@ -132,8 +135,10 @@ TEST(CallEnds, ThankYouExitReturnsTheCallerWithoutHangingUp) {
         seen.push_back(row);
       }
     });
+    const std::int64_t start = d.t.clock().MonotonicMs();
     EXPECT_EQ(d.ExitCodeOf([&] { ThankYouExit(d.door); }), 0);
     EXPECT_EQ(seen, c.rows);
+    EXPECT_EQ(d.t.consoles().released_at_ms(), start);
     EXPECT_TRUE(d.t.caller().dtr_changes().empty());
     EXPECT_NE(d.t.caller().transmitted().find("Now Returning To "), std::string::npos);
   }

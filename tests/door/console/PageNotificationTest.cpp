@@ -6,7 +6,7 @@
 
 #include "door/PagingScenario.h"
 #include "door/console/PageNotification.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/ConsoleService.h"
 #include "platform/testing/TerminalControls.h"
 
 namespace vel::door::testing {
@@ -52,28 +52,36 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
       (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
 }
 
-// A second door on a node whose door still runs goes without a console; its
-// log says why, so the SysOp can find the two lines set to one node.
-TEST(SysopConsole, TheLogSaysWhetherAnotherDoorHoldsTheNodesSocket) {
-  for (const bool held : {true, false}) {
-    SCOPED_TRACE(held ? "held by a running door" : "cannot be made");
+// A door that finds its node's socket held (the last call's door still
+// ending, or two BBS lines set to one node) or cannot make it says so in its
+// log, so the SysOp can find out why no console shows the call.
+TEST(SysopConsole, TheLogSaysWhyTheNodeHasNoConsole) {
+  using Outcome = platform::ConsoleOpening::Outcome;
+  struct Case {
+    const char* name;
+    Outcome outcome;
+    std::string problem;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"held by a running door", Outcome::kHeld, "",
+       "No SysOp console for this node yet: /srv/consoles/node1.sock is held by another running door on this "
+       "node; this door takes it once that one lets it go"},
+      {"refused", Outcome::kUnavailable, "/srv/consoles may be written by other users (mode 0777)",
+       "No SysOp console for this node: /srv/consoles may be written by other users (mode 0777)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PagingScenario p;
-    const std::string path = p.host().dir() + "/run/node1.sock";
-    p.host().env().Set("VELMORA_CONSOLE_DIR", p.host().dir() + "/run");
-    p.host().consoles().RefuseListen();
-    std::optional<int> other_door;
-    if (held) other_door = platform::console::ListenAt(path);
-    ASSERT_EQ(other_door.has_value(), held);
+    p.host().env().Set("VELMORA_CONSOLE_DIR", "/srv/consoles");
+    p.host().consoles().RefuseListen(c.outcome, c.problem);
     p.CallerTypes("Chat please\r");
     p.host().Pause(5000);
     p.host().keyboard().Type("C").Key(27);
     EXPECT_EQ(p.Run(), 0);
-    if (other_door) platform::console::CloseDescriptor(*other_door);
     const auto log = p.Log();
-    const std::string line = "No SysOp console for this node: " + path +
-                             (held ? " is held by another running door on this node" : " cannot be opened");
     EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                           [&](const std::string& l) { return l.find(c.line) != std::string::npos; }),
               log.end());
   }
 }
