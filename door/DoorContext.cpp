@@ -4,10 +4,26 @@
 
 #include "common/ConsoleHelpers.h"
 #include "door/CallEnds.h"
+#include "platform/terminal/TerminalText.h"
 
 namespace vel::door {
 
-void Say(DoorContext& door, std::string_view text) { SayLine(door.host.screen, text); }
+void Say(DoorContext& door, std::string_view text) {
+  SayLine(door.host.screen, text);
+  if (!door.host.screen.full_screen()) door.startUpLines.emplace_back(text);
+}
+
+std::string ReportStartUpEnd(DoorContext& door) {
+  std::string report;
+  for (const std::string& line : door.startUpLines) {
+    const auto first = line.find_first_not_of(" \xFA\xF9");
+    if (first == std::string::npos) continue;
+    const std::string text = line.substr(first, line.find_last_not_of(" \xFA\xF9") + 1 - first);
+    LogStamped(door, std::string(kLogTag) + text);
+    report += door.state.programName.str() + ": " + platform::terminal::Cp437TerminalText(text) + "\n";
+  }
+  return report;
+}
 
 void EndStartUp(DoorContext& door, int code) {
   SetBlink(door.host.screen, true);

@@ -3,7 +3,9 @@
 // session state, the open EXITINFO.BBS and the activity log. Every door module
 // takes it by reference; nothing of it is global.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ConfigRecord.h"
 #include "doorio/DoorIo.h"
@@ -39,6 +41,10 @@ struct DoorContext {
   // The door's one path to the caller and the local screen.
   IoSessionEnding ioEnding{*this};
   doorio::DoorIo io{host, ioEnding};
+  // What the start-up said after its title, for a start-up that ends: a BBS
+  // that sends standard output nowhere still gets it on standard error and
+  // in the log.
+  std::vector<std::string> startUpLines;
 };
 
 // EXITINFO.BBS and UserOn.BBS are the BBS's only while a remote RemoteAccess
@@ -47,6 +53,10 @@ inline bool UsesExitInfo(const DoorContext& door) { return door.state.raMode && 
 
 // A start-up or error message on the local console, followed by a line end.
 void Say(DoorContext& door, std::string_view text);
+
+// A run that ends before its session screen: the start-up's lines into the
+// log when it is open; returned as UTF-8 text for standard error.
+std::string ReportStartUpEnd(DoorContext& door);
 
 // A refusal during start-up: blink restored, the run ends with `code`; the log
 // is not touched.

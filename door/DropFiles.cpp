@@ -41,6 +41,15 @@ std::string NotFoundMessage(const char* file, const std::string& path) {
   return std::string("\xFA Error : ") + file + " Not Found on Path : \"" + path + "\" \xFA ";
 }
 
+// Many BBSes write node N's DORINFO drop file as DORINFO<N>.DEF; it is read
+// when DORINFO1.DEF is not there.
+std::string DorinfoName(const platform::FileSystem& files, const std::string& drop_path, int node) {
+  const std::string first = "Dorinfo1.Def";
+  if (node <= 1 || files.Exists(drop_path + first)) return first;
+  const std::string own = "Dorinfo" + std::to_string(node) + ".Def";
+  return files.Exists(drop_path + own) ? own : first;
+}
+
 }  // namespace
 
 std::string CapitalisedWords(std::string_view text) {
@@ -115,10 +124,11 @@ void ReadDropFiles(DoorContext& door) {
   if (state.localMode) return;
   const auto& files = door.host.files;
   const auto type = static_cast<DropFileType>(door.config.dropFileType);
+  const std::string dorinfo = DorinfoName(files, state.dropPath, state.caller.nodeNumber);
   const char* missing = nullptr;
   if (state.raMode && !files.Exists(state.dropPath + "ExitInfo.BBS")) {
     missing = "EXITINFO.BBS";
-  } else if (type == DropFileType::kDorinfo && !files.Exists(state.dropPath + "Dorinfo1.Def")) {
+  } else if (type == DropFileType::kDorinfo && !files.Exists(state.dropPath + dorinfo)) {
     missing = "DORINFO1.DEF";
   } else if (type == DropFileType::kDoorSys && !files.Exists(state.dropPath + "Door.Sys")) {
     missing = "DOOR.SYS";
@@ -133,12 +143,12 @@ void ReadDropFiles(DoorContext& door) {
 
   auto& caller = state.caller;
   caller.minutesLeft = kFallbackMinutesLeft;
-  const auto read_lines = [&](const char* name) {
+  const auto read_lines = [&](const std::string& name) {
     auto file = files.Open(state.dropPath + name, platform::OpenMode::kRead);
     return platform::ReadTextLines(file, 40);
   };
   switch (type) {
-    case DropFileType::kDorinfo: ReadDorinfoLines(read_lines("Dorinfo1.Def"), caller); break;
+    case DropFileType::kDorinfo: ReadDorinfoLines(read_lines(dorinfo), caller); break;
     case DropFileType::kDoorSys: ReadDoorSysLines(read_lines("Door.Sys"), door.config.aliasUsage, caller); break;
     case DropFileType::kDoor32Sys:
       ReadDoor32Lines(read_lines("Door32.Sys"), door.config.aliasUsage, caller, state.connection,

@@ -74,7 +74,7 @@ void RunSessionFlow(DoorContext& door) {
   RunChat(door);
 }
 
-int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
+int RunDoor(platform::Host& host, const std::vector<std::string>& args, std::string* start_up_end) {
   DoorContext door(host);
   const NoSoundNotice no_sound_notice(door);
   try {
@@ -82,6 +82,10 @@ int RunDoor(platform::Host& host, const std::vector<std::string>& args) {
     StartUp(door, args);
     RunSessionFlow(door);
   } catch (const SessionEnd& end) {
+    if (!host.screen.full_screen()) {
+      std::string report = ReportStartUpEnd(door);
+      if (start_up_end != nullptr) *start_up_end = std::move(report);
+    }
     return end.exit_code();
   } catch (const platform::RunTimeError& error) {
     const int code = ReportRunTimeError(host.screen, error);

@@ -11,8 +11,9 @@ namespace vel::door {
 
 struct DoorContext;
 
-// args excludes the program name.
-int RunDoor(platform::Host& host, const std::vector<std::string>& args);
+// args excludes the program name. A run that ends before its session screen
+// leaves its messages in `start_up_end` (UTF-8 lines) for standard error.
+int RunDoor(platform::Host& host, const std::vector<std::string>& args, std::string* start_up_end = nullptr);
 
 // The session after start-up; it always ends through EndSession.
 [[noreturn]] void RunSessionFlow(DoorContext& door);

@@ -21,6 +21,7 @@ void ShowTitle(DoorContext& door) {
   Say(door, "\xF9 " + state.programName.str() + " v" + state.version.str() +
                 " - SplitScreen SysOp <\xC4> User Chat Program \xF9");
   Say(door, "");
+  door.startUpLines.clear();
 }
 
 void SetDefaults(DoorContext& door) {

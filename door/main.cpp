@@ -30,5 +30,8 @@ int main(int argc, char** argv) {
   options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args);
   options.sysop_key_stand_ins = true;
   const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
-  return vel::door::RunDoor(real->host(), args);
+  std::string start_up_end;
+  const int code = vel::door::RunDoor(real->host(), args, &start_up_end);
+  if (!start_up_end.empty()) real->TellStandardError(start_up_end);
+  return code;
 }

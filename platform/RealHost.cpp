@@ -1,5 +1,8 @@
 #include "platform/RealHost.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -104,6 +107,19 @@ class TerminalHost final : public RealHost {
   bool headless() const override { return terminals_.headless(); }
   PassThroughTerminal* own_pass_through() override {
     return own_terminal_ ? terminals_.pass_through(*own_terminal_) : nullptr;
+  }
+
+  void TellStandardError(std::string_view text) override {
+    struct stat error {};
+    if (fstat(STDERR_FILENO, &error) != 0 || S_ISSOCK(error.st_mode)) return;
+    const auto same_as = [&error](int fd) {
+      struct stat other {};
+      return fd >= 0 && fstat(fd, &other) == 0 && other.st_dev == error.st_dev && other.st_ino == error.st_ino;
+    };
+    if (same_as(STDOUT_FILENO)) return;
+    const terminal::TerminalDevice* device = own_terminal_ ? terminals_.device(*own_terminal_) : nullptr;
+    if (device != nullptr && same_as(device->output_fd())) return;
+    terminal::WriteAllOrGiveUp(STDERR_FILENO, text);
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/Host.h"
 
@@ -46,6 +47,11 @@ class RealHost {
   // The program's own terminal as a program elsewhere may be shown on it
   // (velmora-console passes the door's shell through it); null without one.
   virtual PassThroughTerminal* own_pass_through() = 0;
+  // A message for the SysOp on standard error too (a start-up that ends),
+  // unless standard error is where the console text went already (the
+  // SysOp's terminal, or the file standard output is) or the caller's line
+  // (a socket, or standard output in a stdio door).
+  virtual void TellStandardError(std::string_view text) = 0;
 };
 
 // speaker: null gives a silent one. connections: null gives one that opens

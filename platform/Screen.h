@@ -94,6 +94,8 @@ class Screen {
   // Blink bit meaning: true = attribute bit 7 blinks, false = bright background.
   void SetBlink(bool on);
   bool blink() const { return blink_; }
+  // The session screen has begun (BeginFullScreen).
+  bool full_screen() const { return full_screen_; }
 
   void SetCursorVisible(bool visible);
   bool cursor_visible() const { return cursor_visible_; }

@@ -74,5 +74,52 @@ TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   }
 }
 
+// A BBS that points the door's standard output at the caller (/I) or
+// nowhere still finds why a start-up ended: the message is on standard
+// error too, once, and in the log when the log was open by then.
+TEST(StartUpEndProcess, TheMessageIsOnStandardErrorAndInTheLog) {
+  const std::string door = platform::testing::BuiltProgram("door/Velmora");
+  if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool drop_file;
+    std::string message;
+    int exit_code;
+    bool on_standard_output;
+    bool in_log;
+  };
+  const Case cases[] = {
+      {"drop file missing, output to a pipe", {"/N:2"}, {}, false,
+       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"", 5, true, false},
+      {"drop file missing, a stdio door", {"/I", "/N:2"}, {}, false,
+       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"", 5, false, false},
+      {"page tune missing, headless", {}, {{"VELMORA_CONSOLE", "headless"}}, true,
+       "Velmora: Error : Valid Page Tune Can Not Be Found", 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DoorDirectory dir(DefaultConfigRecord());
+    if (c.drop_file) {
+      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+      fs::remove(dir.path() + "/PAGE.VEL");
+    }
+    auto env = c.env;
+    env.emplace_back("VELMORA_SOUND", "none");
+    const ProgramRun run = platform::testing::RunProgram(ProgramLaunch{door, c.args, dir.path(), env}, 5000);
+    SCOPED_TRACE("output: " + run.output + "\nerrors: " + run.errors);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.errors.find("Velmora v3.80"), std::string::npos);
+    const auto at = run.errors.find(c.message + "\n");
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(run.errors.find(c.message, at + 1), std::string::npos);
+    EXPECT_EQ(run.output.find("Not Found") != std::string::npos, c.on_standard_output);
+    EXPECT_EQ(dir.Read("VELMORA.LOG").find("Vel\xFE Error : Valid Page Tune Can Not Be Found\r\n") != std::string::npos,
+              c.in_log);
+  }
+}
+
 }  // namespace
 }  // namespace vel::door

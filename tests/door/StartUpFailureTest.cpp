@@ -184,7 +184,26 @@ TEST(StartUpFailure, MessagesAndExitCodes) {
   }
 }
 
-TEST(StartUpFailure, LeavesAnExistingLogAsItWas) {
+// Refusals from the log's step on: the log is open and gets the message.
+bool AfterTheLogStep(std::string_view name) {
+  return name == "no page tune" || name.starts_with("Macro.Cfg") || name.starts_with("caller's line");
+}
+
+// The message as the log holds it: stamped, without its bullets.
+std::vector<std::string> LoggedRefusal(const std::vector<std::string>& messages) {
+  std::vector<std::string> lines;
+  for (const std::string& m : messages) {
+    const auto first = m.find_first_not_of(" \xFA\xF9");
+    if (first != std::string::npos)
+      lines.push_back("> stamp Vel\xFE " + m.substr(first, m.find_last_not_of(" \xFA\xF9") + 1 - first));
+  }
+  return lines;
+}
+
+// A refusal before the log's step leaves the BBS's log as it was; one from
+// there on adds its message, so a SysOp whose BBS sends standard output
+// nowhere still finds it.
+TEST(StartUpFailure, AnExistingLogGetsOnlyTheRefusalOnceItIsOpen) {
   for (const auto& c : FailureCases()) {
     if (std::string_view(c.name).starts_with("log ")) continue;
     SCOPED_TRACE(c.name);
@@ -192,17 +211,20 @@ TEST(StartUpFailure, LeavesAnExistingLogAsItWas) {
     c.prepare(s);
     s.host().WriteTextFile("VELMORA.LOG", kBbsLog);
     s.Run(c.args);
-    EXPECT_EQ(s.Log(), kBbsLog);
+    if (!AfterTheLogStep(c.name)) {
+      EXPECT_EQ(s.Log(), kBbsLog);
+      continue;
+    }
+    auto expected = LoggedRefusal(c.messages);
+    expected.insert(expected.begin(), "> 04-Mar 22:10:00 BBS log line");
+    EXPECT_EQ(UnstampedLogLines(s.Log()), expected);
   }
 }
 
 TEST(StartUpFailure, BeforeTheLogStepNoLogIsCreated) {
   for (const auto& c : FailureCases()) {
     const std::string_view name = c.name;
-    if (name.starts_with("log ") || name == "no page tune" || name.starts_with("Macro.Cfg") ||
-        name.starts_with("caller's line")) {
-      continue;
-    }
+    if (name.starts_with("log ") || AfterTheLogStep(name)) continue;
     SCOPED_TRACE(c.name);
     DoorScenario s;
     c.prepare(s);
@@ -287,14 +309,15 @@ TEST(StartUpFailure, TheLocalModeLineComesAfterTheQuietUsersAndBeforeTheLog) {
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{local, "\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}));
 }
 
-TEST(StartUpFailure, AfterTheLogStepTheNewLogHoldsOnlyItsHeader) {
+TEST(StartUpFailure, AfterTheLogStepTheNewLogHoldsItsHeaderAndTheRefusal) {
   DoorScenario s;
   s.config.regularPageTune = "NOTUNE.VEL";
   Standard(s);
   EXPECT_EQ(s.Run({}), 4);
-  const auto lines = LogLines(s.Log());
-  ASSERT_EQ(lines.size(), 3u);
+  const auto lines = UnstampedLogLines(s.Log());
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Velmora v3.80 Logfile created on 05-Mar at 09:07:03");
+  EXPECT_EQ(lines[3], "> stamp Vel\xFE Error : Valid Page Tune Can Not Be Found");
 }
 
 }  // namespace

@@ -222,6 +222,42 @@ TEST(StartUpScenario, WithoutRemoteAccessTheDorinfoValuesStand) {
   EXPECT_FALSE(d.door.exitInfo.is_open());
 }
 
+// A BBS that writes node N's DORINFO drop file as DORINFO<N>.DEF: read with
+// /N:N when there is no DORINFO1.DEF; DORINFO1.DEF still wins.
+TEST(StartUpScenario, TheNodesOwnDorinfoFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // each with a caller of that name
+    std::vector<std::string> args;
+    int exit_code;
+    std::string caller;
+  };
+  const std::vector<Case> cases = {
+      {"the node's own", {"DORINFO3.DEF"}, {"/N:3"}, -1, "Three"},
+      {"lower-case name", {"dorinfo12.def"}, {"/N:12"}, -1, "Twelve"},
+      {"DORINFO1.DEF first", {"DORINFO1.DEF", "DORINFO3.DEF"}, {"/N:3"}, -1, "One"},
+      {"another node's", {"DORINFO2.DEF"}, {"/N:3"}, 5, ""},
+      {"no node given", {"DORINFO3.DEF"}, {}, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorScenario s;
+    s.WriteConfig();
+    for (const std::string& name : c.files) {
+      const std::string first = name == "DORINFO1.DEF" ? "One" : name == "DORINFO3.DEF" ? "Three" : "Twelve";
+      s.WriteLines(name, {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", first, "Node", "nowhere", "1",
+                          "100", "99"});
+    }
+    StartedDoor d(s, c.args);
+    EXPECT_EQ(d.exit_code, c.exit_code);
+    if (c.exit_code == -1) {
+      EXPECT_EQ(d.door.state.caller.firstName, c.caller);
+    } else {
+      EXPECT_NE(s.host().console().transcript().find("DORINFO1.DEF Not Found"), std::string::npos);
+    }
+  }
+}
+
 TEST(StartUpScenario, SlashXLeavesExitInfoAlone) {
   DoorScenario s;
   s.config.remoteAccessMode = true;
