@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need: as root with
-# apt-get, else through sudo. A user with neither is told in one line which
-# packages must be installed first; once they all are, nothing is asked.
+# Installs the Debian packages the build and the tests need (or the ones
+# named as arguments): as root with apt-get, else through sudo. A user with
+# neither is told in one line which packages must be installed first; once
+# they all are, nothing is asked.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev portaudio19-dev
   libvterm-dev libgtest-dev libgmock-dev googletest libbenchmark-dev groff-base tmux socat)
+(($#)) && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
