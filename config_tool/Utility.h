@@ -16,9 +16,10 @@
 
 namespace vel::config_tool {
 
-// A termination signal (the terminal closed, kill) arrived while VelConf
-// waited for a key: the run ends without saving, and the terminal is restored
-// as the stack unwinds.
+// An end request (SIGTERM, SIGHUP, or the terminal closed without a signal
+// reaching VelConf) came while VelConf waited for a key: the run ends
+// without saving Velmora.Cfg, records held for an edit are given back and
+// the terminal is restored as the stack unwinds.
 class Interrupted : public std::exception {
  public:
   const char* what() const noexcept override { return "interrupted"; }

@@ -52,12 +52,15 @@ int main() {
       return 1;
     }
     try {
-      const vel::config_tool::VelConfEnd end =
-          vel::config_tool::RunVelConf(host, [&host] { return host.termination.Requested(); });
+      // A closed terminal ends the run as its hang-up signal does, also where
+      // the signal goes to another process of the session: no key could come.
+      const vel::config_tool::VelConfEnd end = vel::config_tool::RunVelConf(
+          host, [&host, &real] { return host.termination.Requested() || real->own_terminal_gone(); });
       code = end.exit_code;
       closing = end.closing_text;
     } catch (const vel::config_tool::Interrupted&) {
-      closing = "\r\nVelConf ended by a signal; nothing was saved since the last save.\r\n";
+      closing =
+          "\r\nVelConf ended by a signal; changes to Velmora.Cfg since the last save were not saved.\r\n";
       code = 1;
     } catch (const vel::platform::RunTimeError& error) {
       closing = vel::RunTimeErrorReport(error) + "\r\n";

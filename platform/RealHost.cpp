@@ -105,6 +105,7 @@ class TerminalHost final : public RealHost {
     if (id != own_terminal_) terminals_.Detach(id);
   }
   bool headless() const override { return terminals_.headless(); }
+  bool own_terminal_gone() const override { return own_terminal_ && terminals_.gone(*own_terminal_); }
   PassThroughTerminal* own_pass_through() override {
     return own_terminal_ ? terminals_.pass_through(*own_terminal_) : nullptr;
   }

@@ -44,6 +44,9 @@ class RealHost {
   virtual void DetachTerminal(TerminalId id) = 0;
   // No SysOp's terminal at all: nothing shows the screen and no key comes.
   virtual bool headless() const = 0;
+  // The program's own terminal has closed (its input ended, or it hung up
+  // without a signal reaching this process): no key comes from it again.
+  virtual bool own_terminal_gone() const = 0;
   // The program's own terminal as a program elsewhere may be shown on it
   // (velmora-console passes the door's shell through it); null without one.
   virtual PassThroughTerminal* own_pass_through() = 0;

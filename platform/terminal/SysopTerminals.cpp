@@ -73,6 +73,11 @@ PassThroughTerminal* SysopTerminals::pass_through(Id id) const {
   return terminal == nullptr ? nullptr : terminal->renderer.get();
 }
 
+bool SysopTerminals::gone(Id id) const {
+  const Attached* terminal = Find(id);
+  return terminal != nullptr && terminal->keyboard->gone();
+}
+
 const TerminalDevice* SysopTerminals::device(Id id) const {
   const Attached* terminal = Find(id);
   return terminal == nullptr ? nullptr : terminal->device.get();

@@ -51,6 +51,8 @@ class SysopTerminals {
   PassThroughTerminal* pass_through(Id id) const;
   // The terminal itself, or null for an unknown id.
   const TerminalDevice* device(Id id) const;
+  // The terminal has closed: its keyboard read the end of its input.
+  bool gone(Id id) const;
 
  private:
   struct Attached;

@@ -22,26 +22,18 @@
 #include "common/ConfigRecord.h"
 #include "door/DoorDirectory.h"
 #include "platform/testing/LoopbackTcp.h"
+#include "platform/testing/PseudoTerminalPair.h"
 
 namespace vel::doorio::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using door::testing::DoorProgram;
+using platform::testing::OpenPseudoTerminal;
 
 // A door that neither ends nor talks for this long is stuck; the test then
 // ends it rather than hang.
 constexpr int kStuckDoorMs = 30'000;
-
-// The master side of a new pseudo-terminal, or -1.
-int OpenPseudoTerminal() {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0)) {
-    close(master);
-    return -1;
-  }
-  return master;
-}
 
 // What the door shows on a pseudo-terminal until it closes it (or is killed
 // for going quiet).
