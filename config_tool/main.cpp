@@ -59,8 +59,9 @@ int main() {
       code = end.exit_code;
       closing = end.closing_text;
     } catch (const vel::config_tool::Interrupted&) {
-      closing =
-          "\r\nVelConf ended by a signal; changes to Velmora.Cfg since the last save were not saved.\r\n";
+      closing = "\r\nVelConf ended by a signal; Velmora.Cfg changes since the last save are lost.\r\n";
+      // Not 0 as for VelPlay or velmora-console, which lose nothing when told
+      // to end: settings may be lost here, as in VelConf's other unfinished runs.
       code = 1;
     } catch (const vel::platform::RunTimeError& error) {
       closing = vel::RunTimeErrorReport(error) + "\r\n";
