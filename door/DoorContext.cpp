@@ -1,6 +1,7 @@
 #include "door/DoorContext.h"
 
 #include <string>
+#include <utility>
 
 #include "common/ConsoleHelpers.h"
 #include "door/CallEnds.h"
@@ -32,6 +33,7 @@ void EndStartUp(DoorContext& door, int code) {
 
 void EndSession(DoorContext& door, int code) {
   door.host.consoles.Release();
+  if (const std::function<void()> work = std::exchange(door.beforeEnd, nullptr)) work();
   if (door.state.logOpen) {
     LogStamped(door, " VEL- " + door.state.caller.fullName.str() + " exited " + door.state.programName.str());
     door.log.Close();

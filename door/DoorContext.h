@@ -3,6 +3,7 @@
 // session state, the open EXITINFO.BBS and the activity log. Every door module
 // takes it by reference; nothing of it is global.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,23 @@ struct DoorContext {
   // that sends standard output nowhere still gets it on standard error and
   // in the log.
   std::vector<std::string> startUpLines;
+  // What the call's end must not skip, whichever way it comes (a lost
+  // carrier, the BBS's SIGHUP or SIGTERM, the time used up): EndSession runs
+  // it once, before the exit line. Set through WhenTheCallEnds.
+  std::function<void()> beforeEnd;
+};
+
+// Sets `beforeEnd` for as long as it lives (the door's own message editor
+// keeps the caller's lines that way); it must not throw.
+class WhenTheCallEnds {
+ public:
+  WhenTheCallEnds(DoorContext& door, std::function<void()> work) : door_(door) { door_.beforeEnd = std::move(work); }
+  ~WhenTheCallEnds() { door_.beforeEnd = nullptr; }
+  WhenTheCallEnds(const WhenTheCallEnds&) = delete;
+  WhenTheCallEnds& operator=(const WhenTheCallEnds&) = delete;
+
+ private:
+  DoorContext& door_;
 };
 
 // EXITINFO.BBS and UserOn.BBS are the BBS's only while a remote RemoteAccess
@@ -62,9 +80,9 @@ std::string ReportStartUpEnd(DoorContext& door);
 // is not touched.
 [[noreturn]] void EndStartUp(DoorContext& door, int code);
 
-// The common exit: the exit line (when the log is open), log closed, the door
-// I/O layer shut down, macro table released, blink restored, then the run ends
-// with `code`.
+// The common exit: `beforeEnd`, the exit line (when the log is open), log
+// closed, the door I/O layer shut down, macro table released, blink restored,
+// then the run ends with `code`.
 [[noreturn]] void EndSession(DoorContext& door, int code);
 
 // "> " date " " time " Vel\376 " + the caller's name + text.

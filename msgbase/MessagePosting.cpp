@@ -9,6 +9,7 @@
 #include "msgbase/MessageWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/RunTimeError.h"
 
 namespace vel::msgbase {
 namespace {
@@ -200,7 +201,13 @@ std::string PostedFile::ConsoleMessage() const {
   return {};
 }
 
-std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name) {
+namespace {
+
+// Puts the text under the unposted name for `name` that is still free:
+// `place` gets each candidate in turn and answers 0 or a DOS error, access
+// denied when the name is taken. The name it took, or empty.
+std::string KeepUnderFreeName(platform::Clock& clock, const std::string& name,
+                              const std::function<int(const std::string&)>& place) {
   const platform::LocalTime t = clock.Now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year % 10000, t.month % 100, t.day % 100,
@@ -210,12 +217,35 @@ std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock
   const std::string base = "Unposted-" + std::string(stamp) + "-" + name.substr(dir.size());
   for (int attempt = 1; attempt <= kKeepAsideAttempts; ++attempt) {
     const std::string kept = dir + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
-    // A rename never replaces a file, so an older kept text stays too.
-    const int renamed = files.Rename(name, kept);
-    if (renamed == 0) return kept;
-    if (renamed != platform::doserr::kAccessDenied) break;
+    const int placed = place(kept);
+    if (placed == 0) return kept;
+    if (placed != platform::doserr::kAccessDenied) break;
   }
   return {};
+}
+
+}  // namespace
+
+std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name) {
+  // A rename never replaces a file, so an older kept text stays too.
+  return KeepUnderFreeName(clock, name, [&](const std::string& kept) { return files.Rename(name, kept); });
+}
+
+std::string KeepTextAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name,
+                          std::string_view text) {
+  return KeepUnderFreeName(clock, name, [&](const std::string& kept) {
+    platform::OpenResult created = files.TryCreateNew(kept);
+    if (!created.file) return created.dos_error;
+    try {
+      created.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    } catch (const platform::RunTimeError& error) {
+      // Half a text kept would pass for the whole of it.
+      created.file.reset();
+      files.Delete(kept);
+      return error.code();
+    }
+    return 0;
+  });
 }
 
 std::vector<std::pair<std::string, std::string>> KeepLeftoverTextFiles(const platform::FileSystem& files,

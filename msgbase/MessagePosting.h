@@ -78,6 +78,11 @@ struct PostedFile {
 // picks it up and nothing is lost. The new name, or empty when it could not
 // be moved.
 std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name);
+// The same for a text that has no file yet (the door's own editor, whose
+// caller's call ended before he saved): it is written under the name a file
+// `name` would be kept as, never over another file.
+std::string KeepTextAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name,
+                          std::string_view text);
 
 // Every "MSGTMP*" file of the current directory kept aside: text left by an
 // earlier call is not this caller's. The old and the new names.

@@ -9,6 +9,7 @@
 #include "door/DoorContext.h"
 #include "door/message/EditorFiles.h"
 #include "door/paging/PagingText.h"
+#include "msgbase/MessagePosting.h"
 #include "platform/Keyboard.h"
 #include "platform/RunTimeError.h"
 
@@ -49,6 +50,13 @@ Command CommandOf(std::string_view line) {
   }
 }
 
+// The lines as the message text file holds them, each ended by CR LF.
+std::string FileText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 std::string PromptOf(std::size_t number) {
   char text[16];
   std::snprintf(text, sizeof text, "%2zu: ", number % 100);
@@ -60,6 +68,9 @@ class Editor {
   explicit Editor(DoorContext& door) : door_(door) {}
 
   bool Run(std::string_view receiver, std::string_view subject) {
+    // A hang-up is the commonest way a caller's message ends: what he typed
+    // stays, though unposted, since he never said to send it.
+    const WhenTheCallEnds keep(door_, [this] { KeepTypedLines(); });
     Note("Your message to " + std::string(receiver) + (subject.empty() ? "" : ", about: " + std::string(subject)));
     Note(std::string(kHelp));
     Prompt();
@@ -180,9 +191,18 @@ class Editor {
     door_.io.WriteLine(text, 1);
   }
 
+  void KeepTypedLines() {
+    std::vector<std::string> lines = lines_;
+    if (!current_.empty()) lines.push_back(current_);
+    if (lines.empty()) return;
+    const std::string kept =
+        msgbase::KeepTextAside(door_.host.files, door_.host.clock, kMessageTextName, FileText(lines));
+    LogStamped(door_, std::string(kLogTag) + "Message typed in the door's editor not posted (call ended), " +
+                          (kept.empty() ? "could not be kept" : "kept as " + kept));
+  }
+
   bool Save() {
-    std::string text;
-    for (const std::string& line : lines_) text += line + "\r\n";
+    const std::string text = FileText(lines_);
     platform::OpenResult file = door_.host.files.TryCreate(kMessageTextName);
     if (!file.file) return false;
     try {

@@ -1,9 +1,38 @@
 #include "door/message/PostMessages.h"
 
 #include "door/DoorContext.h"
+#include "door/paging/PagingText.h"
 #include "msgbase/MessagePosting.h"
 
 namespace vel::door {
+namespace {
+
+// Long enough to read a sentence before the closing screen clears it.
+constexpr std::int64_t kNoticeShownMs = 2000;
+
+// The caller is about to read "Thank you": he learns first that his text
+// is not in the base.
+void TellCallerWhatWasNotPosted(DoorContext& door, const std::vector<msgbase::PostedFile>& posted) {
+  bool failed = false;
+  bool empty = false;
+  for (const msgbase::PostedFile& file : posted) {
+    if (file.posted()) continue;
+    (file.outcome == msgbase::PostOutcome::kEmptyText ? empty : failed) = true;
+  }
+  if (!failed && !empty) return;
+  door.io.WriteLine("", 2);
+  if (failed) {
+    WriteForCaller(door, "Your Message Could Not Be Posted, It Is Kept For The SysOp.");
+    door.io.WriteLine("", 1);
+  }
+  if (empty) {
+    WriteForCaller(door, "Your Message Was Empty, Nothing Was Posted.");
+    door.io.WriteLine("", 1);
+  }
+  door.host.clock.SleepMs(kNoticeShownMs);
+}
+
+}  // namespace
 
 void PostLeftMessages(DoorContext& door, const PostingRequest& request) {
   msgbase::PostingSettings settings = msgbase::PostingSettingsFrom(door.config);
@@ -27,6 +56,7 @@ void PostLeftMessages(DoorContext& door, const PostingRequest& request) {
     LogStamped(door, std::string(kLogTag) + "Message text " + file.text_file + " not posted (" + why + "), " +
                          (file.kept_as.empty() ? "left as it is" : "kept as " + file.kept_as));
   }
+  TellCallerWhatWasNotPosted(door, posted);
 }
 
 }  // namespace vel::door

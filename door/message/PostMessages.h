@@ -1,8 +1,9 @@
 #pragma once
 // The door's side of posting the message text files an editor left: the
 // settings from the configuration, the local console lines for what could
-// not be posted, the messages-posted counter of EXITINFO.BBS, and the log
-// lines for texts kept aside.
+// not be posted, the messages-posted counter of EXITINFO.BBS, the log lines
+// for texts kept aside, and a notice on both screens when a text was not
+// posted.
 
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/ConfigRecord.h"
 #include "door/DoorDirectory.h"
@@ -44,6 +46,9 @@ class Caller {
     return true;
   }
   void Send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  // The caller's terminal closes the connection; what the door still sends
+  // is not read.
+  void HangUp() { ::shutdown(fd_, SHUT_RDWR); }
   void ReadToEnd() {
     while (ReadSome()) {
     }
@@ -157,6 +162,7 @@ class LeaveMessageProcessTest : public ::testing::Test {
       ::_exit(127);
     }
     ::close(pair[1]);
+    door_pid_ = child;
     Caller caller(pair[0]);
     if (caller.WaitFor("Why do you page?")) {
       caller.Send("I need to talk\r");
@@ -199,6 +205,7 @@ class LeaveMessageProcessTest : public ::testing::Test {
   DoorDirectory dir_;
   ConfigRecord config_;
   std::string seen_;
+  pid_t door_pid_ = -1;  // the door of the call in progress
 };
 
 TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
@@ -229,6 +236,45 @@ TEST_F(LeaveMessageProcessTest, AnAbortInTheDoorsOwnEditorPostsNothing) {
   EXPECT_EQ(code, 6) << seen_;
   EXPECT_EQ(PostedText(), "<none>");
   EXPECT_FALSE(fs::exists(Dir() / "MSGTMP"));
+}
+
+// The commonest end of a caller's message: he hangs up while typing it, or
+// the BBS ends the door. His lines are kept aside, unposted, and the call
+// ends as a lost carrier.
+TEST_F(LeaveMessageProcessTest, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the caller hangs up
+  };
+  for (const Case& c : {Case{"hang-up", 0}, Case{"SIGHUP", SIGHUP}, Case{"SIGTERM", SIGTERM}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+      if (entry.path().filename().string().starts_with("Unposted-")) fs::remove(entry.path());
+    }
+    UseHudson();
+    const int code = Call([&](Caller& caller) {
+      ASSERT_TRUE(caller.WaitFor("/S saves"));
+      caller.Send("Hello Sam,\rcall me back after six");
+      // The door has the line once it echoes it.
+      ASSERT_TRUE(caller.WaitFor("after six"));
+      if (c.signal == 0) {
+        caller.HangUp();
+      } else {
+        ::kill(door_pid_, c.signal);
+      }
+    });
+    EXPECT_EQ(code, 7) << seen_;
+    EXPECT_EQ(PostedText(), "<none>");
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+      if (entry.path().filename().string().starts_with("Unposted-")) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].filename().string().ends_with("-MSGTMP.txt")) << kept[0];
+    EXPECT_EQ(ReadFileText(kept[0].string()), "Hello Sam,\r\ncall me back after six\r\n");
+    const std::string log = dir_.Read("VELMORA.LOG");
+    EXPECT_NE(log.find("not posted (call ended), kept as " + kept[0].filename().string()), std::string::npos) << log;
+  }
 }
 
 TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {

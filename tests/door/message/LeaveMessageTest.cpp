@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "MessageDoor.h"
+#include "door/CallerTerminal.h"
 #include "door/DoorScenario.h"
 
 namespace vel::door::testing {
@@ -235,6 +236,66 @@ TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
       EXPECT_NE(d.t.console().transcript().find(c.console(d)), std::string::npos) << d.t.console().transcript();
       EXPECT_TRUE(d.HudsonMessages().empty());
     }
+  }
+}
+
+// The caller reads "Thank you" next: a text that did not reach the base is
+// told first, on both screens, and left there long enough to read.
+TEST(LeaveMessage, TheCallerIsToldWhenHisTextWasNotPosted) {
+  const std::string kFailed = "Your Message Could Not Be Posted, It Is Kept For The SysOp.";
+  const std::string kEmpty = "Your Message Was Empty, Nothing Was Posted.";
+  struct Case {
+    const char* name;
+    std::string edited;
+    bool damaged_base;
+    std::string notice;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"posted", "my text\r\n", false, ""},
+      {"a damaged base", "my text\r\n", true, kFailed},
+      {"an empty text", "\xEF\xBB\xBF", false, kEmpty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDoor d;
+    d.UseExternalEditor();
+    if (c.damaged_base) d.t.WriteTextFile("msg/msginfo.bbs", "short");
+    d.t.processes().Script(ProcessResult{true, 0, 0}, WritesText(d, c.edited));
+    // Both screens as they stand once the notice has gone out and the door waits.
+    std::optional<CallerTerminal> caller_screen;
+    std::vector<std::string> local_rows;
+    std::int64_t shown_from_ms = -1;
+    std::int64_t before_ms = d.t.clock().MonotonicMs();
+    d.t.clock().set_after_advance([&] {
+      if (shown_from_ms >= 0 || c.notice.empty()) return;
+      if (d.CallerText().find(c.notice) == std::string::npos) {
+        before_ms = d.t.clock().MonotonicMs();
+        return;
+      }
+      shown_from_ms = d.t.clock().MonotonicMs();
+      caller_screen.emplace();
+      caller_screen->Receive(d.t.caller().transmitted());
+      for (int y = 1; y <= platform::kScreenHeight; ++y) local_rows.push_back(d.t.screen().RowText(y));
+    });
+    EXPECT_EQ(d.Leave(0), 6);
+    const std::int64_t ended_ms = d.t.clock().MonotonicMs();
+    const std::string shown = d.CallerText();
+    EXPECT_EQ(shown.find(kFailed) != std::string::npos, c.notice == kFailed) << shown;
+    EXPECT_EQ(shown.find(kEmpty) != std::string::npos, c.notice == kEmpty) << shown;
+    if (c.notice.empty()) continue;
+    ASSERT_TRUE(caller_screen);
+    const auto has_row = [&](auto row_of) {
+      for (int y = 1; y <= platform::kScreenHeight; ++y) {
+        if (row_of(y).starts_with(c.notice + " ")) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(has_row([&](int y) { return caller_screen->RowText(y); }));
+    EXPECT_TRUE(has_row([&](int y) { return local_rows[static_cast<std::size_t>(y - 1)]; }));
+    EXPECT_LT(shown.find(c.notice), shown.find("Thank you for using"));
+    // Two seconds of it, then the closing screen's half second.
+    EXPECT_GE(shown_from_ms - before_ms, 2000);
+    EXPECT_GE(ended_ms - shown_from_ms, 500);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "MessageDoor.h"
 #include "door/message/MessageEditor.h"
 
@@ -82,6 +85,73 @@ TEST(MessageEditor, WhatTheCallerTypesIsWhatThePostingStores) {
     EXPECT_EQ(messages[0].subject, "Need help");
     EXPECT_EQ(messages[0].to, "System Operator");
     EXPECT_EQ(messages[0].text, kPid + *c.text + kTear);
+  }
+}
+
+// The names of the texts kept aside in the door's directory.
+std::vector<std::string> KeptTexts(const MessageDoor& d) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(d.t.dir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Unposted-")) names.push_back(name);
+  }
+  return names;
+}
+
+// A caller who hangs up in the middle of his message, or whose door the BBS
+// ends, has not said to send it: nothing is posted, but every line he typed,
+// the unfinished one too, is kept aside for the SysOp, and the log says where.
+// The call ends as a lost carrier.
+TEST(MessageEditor, ACallThatEndsInTheEditorKeepsTheTypedLines) {
+  struct Case {
+    const char* name;
+    OpenDoor::Line line;
+    std::function<void(MessageDoor&)> script;
+    std::string kept;  // empty: nothing kept
+  };
+  const std::vector<Case> cases = {
+      {"the caller hangs up", OpenDoor::Line::kRemote,
+       [](MessageDoor& d) { d.t.caller().Send("Hello SysOp\r\rcall me ba").Pause(20000).DropCarrier(); },
+       "Hello SysOp\r\n\r\ncall me ba\r\n"},
+      {"the BBS's SIGHUP or SIGTERM", OpenDoor::Line::kRemote,
+       [](MessageDoor& d) {
+         d.t.caller().Send("one line\r");
+         d.t.Pause(60000);
+         d.t.termination().Request();
+       },
+       "one line\r\n"},
+      {"SIGTERM in a local session", OpenDoor::Line::kLocal,
+       [](MessageDoor& d) {
+         d.t.keyboard().Type("typed at the console");
+         d.t.Pause(1000);
+         d.t.termination().Request();
+       },
+       "typed at the console\r\n"},
+      {"a hang-up before anything was typed", OpenDoor::Line::kRemote,
+       [](MessageDoor& d) { d.t.caller().Pause(5000).DropCarrier(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDoor d(c.line);
+    c.script(d);
+    EXPECT_EQ(d.Leave(0), 7);
+    EXPECT_TRUE(d.HudsonMessages().empty());
+    EXPECT_FALSE(d.t.FileExists("MSGTMP"));
+    const auto kept = KeptTexts(d);
+    const std::string log = d.Log();
+    const std::string logged = "Message typed in the door's editor not posted (call ended), kept as ";
+    if (c.kept.empty()) {
+      EXPECT_TRUE(kept.empty());
+      EXPECT_EQ(log.find(logged), std::string::npos) << log;
+      continue;
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].starts_with("Unposted-19980601-") && kept[0].ends_with("-MSGTMP.txt")) << kept[0];
+    EXPECT_EQ(d.t.ReadTextFile(kept[0]), c.kept);
+    // Kept before the call's last line, while the log is still open.
+    const auto at = log.find(logged + kept[0]);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_LT(at, log.find("exited Velmora")) << log;
   }
 }
 
