@@ -18,6 +18,11 @@ void LogDoorStarted(DoorContext& door) {
   const auto& state = door.state;
   LogStamped(door, std::string(kLogTag) + state.programName.str() + " v" + state.version.str() +
                        " Executed - Node " + std::to_string(state.caller.nodeNumber));
+  if (state.callerBehindLocalDropFile) {
+    LogStamped(door, std::string(kLogTag) +
+                         "Warning : DOOR32.SYS says local, but line 2 names an open socket - "
+                         "the caller is on standard input/output");
+  }
   if (door.host.files.Exists(state.configDir + "Random.Cfg")) {
     LogStamped(door,
                std::string(kLogTag) + "Random PageTune Selected : " + UpperCaseAscii(state.pageTunePath));

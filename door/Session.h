@@ -110,6 +110,9 @@ struct SessionState {
   // A host switch chose the line kind or the socket handle, so DOOR32.SYS
   // does not override it.
   bool connectionKindFromSwitch = false;
+  // DOOR32.SYS said local while its handle named an open socket: the caller
+  // is on standard input and output (HandedOverLine.h).
+  bool callerBehindLocalDropFile = false;
 
   std::array<PString<255>, kQuietUserSlots> quietUsers;  // upper-cased
   std::array<PString<35>, kVipSlots> vipUsers;

@@ -9,6 +9,7 @@
 #include "door/ControlFiles.h"
 #include "door/DoorContext.h"
 #include "door/DropFiles.h"
+#include "door/HandedOverLine.h"
 #include "door/TextCodes.h"
 #include "door/TextNumbers.h"
 
@@ -160,6 +161,10 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
   if (!state.splitLayout && !state.verticalLayout) state.verticalLayout = true;
 
   ReadDropFiles(door);
+  if (LocalDropFileNamesSocket(state, config, door.host.connections)) {
+    state.connection.kind = platform::ConnectionRequest::Kind::kStdio;
+    state.callerBehindLocalDropFile = true;
+  }
   if (UsesExitInfo(door)) ReadExitInfoFile(door);
   SetLocalPortSpeed(door);
   SettleHandedOverLine(door);

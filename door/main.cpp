@@ -1,11 +1,12 @@
 // Velmora: the SysOp-to-caller chat door. The BBS starts it with the drop file
 // written; it serves one caller and ends with the session's exit code.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "door/CommandLine.h"
+#include "door/HandedOverLine.h"
 #include "door/RunDoor.h"
 #include "platform/Environment.h"
 #include "platform/RealClock.h"
@@ -27,7 +28,14 @@ int main(int argc, char** argv) {
   auto speaker = vel::platform::MakeSpeakerAtFirstTone(env, sound_clock);
   auto connections = std::make_unique<vel::platform::comm::RealConnections>(env, standard);
   vel::platform::RealHostOptions options;
-  options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args);
+  {
+    // Whether the terminal on standard input and output is the caller's is
+    // decided before the host takes it for the SysOp's.
+    std::error_code no_directory;
+    const auto directory = std::filesystem::current_path(no_directory);
+    const vel::platform::FileSystem files(no_directory ? std::string(".") : directory.string(), env);
+    options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args, env, files, *connections);
+  }
   options.sysop_key_stand_ins = true;
   const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
   std::string start_up_end;

@@ -72,6 +72,9 @@ class Connections {
   virtual ~Connections() = default;
   // nullptr when the line cannot be opened (the FOSSIL driver did not answer).
   virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request) = 0;
+  // The handle names an open socket of this process (a caller's line that
+  // the BBS left open, whatever its drop file says).
+  virtual bool HandleIsSocket(int /*handle*/) const { return false; }
 };
 
 }  // namespace vel::platform

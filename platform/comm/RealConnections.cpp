@@ -19,6 +19,8 @@ bool IsSocket(int fd) {
 
 }  // namespace
 
+bool RealConnections::HandleIsSocket(int handle) const { return IsSocket(handle); }
+
 std::string RealConnections::SerialDevice(int port) const {
   if (auto device = env_.Get("VELMORA_COM" + std::to_string(port)); device && !device->empty())
     return *device;

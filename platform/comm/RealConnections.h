@@ -26,6 +26,7 @@ class RealConnections final : public Connections {
   // nullptr when the line cannot be used: no such descriptor, not a socket,
   // a device that cannot be opened.
   std::unique_ptr<CommPort> Open(const ConnectionRequest& request) override;
+  bool HandleIsSocket(int handle) const override;
 
   // The device for COMn.
   std::string SerialDevice(int port) const;

@@ -104,6 +104,9 @@ class TestConnections final : public Connections {
   std::unique_ptr<CommPort> Open(const ConnectionRequest& request) override;
 
   void set_open_fails(bool fails) { open_fails_ = fails; }
+  // The handle stands for an open socket of the door's (none by default).
+  void set_socket_handle(int handle) { socket_handle_ = handle; }
+  bool HandleIsSocket(int handle) const override { return handle >= 0 && handle == socket_handle_; }
   const std::vector<ConnectionRequest>& requests() const { return requests_; }
   // The door still holds an opened line.
   bool line_held() const { return *handles_alive_ > 0; }
@@ -111,6 +114,7 @@ class TestConnections final : public Connections {
  private:
   TestCommPort& port_;
   bool open_fails_ = false;
+  int socket_handle_ = -1;
   std::vector<ConnectionRequest> requests_;
   std::shared_ptr<int> handles_alive_ = std::make_shared<int>(0);
 };

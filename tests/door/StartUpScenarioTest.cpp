@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/NoPageRecord.h"
 #include "door/DoorContext.h"
 #include "door/DropFiles.h"
+#include "door/HandedOverLine.h"
 #include "door/StartUp.h"
 
 namespace vel::door::testing {
@@ -329,6 +331,55 @@ TEST(StartUpScenario, Door32SysAndTheHostSwitches) {
     EXPECT_GT(request.speed, 0);
     EXPECT_EQ(d.door.state.caller.fullName, "Ann Lee");
     EXPECT_EQ(d.door.state.caller.nodeNumber, 2);
+  }
+}
+
+// A BBS that runs its doors on a pseudo-terminal relayed to the caller writes
+// DOOR32.SYS with comm type 0 and leaves the caller's socket open, its number
+// on line 2: the session is the caller's on standard I/O, decided alike
+// before the host is built and at start-up, and the log says why. A local
+// login (no socket there), /L and the host switches keep their meaning.
+TEST(StartUpScenario, ALocalDoor32SysNamingAnOpenSocketIsTheCallersSessionOnStandardIo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int open_socket;             // the handle the host knows as a socket, or -1
+    std::optional<Kind> opened;  // the line the door opened, if any
+    bool stdio_is_callers;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"the socket of line 2 is open", {}, 5, Kind::kStdio, true, true},
+      {"a local login: no socket there", {}, -1, std::nullopt, false, false},
+      {"a local test run", {"/L"}, 5, std::nullopt, false, false},
+      {"/H names the line", {"/H:7"}, 5, Kind::kSocket, false, false},
+      {"/I names the line", {"/I"}, 5, Kind::kStdio, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorScenario s;
+    s.config.dropFileType = 3;
+    s.WriteConfig();
+    s.WriteLines("door32.sys", {"0", "5", "0", "Cool BBS", "7", "Ann Lee", "", "20", "30", "1", "2"});
+    auto& t = s.host();
+    t.connections().set_socket_handle(c.open_socket);
+    EXPECT_EQ(StdioIsCallersLine(c.args, t.env(), t.files(), t.connections()), c.stdio_is_callers);
+    std::vector<std::string> args = c.args;
+    args.push_back("/F");
+    t.keyboard().Key(27);
+    EXPECT_EQ(s.Run(args), 0);
+    const auto& requests = t.connections().requests();
+    if (c.opened) {
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0].kind, *c.opened);
+    } else {
+      EXPECT_TRUE(requests.empty());
+    }
+    const std::string log = s.Log();
+    EXPECT_EQ(log.find(" Vel\xFE Warning : DOOR32.SYS says local, but line 2 names an open socket - the caller is "
+                       "on standard input/output\r\n") != std::string::npos,
+              c.warned)
+        << log;
   }
 }
 
