@@ -35,7 +35,8 @@ int FreeLoopbackPort() {
 bool TcpCaller::Connect(int port) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms_);
   while (std::chrono::steady_clock::now() < give_up) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    // Not inherited by programs a test starts later: a hang-up must reach the door.
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = Loopback(port);
     if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
     close(fd_);

@@ -1,0 +1,179 @@
+// The node's console socket on a live board, with the built door behind
+// velmora-door-host and no terminal: the next caller's door gets the console
+// while the last call's door is still ending, and a pile of connections that
+// never speak leaves the door idle and a real console still able to attach.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/DoorDirectory.h"
+#include "platform/console/ConsoleClient.h"
+#include "platform/console/ConsoleSocket.h"
+#include "platform/testing/ProgramRun.h"
+#include "platform/testing/TcpCaller.h"
+#include "platform/testing/ThreadUsage.h"
+#include "platform/testing/TmuxPane.h"
+
+namespace vel::door::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 20'000;
+const std::string kReasonField(79, '\xFA');
+
+class ConsoleSocketProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
+    door_ = platform::testing::BuiltProgram("door/Velmora");
+    console_ = platform::testing::BuiltProgram("console/velmora-console");
+    if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    console_dir_ = first_.path() + "/run";
+  }
+
+  // A headless door behind the host, in its own node directory, on node 1
+  // with the shared console directory; its exit code goes to "rc" there.
+  void StartDoor(const DoorDirectory& dir, int port, const std::string& caller, const std::string& shell_first = "") {
+    const std::string command = "cd '" + dir.path() + "' && " + shell_first + "VELMORA_CONSOLE_DIR='" + console_dir_ +
+                                "' VELMORA_SOUND=none setsid " + host_ + " --once --node 1 --port " +
+                                std::to_string(port) + " --name '" + caller + "' -- " + door_ +
+                                " </dev/null >/dev/null 2>&1; echo $? > '" + dir.path() + "/rc'";
+    ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
+  }
+  // A caller who has reached the reason prompt.
+  void CallIn(platform::testing::TcpCaller& caller, int port) {
+    ASSERT_TRUE(caller.Connect(port));
+    ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
+  }
+  std::string Path() const { return platform::console::ConsoleSocketPath(console_dir_, 1); }
+  // The caller named by whichever door answers at node 1 now.
+  std::optional<std::string> Answering() const {
+    auto client = platform::console::ConsoleClient::Connect(Path());
+    if (!client) return std::nullopt;
+    client->Send(platform::console::FrameType::kQuery, platform::console::EncodeVersion());
+    const auto frame = client->WaitFrame(2000);
+    const auto hello = frame ? platform::console::DecodeHello(frame->payload) : std::nullopt;
+    if (!hello) return std::nullopt;
+    return hello->caller_name;
+  }
+  static bool Ended(const DoorDirectory& dir) { return !dir.Read("rc").empty(); }
+  static bool WaitUntilEnded(const DoorDirectory& dir) {
+    const auto give_up = Clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!Ended(dir) && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Ended(dir);
+  }
+
+  std::string host_, door_, console_, console_dir_;
+  DoorDirectory first_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
+  DoorDirectory second_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
+};
+
+TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds) {
+  platform::testing::TcpCaller last(kWaitMs), next(kWaitMs);
+  const int last_port = platform::testing::FreeLoopbackPort();
+  StartDoor(first_, last_port, "Last Caller");
+  ASSERT_NO_FATAL_FAILURE(CallIn(last, last_port));
+  ASSERT_EQ(Answering(), "Last Caller");
+
+  // The next caller's door starts on the node while the last one still runs.
+  const int next_port = platform::testing::FreeLoopbackPort();
+  StartDoor(second_, next_port, "Next Caller");
+  ASSERT_NO_FATAL_FAILURE(CallIn(next, next_port));
+  EXPECT_NE(second_.Read("VELMORA.LOG").find("No SysOp console for this node yet: " + Path() +
+                                             " is held by another running door on this node"),
+            std::string::npos)
+      << second_.Read("VELMORA.LOG");
+  EXPECT_EQ(Answering(), "Last Caller");
+
+  // The last caller hangs up; his door shows its closing boxes for a while.
+  last.Hang();
+  std::optional<Clock::time_point> last_ended, next_answered;
+  const auto give_up = Clock::now() + std::chrono::milliseconds(kWaitMs);
+  while ((!last_ended || !next_answered) && Clock::now() < give_up) {
+    if (!last_ended && Ended(first_)) last_ended = Clock::now();
+    if (!next_answered && Answering() == "Next Caller") next_answered = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(next_answered.has_value()) << "the next caller's door never got the console\n"
+                                         << second_.Read("VELMORA.LOG");
+  ASSERT_TRUE(last_ended.has_value());
+  EXPECT_EQ(first_.Read("rc"), "7\n");
+  // Within a second or two of the old door's end at the latest (it gives the
+  // socket up before its closing pauses, so usually before it has ended).
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*next_answered - *last_ended).count(), 2000);
+
+  // The old door's end left the new socket where it is.
+  EXPECT_EQ(Answering(), "Next Caller");
+  next.Hang();
+  ASSERT_TRUE(WaitUntilEnded(second_));
+  struct stat st {};
+  EXPECT_NE(lstat(Path().c_str(), &st), 0) << "the socket goes with its own door";
+}
+
+TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConsoleStillAttaches) {
+  VELMORA_REQUIRE_TOOL("tmux");
+  constexpr int kSilent = 1000;
+  // This process holds every connection; the door may open a quarter as many descriptors.
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < kSilent + 100) GTEST_SKIP() << "this process may not open enough descriptors";
+  const rlimit raised{limit.rlim_max, limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+
+  platform::testing::TcpCaller caller(kWaitMs);
+  const int port = platform::testing::FreeLoopbackPort();
+  StartDoor(first_, port, "Test Caller", "ulimit -n 256 && ");
+  ASSERT_NO_FATAL_FAILURE(CallIn(caller, port));
+  ASSERT_EQ(Answering(), "Test Caller");
+
+  ucred door{};
+  {
+    const auto probe = platform::console::ConnectTo(Path());
+    ASSERT_TRUE(probe.has_value());
+    socklen_t size = sizeof(door);
+    ASSERT_EQ(getsockopt(*probe, SOL_SOCKET, SO_PEERCRED, &door, &size), 0);
+    close(*probe);
+  }
+  // More than the door has descriptors for; once its queue stays full (a
+  // door that takes no more), the rest are not tried.
+  std::vector<int> silent;
+  for (int i = 0; i < kSilent; ++i) {
+    const auto fd = platform::console::ConnectTo(Path());
+    if (!fd) break;
+    silent.push_back(*fd);
+  }
+  // The door's CPU time over two seconds with every connection still open.
+  const auto before = platform::testing::ProcessCpuMs(door.pid);
+  ASSERT_TRUE(before.has_value());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto after = platform::testing::ProcessCpuMs(door.pid);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LT(*after - *before, 200.0) << "CPU milliseconds used by the waiting door in two seconds";
+
+  for (const int fd : silent) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  caller.Send("Chat please\r");
+  ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
+  platform::testing::PaneOptions options;
+  options.env = {{"VELMORA_CONSOLE_DIR", console_dir_}, {"VELMORA_SOUND", "none"}};
+  platform::testing::TmuxPane console(console_ + " 1", options);
+  ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
+  console.Keys("C-] d");
+  EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
+  caller.Hang();
+  EXPECT_TRUE(WaitUntilEnded(first_));
+}
+
+}  // namespace
+}  // namespace vel::door::testing
