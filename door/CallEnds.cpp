@@ -10,6 +10,7 @@
 #include "common/PcColours.h"
 #include "door/DoorContext.h"
 #include "door/MessageBox.h"
+#include "door/tools/ToolScreen.h"
 #include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"
 
@@ -68,6 +69,10 @@ bool CallerIsMaker(const DoorContext& door) {
 
 void HangUpCaller(DoorContext& door) {
   door.host.consoles.Release();
+  // On standard I/O the BBS holds the caller's connection: the door can only
+  // go back to it, which the SysOp should know.
+  if (door.state.connection.kind == platform::ConnectionRequest::Kind::kStdio && !door.state.localMode)
+    ShowStatusNote(door, " ALT-H: a stdio door cannot hang up - the BBS holds the line; back to the BBS");
   ShowMessageBox(door, "     SysOp Key: ALT-H     ", "    Terminating Caller   ");
   door.host.clock.SleepMs(kBoxShownMs);
   door.io.SetColour(kNormalColour);

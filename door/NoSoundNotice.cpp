@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/DoorContext.h"
+#include "door/StatusBar.h"
 
 namespace vel::door {
 
@@ -10,6 +11,8 @@ NoSoundNotice::NoSoundNotice(DoorContext& door) : door_(door) {
   door_.host.speaker.SetNoSoundHandler([this](std::string_view why) {
     door_.state.soundOutputMissing = true;
     if (door_.log.is_open()) LogStamped(door_, std::string(kLogTag) + std::string(why));
+    // The first tone is due on the session screen (a page, ALT-G): its status bar says so at once.
+    if (door_.host.screen.full_screen()) ShowSoundState(door_, false);
   });
 }
 

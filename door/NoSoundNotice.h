@@ -2,7 +2,8 @@
 // The sound output is chosen when the first tone is due (a door that never
 // pages never loads an audio library). If nothing can sound then, the door
 // says so where the SysOp looks afterwards, never over the session screen:
-// a line in the log, and the status bar's sound field shows "Off".
+// a line in the log, and the status bar's sound field shows "Off" from then
+// on, during that page too.
 
 namespace vel::door {
 

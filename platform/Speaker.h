@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,12 +43,18 @@ class RecordingSpeaker final : public Speaker {
   explicit RecordingSpeaker(const Clock& clock) : clock_(clock) {}
   void Tone(int frequency_hz) override;
   void Off() override;
+  void SetNoSoundHandler(NoSoundHandler handler) override { handler_ = std::move(handler); }
   const std::vector<Event>& events() const { return events_; }
   void Clear() { events_.clear(); }
+  // As a speaker that finds nothing that can sound at its first tone: the
+  // handler is told `why` then, once.
+  void FindNoOutput(std::string why) { no_output_ = std::move(why); }
 
  private:
   const Clock& clock_;
   std::vector<Event> events_;
+  NoSoundHandler handler_;
+  std::string no_output_;
 };
 
 }  // namespace vel::platform

@@ -67,9 +67,10 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
     log << platform::terminal::Utf8TerminalText(why_not) << "\n";
     return 1;
   }
-  log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
-      << ")" << std::endl;
   while (true) {
+    // Again after each call, so the SysOp sees that the host takes the next one.
+    log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
+        << ")" << std::endl;
     const platform::comm::AcceptedSocket caller = listener->Accept(why_not);
     if (!caller.valid()) {
       log << platform::terminal::Utf8TerminalText(why_not) << "\n";

@@ -101,5 +101,29 @@ TEST_F(PagingProcess, ACallerWhoHangsUpDuringTheTuneEndsTheCallWithSeven) {
   EXPECT_EQ(log.find("was not answered"), std::string::npos) << log;
 }
 
+// The host serves one caller after another and says each time that it
+// waits for the next.
+TEST_F(PagingProcess, TheHostSaysItWaitsAgainAfterEachCall) {
+  const int port = platform::testing::FreeLoopbackPort();
+  platform::testing::ProgramLaunch launch;
+  launch.program = host_;
+  launch.args = {"--port", std::to_string(port), "--", "sh", "-c", "exit 3"};
+  launch.dir = dir_.path();
+  launch.terminate_after = "exit code 3\nWaiting for a caller on 127.0.0.1:" + std::to_string(port);
+  platform::testing::ProgramRun run;
+  std::thread bbs([&] { run = platform::testing::RunProgram(launch, kWaitMs); });
+  platform::testing::TcpCaller caller(kWaitMs);
+  const bool connected = caller.Connect(port);
+  const bool back = connected && caller.ReadUntil("Back at the door host (exit code 3)");
+  bbs.join();
+  ASSERT_TRUE(connected);
+  EXPECT_TRUE(back) << caller.received();
+  EXPECT_TRUE(run.terminated) << run.output;
+  const std::string waiting = "Waiting for a caller on 127.0.0.1:" + std::to_string(port) + " (telnet 127.0.0.1 " +
+                              std::to_string(port) + ")\n";
+  EXPECT_EQ(run.output.find(waiting), 0u) << run.output;
+  EXPECT_NE(run.output.find("The door ended with exit code 3\n" + waiting), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace vel::door::testing

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PagingScenario.h"
+#include "door/StatusBar.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {
@@ -108,6 +110,44 @@ TEST(PagingScenario, TheCountdownBarFillsOneCellASecondAndThePageRunsOut) {
   const auto exit_info = p.ExitInfo();
   EXPECT_EQ(exit_info[kExitInfoWantsChatOffset], 1);
   EXPECT_EQ(exit_info[kExitInfoPagesOffset], 1);
+}
+
+// A page whose first tone finds nothing that can sound: the status bar's
+// sound field says "Off" during that page, and the log says why.
+TEST(PagingScenario, APageThatCannotSoundShowsSoundOff) {
+  PagingScenario p;
+  p.config().pageDuration = 20;
+  p.host().speaker().FindNoOutput("No sound output: no PC speaker, no sound card");
+  p.CallerTypes("Hello SysOp\r");
+  const Screens& paging = p.ScreensAt(2000 + 5000);
+  EXPECT_EQ(p.Run(), 10);
+  ASSERT_TRUE(paging.taken);
+  SCOPED_TRACE(platform::testing::ScreenDump(paging.local));
+  EXPECT_NE(paging.local.RowText(17).find('['), std::string::npos);
+  EXPECT_EQ(paging.local.RowText(25).substr(kSoundStateColumn - 1, 3), "Off");
+  const auto log = p.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), kStamp + "No sound output: no PC speaker, no sound card"), log.end());
+}
+
+// ALT-H cannot drop a caller whose line is the door's standard I/O (the BBS
+// holds the connection): the SysOp's status bar says so, and the door goes
+// back to the BBS with 0 as after ALT-H anywhere.
+TEST(PagingScenario, AltHOnAStdioLineSaysItCannotHangUp) {
+  struct Case {
+    std::vector<std::string> args;
+    bool note;
+  };
+  for (const Case& c : {Case{{"/I"}, true}, Case{{}, false}}) {
+    SCOPED_TRACE(c.note);
+    PagingScenario p;
+    p.host().keyboard().Pause(kReasonInputOpenMs + 500).Alt('H');
+    const Screens& pressed = p.ScreensAt(kReasonInputOpenMs + 1000);
+    EXPECT_EQ(p.Run(c.args), 0);
+    ASSERT_TRUE(pressed.taken);
+    const std::string bar = pressed.local.RowText(25);
+    EXPECT_EQ(bar.find("ALT-H: a stdio door cannot hang up - the BBS holds the line") != std::string::npos, c.note)
+        << bar;
+  }
 }
 
 }  // namespace
