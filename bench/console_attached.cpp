@@ -144,9 +144,11 @@ struct ShellDoor {
     endpoint->Poll();
   }
   ~ShellDoor() { screen.RemoveRenderer(*endpoint); }
+  // The first console the door accepts has the number 1.
+  static constexpr std::uint64_t kConsole = 1;
   std::future<ProcessResult> Run(std::vector<std::string> argv) {
     return std::async(std::launch::async, [this, argv] {
-      return endpoint->RunProgramOnTypist(ChildProgram{argv}, termination);
+      return endpoint->RunProgramOn(kConsole, ChildProgram{argv}, termination);
     });
   }
   // Once the console has been told the program runs, what it types goes there.

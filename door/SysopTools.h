@@ -18,7 +18,8 @@ inline constexpr std::uint8_t kRedrawChat = platform::key::kCtrlR;
 
 std::uint8_t EditCallerRecord(DoorContext& door);  // ALT-E
 std::uint8_t ViewTextFile(DoorContext& door);      // ALT-T
-std::uint8_t DropToDos(DoorContext& door);         // ALT-J
+// ALT-J, pressed where typed_at says (the shell runs there only).
+std::uint8_t DropToDos(DoorContext& door, platform::KeySource typed_at);
 // ALT-G: split is true from the split-screen chat; the chat simply goes on.
 void CaptureChat(DoorContext& door, bool split);
 

@@ -216,7 +216,7 @@ bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() 
 
 std::optional<platform::KeyEvent> DoorIo::TakeKey() {
   if (state.localKeyboard) {
-    if (std::optional<platform::KeyEvent> local = platform::TakeLocalKeyEvent(host_.keyboard)) return local;
+    if (std::optional<platform::KeyEvent> local = host_.keyboard.TakeKeyEvent()) return local;
   }
   if (state.speed != 0 && state.remoteInput && RemoteWaiting()) {
     // A caller's NUL is no key (the old key wait returned none for it).

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/Keyboard.h"
 #include "platform/Process.h"
 
 namespace vel::platform {
@@ -35,12 +36,12 @@ class ConsoleService {
   // door on the node; consoles attached still see this door to its end.
   virtual void Release() = 0;
   virtual void SetStatus(int node, const std::string& caller_name, bool page_waiting) = 0;
-  // The SysOp's last key came from the console that types, and it can show
-  // a program on a terminal of its own.
-  virtual bool CanRunProgram() const = 0;
+  // The console a key was typed at (never the door's own terminal) is still
+  // attached and can show a program on a terminal of its own.
+  virtual bool CanRunProgram(KeySource console) const = 0;
   // Runs a program of the SysOp's (his shell) on a pseudo-terminal shown on
   // that console only, and waits for it; as ProcessRunner::Run reports.
-  virtual ProcessResult RunProgram(const ChildProgram& program) = 0;
+  virtual ProcessResult RunProgram(KeySource console, const ChildProgram& program) = 0;
 };
 
 // For programs that have no consoles (and the test host's default).
@@ -49,8 +50,8 @@ class NoConsoles final : public ConsoleService {
   ConsoleOpening Listen(const std::string&, int) override { return {}; }
   void Release() override {}
   void SetStatus(int, const std::string&, bool) override {}
-  bool CanRunProgram() const override { return false; }
-  ProcessResult RunProgram(const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
+  bool CanRunProgram(KeySource) const override { return false; }
+  ProcessResult RunProgram(KeySource, const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
 };
 
 }  // namespace vel::platform

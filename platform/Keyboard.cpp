@@ -17,12 +17,12 @@ std::uint8_t AltLetter(char letter) {
 
 namespace vel::platform {
 
-std::optional<KeyEvent> TakeLocalKeyEvent(Keyboard& keyboard) {
-  if (!keyboard.KeyPressed()) return std::nullopt;
-  const std::uint8_t code = keyboard.ReadKey();
+std::optional<KeyEvent> Keyboard::TakeKeyEvent() {
+  if (!KeyPressed()) return std::nullopt;
+  const std::uint8_t code = ReadKey();
   if (code != 0) return KeyEvent{KeySide::kLocal, false, code};
-  if (!keyboard.KeyPressed()) return std::nullopt;
-  const std::uint8_t scan_code = keyboard.ReadKey();
+  if (!KeyPressed()) return std::nullopt;
+  const std::uint8_t scan_code = ReadKey();
   if (scan_code == 0) return std::nullopt;
   return KeyEvent{KeySide::kLocal, true, scan_code};
 }

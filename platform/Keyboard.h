@@ -69,13 +69,24 @@ inline constexpr std::uint8_t kDelete = 127;
 // Who pressed a key: the SysOp at the local keyboard, or the caller.
 enum class KeySide { kLocal, kRemote };
 
+// Where the SysOp typed a key: the door's own terminal (console 0), or the
+// attached console of that number (from 1; a number is never given to a
+// second console). A program a key asks for runs there and nowhere else.
+struct KeySource {
+  std::uint64_t console = 0;
+  bool own_terminal() const { return console == 0; }
+  bool operator==(const KeySource&) const = default;
+};
+
 // One key press. extended: code is a scan code (the BIOS's 0 before it is
 // not a key of its own here); otherwise code is the character. A caller
 // never sends extended keys: every byte from the line is a character.
+// source: where a local key was typed (a caller's key has none of its own).
 struct KeyEvent {
   KeySide side = KeySide::kLocal;
   bool extended = false;
   std::uint8_t code = 0;
+  KeySource source;
   bool operator==(const KeyEvent&) const = default;
 };
 
@@ -88,10 +99,11 @@ class Keyboard {
   virtual std::uint8_t ReadKey() = 0;
   // Scroll Lock state (BIOS keyboard flags bit 4).
   virtual bool ScrollLock() = 0;
+  // The next key as one event, 0 and its scan code read together, with
+  // where it was typed; nothing when no key waits (or a 0 comes without a
+  // scan code after it). A keyboard of several terminals says which one;
+  // any other is the door's own terminal.
+  virtual std::optional<KeyEvent> TakeKeyEvent();
 };
-
-// The next local key as one event, 0 and its scan code read together;
-// nothing when no key waits (or a 0 comes without a scan code after it).
-std::optional<KeyEvent> TakeLocalKeyEvent(Keyboard& keyboard);
 
 }  // namespace vel::platform

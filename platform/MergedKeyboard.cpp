@@ -13,11 +13,11 @@ void MergedKeyboard::Remove(WaitableKeyboard& source) {
   // Half an extended key read: its scan code is taken now, so the 0 already
   // delivered is followed by what belongs to it.
   if (extended_ == &source) {
-    held_scan_ = source.ReadKey();
+    held_scan_ = source.TakeKeyEvent();
+    if (held_scan_) held_scan_->extended = true;
     extended_ = nullptr;
   }
   std::erase(sources_, &source);
-  if (last_source_ == &source) last_source_ = nullptr;
   if (next_ >= sources_.size()) next_ = 0;
 }
 
@@ -27,12 +27,11 @@ bool MergedKeyboard::KeyPressed() {
 }
 
 std::uint8_t MergedKeyboard::ReadKey() {
-  if (held_scan_) return *std::exchange(held_scan_, std::nullopt);
+  if (held_scan_) return std::exchange(held_scan_, std::nullopt)->code;
   if (extended_ != nullptr) {
     WaitableKeyboard* source = std::exchange(extended_, nullptr);
     const auto at = std::find(sources_.begin(), sources_.end(), source) - sources_.begin();
     next_ = (static_cast<std::size_t>(at) + 1) % sources_.size();
-    last_source_ = source;
     return source->ReadKey();
   }
   for (std::size_t i = 0; i < sources_.size(); ++i) {
@@ -40,7 +39,6 @@ std::uint8_t MergedKeyboard::ReadKey() {
     WaitableKeyboard* source = sources_[at];
     if (!source->KeyPressed()) continue;
     const std::uint8_t key = source->ReadKey();
-    last_source_ = source;
     if (key == 0) {
       extended_ = source;
     } else {
@@ -49,6 +47,27 @@ std::uint8_t MergedKeyboard::ReadKey() {
     return key;
   }
   return 0;
+}
+
+std::optional<KeyEvent> MergedKeyboard::TakeKeyEvent() {
+  // The scan code of a 0 that was read on its own.
+  if (held_scan_) return std::exchange(held_scan_, std::nullopt);
+  if (extended_ != nullptr) {
+    WaitableKeyboard* source = std::exchange(extended_, nullptr);
+    const auto at = std::find(sources_.begin(), sources_.end(), source) - sources_.begin();
+    next_ = (static_cast<std::size_t>(at) + 1) % sources_.size();
+    std::optional<KeyEvent> scan = source->TakeKeyEvent();
+    if (scan) scan->extended = true;
+    return scan;
+  }
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    const std::size_t at = (next_ + i) % sources_.size();
+    WaitableKeyboard* source = sources_[at];
+    if (!source->KeyPressed()) continue;
+    next_ = (at + 1) % sources_.size();
+    return source->TakeKeyEvent();
+  }
+  return std::nullopt;
 }
 
 bool MergedKeyboard::ScrollLock() {

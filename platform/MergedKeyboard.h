@@ -2,7 +2,8 @@
 // The SysOp's keys from every keyboard the program has (its own terminal,
 // consoles attached later) as one keyboard: each source's keys in the order
 // it delivers them, the sources taken in turn so that none shuts out the
-// others, and the two codes of an extended key never split. Scroll Lock is on
+// others, and the two codes of an extended key never split; each key keeps
+// the source its keyboard gave it (TakeKeyEvent). Scroll Lock is on
 // when any source says so (its light, or the state the door keeps); with no
 // source at all (headless) it is the kept state.
 
@@ -32,22 +33,18 @@ class MergedKeyboard final : public WaitableKeyboard {
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
+  std::optional<KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override;
   void Poll() override;
   std::vector<int> WaitHandles() const override;
   std::optional<std::int64_t> deadline_ms() const override;
-
-  // The keyboard the last key read came from (null before any, or once it
-  // has gone): a tool the SysOp starts shows where he typed.
-  const WaitableKeyboard* last_source() const { return last_source_; }
 
  private:
   const KeptScrollLock& kept_;
   std::vector<WaitableKeyboard*> sources_;
   std::size_t next_ = 0;                 // the source asked first for the next key
   WaitableKeyboard* extended_ = nullptr;  // its scan code follows the 0 just read
-  std::optional<std::uint8_t> held_scan_;  // that scan code, when its source went first
-  const WaitableKeyboard* last_source_ = nullptr;
+  std::optional<KeyEvent> held_scan_;     // that scan code, when its source went first
 };
 
 }  // namespace vel::platform

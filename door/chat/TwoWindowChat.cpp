@@ -54,9 +54,13 @@ ColourSet UsrColours(const ConfigRecord& c) {
                     v(c.colourUsrLowerCase), v(c.colourUsrHighBit)}};
 }
 
+// A key for a window: code as the BIOS gives it (0 for an extended key, whose
+// scan code comes with it), and where a local key was typed.
 struct Key {
   std::uint8_t code = 0;
   bool local = false;
+  std::optional<std::uint8_t> scan_code;
+  platform::KeySource source;
 };
 
 class TwoWindowChat {
@@ -164,15 +168,17 @@ class TwoWindowChat {
                        .callerChecksum = NameChecksum(UpperCaseAscii(caller.fullName.str()))};
   }
 
-  std::optional<std::uint8_t> ReadLocal() {
-    if (!door_.host.keyboard.KeyPressed()) return std::nullopt;
-    return door_.host.keyboard.ReadKey();
+  std::optional<Key> ReadLocal() {
+    const std::optional<platform::KeyEvent> event = door_.host.keyboard.TakeKeyEvent();
+    if (!event) return std::nullopt;
+    if (event->extended) return Key{0, true, event->code, event->source};
+    return Key{event->code, true, std::nullopt, event->source};
   }
 
-  std::optional<std::uint8_t> ReadRemote() {
+  std::optional<Key> ReadRemote() {
     const int port = state_.caller.commPort;
     if (!door_.io.PortCharWaiting(port)) return std::nullopt;
-    return door_.io.PortGetChar(port);
+    return Key{door_.io.PortGetChar(port), false};
   }
 
   // The key for a window this pass: the SysOp's window reads the keyboard,
@@ -180,26 +186,27 @@ class TwoWindowChat {
   // window and the caller's bytes are thrown away.
   std::optional<Key> NextKeyFor(int id) {
     const bool switched = state_.switchedMode;
-    std::optional<std::uint8_t> code;
-    bool local = true;
+    std::optional<Key> key;
     if (id == sysop_) {
-      if (!switched) code = ReadLocal();
+      if (!switched) key = ReadLocal();
     } else if (switched) {
       while (ReadRemote()) {
       }
-      code = ReadLocal();
+      key = ReadLocal();
     } else {
-      code = ReadRemote();
-      local = false;
+      key = ReadRemote();
     }
-    if (!code) return std::nullopt;
-    if (drop_next_any_ || (drop_next_local_ && local)) {
+    if (!key) return std::nullopt;
+    if (drop_next_any_ || (drop_next_local_ && key->local)) {
       drop_next_any_ = false;
       drop_next_local_ = false;
       return std::nullopt;
     }
     const bool callers_column = !split_ && id != sysop_;
-    if (*code == kGreyKeyPrefix || (callers_column && *code == 0)) {
+    if (key->code == kGreyKeyPrefix || (callers_column && key->code == 0)) {
+      // The byte after it is dropped too; an extended key's scan code
+      // already came with it.
+      if (key->scan_code) return std::nullopt;
       if (split_ || callers_column) {
         drop_next_any_ = true;
       } else {
@@ -207,7 +214,7 @@ class TwoWindowChat {
       }
       return std::nullopt;
     }
-    return Key{*code, local};
+    return key;
   }
 
   void Pass() {
@@ -241,10 +248,7 @@ class TwoWindowChat {
       window.CarryOverIfFull();
     }
     if (key.code == 0) {
-      if (key.local && door_.host.keyboard.KeyPressed()) {
-        const std::uint8_t scan_code = door_.host.keyboard.ReadKey();
-        if (own && !state_.switchedMode) SysopCommand(scan_code);
-      }
+      if (key.scan_code && own && !state_.switchedMode) SysopCommand(*key.scan_code, key.source);
       return;
     }
     if (IsFilteredControl(key.code)) return;
@@ -308,7 +312,8 @@ class TwoWindowChat {
     shared_.lastWindow = -1;
   }
 
-  void SysopCommand(std::uint8_t scan_code) {
+  // typed_at: where the SysOp pressed the key; a program it starts runs there.
+  void SysopCommand(std::uint8_t scan_code, platform::KeySource typed_at) {
     switch (scan_code) {
       case scan::kF1:
         WriteHelpLine();
@@ -327,7 +332,7 @@ class TwoWindowChat {
       case 35:  // ALT-H
         HangUpCaller(door_);
       case 36:  // ALT-J
-        AfterTool(DropToDos(door_));
+        AfterTool(DropToDos(door_, typed_at));
         break;
       case 38:  // ALT-L
         LineNoise(door_);

@@ -59,7 +59,7 @@ class PageLoop {
   }
   // One key of the SysOp's per line; extended keys do nothing here.
   void TakeSysopKey() {
-    const std::optional<platform::KeyEvent> event = platform::TakeLocalKeyEvent(door_.host.keyboard);
+    const std::optional<platform::KeyEvent> event = door_.host.keyboard.TakeKeyEvent();
     if (!event || event->extended) return;
     std::uint8_t key = event->code;
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');

@@ -33,15 +33,17 @@ bool NamesDirectory(std::string_view name) {
 struct ChildSetup {
   platform::ChildProgram program;
   std::optional<platform::ChildLine> lent;
-  // Shown on the attached console that types, on a terminal of its own.
-  bool on_console = false;
+  // Shown on this attached console, on a terminal of its own.
+  std::optional<platform::KeySource> on_console;
 };
 
-// Where the SysOp's program shows: the attached console he typed at, when
-// it can show one, else his own terminal. False when neither is there.
-bool SysopTerminalFor(DoorContext& door, ChildSetup& setup) {
-  if (door.host.consoles.CanRunProgram()) {
-    setup.on_console = true;
+// Where the SysOp's program shows: where he typed the key that asked for
+// it, the attached console or the door's own terminal, and nowhere else.
+// False when that terminal cannot show one.
+bool SysopTerminalFor(DoorContext& door, platform::KeySource typed_at, ChildSetup& setup) {
+  if (!typed_at.own_terminal()) {
+    if (!door.host.consoles.CanRunProgram(typed_at)) return false;
+    setup.on_console = typed_at;
     return true;
   }
   if (!door.host.processes.HasSysopTerminal()) return false;
@@ -51,16 +53,16 @@ bool SysopTerminalFor(DoorContext& door, ChildSetup& setup) {
 
 // Where the program's standard input and output go, and what the door lends
 // it. Nothing when the program must not run.
-std::optional<ChildSetup> ConsoleFor(DoorContext& door, ProgramUser user) {
+std::optional<ChildSetup> ConsoleFor(DoorContext& door, ProgramUser user, platform::KeySource typed_at) {
   ChildSetup setup;
   if (user == ProgramUser::kSysop) {
-    if (!SysopTerminalFor(door, setup)) return std::nullopt;
+    if (!SysopTerminalFor(door, typed_at, setup)) return std::nullopt;
     setup.program.withheld_fds = door.io.LineDescriptors();
     return setup;
   }
   if (door.io.LineDescriptors().empty()) {
-    // A local session: the caller sits at the SysOp's terminal.
-    if (!SysopTerminalFor(door, setup)) return std::nullopt;
+    // A local session: the caller sits where the key was typed.
+    if (!SysopTerminalFor(door, typed_at, setup)) return std::nullopt;
     return setup;
   }
   setup.lent = door.io.LendLineToChild();
@@ -125,7 +127,7 @@ std::string SysopShell(const platform::Environment& env) {
   return "/bin/sh";
 }
 
-int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
+int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user, platform::KeySource typed_at,
                 std::string_view announcement) {
   const auto& caller = door.state.caller;
   CommandCodeValues values{door.host.env.Get("COMSPEC").value_or(""),
@@ -147,7 +149,7 @@ int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser us
   const auto program = FindProgram(words.front(), door.host.files, door.host.env);
   if (!program) return kProgramNotFound;
 
-  auto setup = ConsoleFor(door, user);
+  auto setup = ConsoleFor(door, user, typed_at);
   if (!setup) return kProgramRefused + platform::doserr::kAccessDenied;
   setup->program.argv = words;
   setup->program.argv.front() = *program;
@@ -157,7 +159,8 @@ int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser us
   // The caller's notice leaves now: the door waits on the program, not on his line.
   door.io.FlushOutput();
   const platform::ProcessResult result =
-      setup->on_console ? door.host.consoles.RunProgram(setup->program) : door.host.processes.Run(setup->program);
+      setup->on_console ? door.host.consoles.RunProgram(*setup->on_console, setup->program)
+                        : door.host.processes.Run(setup->program);
   if (setup->lent) door.io.ReturnLineFromChild();
   if (!result.started) return kProgramRefused + result.start_error;
   return result.exit_code;

@@ -20,6 +20,7 @@
 #include "door/CommandCodes.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/Keyboard.h"
 
 namespace vel::door {
 
@@ -62,17 +63,21 @@ enum class ProgramUser {
 
 // Runs a configured command line (codes not yet expanded) in the door's
 // current directory and waits for it. The exit code, or kProgramNotFound,
-// or kProgramRefused + error. A SysOp's program runs on the attached console
-// he typed at, when that can show one (on a pseudo-terminal shown there
-// only), else on his own terminal: without either nothing runs
-// (kProgramRefused + 5). The announcement (code page 437) is
-// shown on that terminal once the program has it.
-int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
+// or kProgramRefused + error. A SysOp's program (and a local caller's) runs
+// where the key that asked for it was typed (typed_at) and nowhere else: on
+// that attached console (a pseudo-terminal shown there only) or on the
+// door's own terminal; when that one cannot show it (a console that never
+// sent its terminal's size, a door without a terminal of its own) nothing
+// runs (kProgramRefused + 5). The announcement (code page 437) is shown on
+// that terminal once the program has it.
+int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user, platform::KeySource typed_at,
                 std::string_view announcement = {});
 
-// The same for a program of the caller's, such as the external message editor.
+// The same for a program of the caller's that no SysOp key asked for, such
+// as the external message editor: in a local session it runs on the door's
+// own terminal.
 inline int RunForCaller(DoorContext& door, std::string_view command_line) {
-  return RunExternal(door, command_line, ProgramUser::kCaller);
+  return RunExternal(door, command_line, ProgramUser::kCaller, platform::KeySource{});
 }
 
 // The SysOp's command shell: COMSPEC, else SHELL, else /bin/sh.

@@ -1,5 +1,6 @@
 #include "door/tools/ShellDrop.h"
 
+#include <optional>
 #include <string>
 
 #include "common/AsciiText.h"
@@ -22,16 +23,20 @@ bool UtilityInstalled(const DoorContext& door) {
   return !words.empty() && FindProgram(words.front(), door.host.files, door.host.env).has_value();
 }
 
-// Y or N from the local keyboard (case ignored); a hang-up or the BBS's end
-// request meanwhile ends the call.
-bool AnswerIsYes(DoorContext& door) {
+// The terminal ALT-J was typed at can show a program.
+bool CanShowProgram(DoorContext& door, platform::KeySource typed_at) {
+  if (typed_at.own_terminal()) return door.host.processes.HasSysopTerminal();
+  return door.host.consoles.CanRunProgram(typed_at);
+}
+
+// Y or N typed where ALT-J was (case ignored); a key from anywhere else is
+// no answer. A hang-up or the BBS's end request meanwhile ends the call.
+bool AnswerIsYes(DoorContext& door, platform::KeySource typed_at) {
   for (;;) {
-    const std::uint8_t key = chat::ReadSysopKey(door);
-    if (key == 0) {
-      chat::ReadSysopKey(door);  // the scan code of an extended key
-      continue;
-    }
-    const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key)))[0]);
+    chat::WaitForSysopKey(door);
+    const std::optional<platform::KeyEvent> key = door.host.keyboard.TakeKeyEvent();
+    if (!key || key->extended || key->source != typed_at) continue;
+    const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key->code)))[0]);
     if (answer == 'Y') return true;
     if (answer == 'N') return false;
   }
@@ -39,10 +44,12 @@ bool AnswerIsYes(DoorContext& door) {
 
 }  // namespace
 
-std::uint8_t DropToShell(DoorContext& door) {
+std::uint8_t DropToShell(DoorContext& door, platform::KeySource typed_at) {
   auto& screen = door.host.screen;
-  if (!door.host.processes.HasSysopTerminal() && !door.host.consoles.CanRunProgram()) {
-    ShowStatusNote(door, " ALT-J: no shell here - this door's terminal is not the SysOp's own");
+  if (!CanShowProgram(door, typed_at)) {
+    ShowStatusNote(door, typed_at.own_terminal()
+                             ? " ALT-J: no shell here - this door's terminal is not the SysOp's own"
+                             : " ALT-J: no shell here - this console has not told the door its terminal size");
     return 0;
   }
   WriteChatNotice(door, ExpandTextCodes(door.config.dropToDosString.str(), door), kNoticeLength);
@@ -58,9 +65,9 @@ std::uint8_t DropToShell(DoorContext& door) {
   if (UtilityInstalled(door)) {
     screen.Write("\r\n\r\n");
     WriteClassColoured(screen, "Invoke External Remote-User Drop To Dos Utility? (y/n) (> ");
-    if (AnswerIsYes(door)) {
+    if (AnswerIsYes(door, typed_at)) {
       // The SysOp's terminal shows what runs while the caller has the line.
-      RunExternal(door, door.config.externalDosUtil.str(), ProgramUser::kCaller,
+      RunExternal(door, door.config.externalDosUtil.str(), ProgramUser::kCaller, typed_at,
                   "The caller is in " + door.config.externalDosUtil.str() + "; the chat comes back when it ends");
       utility_ran = true;
     }
@@ -70,7 +77,7 @@ std::uint8_t DropToShell(DoorContext& door) {
     screen.Write("\r\n\r\n");
     WriteClassColoured(screen, line);
     screen.Write("\r\n");
-    RunExternal(door, "", ProgramUser::kSysop, line);
+    RunExternal(door, "", ProgramUser::kSysop, typed_at, line);
   }
 
   SetBlink(screen, false);

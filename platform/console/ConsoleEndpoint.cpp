@@ -108,9 +108,23 @@ bool ConsoleEndpoint::KeyPressed() {
 std::uint8_t ConsoleEndpoint::ReadKey() {
   if (keys_.empty()) Poll();
   if (keys_.empty()) return 0;
-  const std::uint8_t key = keys_.front();
+  const std::uint8_t key = keys_.front().code;
   keys_.pop_front();
   return key;
+}
+
+std::optional<KeyEvent> ConsoleEndpoint::TakeKeyEvent() {
+  if (!KeyPressed()) return std::nullopt;
+  const TypedKey first = keys_.front();
+  keys_.pop_front();
+  const KeySource source{first.console};
+  if (first.code != 0) return KeyEvent{KeySide::kLocal, false, first.code, source};
+  // The scan code belongs to the console that sent the 0, or the 0 was no key.
+  if (!KeyPressed() || keys_.front().console != first.console) return std::nullopt;
+  const std::uint8_t scan_code = keys_.front().code;
+  keys_.pop_front();
+  if (scan_code == 0) return std::nullopt;
+  return KeyEvent{KeySide::kLocal, true, scan_code, source};
 }
 
 void ConsoleEndpoint::Tone(int frequency_hz) {
@@ -124,14 +138,23 @@ std::size_t ConsoleEndpoint::attached_count() const {
                                                 [](const auto& c) { return c->attached && !c->closing; }));
 }
 
-bool ConsoleEndpoint::TypistCanRunProgram() const {
-  return typist_ != nullptr && typist_->attached && !typist_->closing && typist_->terminal.has_value();
+ConsoleEndpoint::Client* ConsoleEndpoint::Find(std::uint64_t console) const {
+  for (const auto& client : clients_) {
+    if (client->order == console) return client.get();
+  }
+  return nullptr;
 }
 
-ProcessResult ConsoleEndpoint::RunProgramOnTypist(const ChildProgram& program, const Termination& termination) {
+bool ConsoleEndpoint::CanRunProgramOn(std::uint64_t console) const {
+  const Client* client = Find(console);
+  return client != nullptr && client->attached && !client->closing && client->terminal.has_value();
+}
+
+ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console, const ChildProgram& program,
+                                            const Termination& termination) {
   Poll();  // a console that left meanwhile is not given the program
-  if (!TypistCanRunProgram()) return ProcessResult{false, 0, 5};
-  Client& client = *typist_;
+  if (!CanRunProgramOn(console)) return ProcessResult{false, 0, 5};
+  Client& client = *Find(console);
   int dos_error = 0;
   const TerminalInfo& terminal = *client.terminal;
   auto child = PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term, dos_error);
@@ -263,7 +286,9 @@ void ConsoleEndpoint::Handle(Client& client, const Frame& frame) {
       client.closing = true;
       return;
     case FrameType::kKeys:
-      if (&client == typist_) keys_.insert(keys_.end(), frame.payload.begin(), frame.payload.end());
+      if (&client == typist_) {
+        for (const std::uint8_t code : frame.payload) keys_.push_back({code, client.order});
+      }
       return;
     case FrameType::kScrollLock:
       if (&client == typist_ && !frame.payload.empty()) scroll_lock_ = frame.payload[0] != 0;

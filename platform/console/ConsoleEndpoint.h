@@ -74,9 +74,11 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   std::optional<std::int64_t> deadline_ms() const override;
 
   // Keys from the console that types; asking also takes in what the
-  // consoles sent, as a terminal keyboard does.
+  // consoles sent, as a terminal keyboard does. Each key's event names the
+  // console it was typed at (its number, from 1).
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
+  std::optional<KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override { return scroll_lock_; }
 
   // The door's speaker, sounded on every attached console.
@@ -84,13 +86,14 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
 
   std::size_t attached_count() const;
 
-  // The console that types has told what its terminal is, so a program can
-  // be shown there (ALT-J's shell for a door without a terminal of its own).
-  bool TypistCanRunProgram() const;
-  // Runs the program on a pseudo-terminal of its own, shown on the console
-  // that types and on no other, and waits for it; the announcement is shown
-  // there first. Not started (5) when no such console is attached.
-  ProcessResult RunProgramOnTypist(const ChildProgram& program, const Termination& termination);
+  // That console is attached and has told what its terminal is, so a
+  // program can be shown there (ALT-J's shell pressed at it).
+  bool CanRunProgramOn(std::uint64_t console) const;
+  // Runs the program on a pseudo-terminal of its own, shown on that console
+  // and on no other, and waits for it; the announcement is shown there
+  // first. Not started (5) when that console cannot show it (it has gone,
+  // or never sent its terminal's size).
+  ProcessResult RunProgramOn(std::uint64_t console, const ChildProgram& program, const Termination& termination);
 
   // ScreenRenderer: the published screen follows the door's own.
   void OnRowsChanged(int top, int bottom) override;
@@ -106,7 +109,7 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
     std::vector<std::uint8_t> pending;
     bool attached = false;
     bool closing = false;  // a query answered: closed once its Hello is out
-    std::uint64_t order = 0;
+    std::uint64_t order = 0;  // from 1, never reused: the source its keys name
     std::int64_t connected_ms = 0;
     std::optional<TerminalInfo> terminal;  // it can show a program
   };
@@ -128,6 +131,7 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   void AppendCursor(std::vector<std::uint8_t>& frames) const;
   void PassKeyboard();
   void DropClosed();
+  Client* Find(std::uint64_t console) const;
 
   std::string path_;
   BoundSocket listener_;
@@ -140,9 +144,13 @@ class ConsoleEndpoint final : public ScreenRenderer, public WaitableKeyboard {
   std::vector<std::unique_ptr<Client>> clients_;
   // The console a program runs for: its socket is the program's relay's.
   Client* relaying_ = nullptr;
-  std::uint64_t next_order_ = 0;
+  std::uint64_t next_order_ = 1;
   Client* typist_ = nullptr;
-  std::deque<std::uint8_t> keys_;
+  struct TypedKey {
+    std::uint8_t code = 0;
+    std::uint64_t console = 0;
+  };
+  std::deque<TypedKey> keys_;
   bool scroll_lock_ = false;
   HelloInfo status_;
   std::array<Cell, kScreenWidth * kScreenHeight> published_{};

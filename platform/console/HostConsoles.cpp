@@ -42,15 +42,13 @@ void HostConsoles::SetStatus(int node, const std::string& caller_name, bool page
   if (endpoint_) endpoint_->SetStatus(node, caller_name, page_waiting);
 }
 
-bool HostConsoles::CanRunProgram() const {
-  // Only where the SysOp typed: a key from the door's own terminal keeps
-  // its program there.
-  return endpoint_ && keyboard_.last_source() == endpoint_.get() && endpoint_->TypistCanRunProgram();
+bool HostConsoles::CanRunProgram(KeySource console) const {
+  return endpoint_ && !console.own_terminal() && endpoint_->CanRunProgramOn(console.console);
 }
 
-ProcessResult HostConsoles::RunProgram(const ChildProgram& program) {
-  if (!endpoint_) return ProcessResult{false, 0, 5};
-  return endpoint_->RunProgramOnTypist(program, termination_);
+ProcessResult HostConsoles::RunProgram(KeySource console, const ChildProgram& program) {
+  if (!CanRunProgram(console)) return ProcessResult{false, 0, 5};
+  return endpoint_->RunProgramOn(console.console, program, termination_);
 }
 
 void HostConsoles::Tone(int frequency_hz) {

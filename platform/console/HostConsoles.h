@@ -29,8 +29,8 @@ class HostConsoles final : public ConsoleService {
   ConsoleOpening Listen(const std::string& directory, int node) override;
   void Release() override;
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override;
-  bool CanRunProgram() const override;
-  ProcessResult RunProgram(const ChildProgram& program) override;
+  bool CanRunProgram(KeySource console) const override;
+  ProcessResult RunProgram(KeySource console, const ChildProgram& program) override;
 
   void Tone(int frequency_hz);
 

@@ -3,6 +3,7 @@
 // tells the consoles.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,18 +42,24 @@ class RecordingConsoles final : public ConsoleService {
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override {
     statuses_.push_back({node, caller_name, page_waiting});
   }
-  // A console that can show a program: RunProgram records the program and
-  // answers with result.
-  void AcceptPrograms(ProcessResult result) { program_result_ = result; }
-  bool CanRunProgram() const override { return program_result_.has_value(); }
-  ProcessResult RunProgram(const ChildProgram& program) override {
-    programs_.push_back(program);
-    return program_result_.value_or(ProcessResult{false, 0, 5});
+  // That console can show a program: RunProgram there records the program
+  // and answers with result.
+  void AcceptPrograms(KeySource console, ProcessResult result) { results_[console.console] = result; }
+  bool CanRunProgram(KeySource console) const override { return results_.contains(console.console); }
+  ProcessResult RunProgram(KeySource console, const ChildProgram& program) override {
+    programs_.push_back({console, program});
+    const auto it = results_.find(console.console);
+    return it == results_.end() ? ProcessResult{false, 0, 5} : it->second;
   }
+
+  struct ProgramRun {
+    KeySource console;
+    ChildProgram program;
+  };
 
   const std::optional<std::string>& path() const { return path_; }
   const std::vector<Status>& statuses() const { return statuses_; }
-  const std::vector<ChildProgram>& programs() const { return programs_; }
+  const std::vector<ProgramRun>& programs() const { return programs_; }
 
  private:
   const Clock& clock_;
@@ -60,8 +67,8 @@ class RecordingConsoles final : public ConsoleService {
   ConsoleOpening opening_{ConsoleOpening::Outcome::kListening, "", ""};
   std::optional<std::int64_t> released_at_ms_;
   std::vector<Status> statuses_;
-  std::optional<ProcessResult> program_result_;
-  std::vector<ChildProgram> programs_;
+  std::map<std::uint64_t, ProcessResult> results_;
+  std::vector<ProgramRun> programs_;
 };
 
 }  // namespace vel::platform::testing

@@ -8,7 +8,7 @@ ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view text) {
 }
 
 ScriptedKeyboard& ScriptedKeyboard::Key(std::uint8_t code) {
-  keys_.push_back(ScriptedKey{timeline_.Schedule(), code});
+  keys_.push_back(ScriptedKey{timeline_.Schedule(), code, typed_at_});
   return *this;
 }
 
@@ -34,6 +34,14 @@ std::uint8_t ScriptedKeyboard::ReadKey() {
   keys_.pop_front();
   ++keys_read_;
   return code;
+}
+
+std::optional<KeyEvent> ScriptedKeyboard::TakeKeyEvent() {
+  if (!InputWaiting()) return std::nullopt;
+  const KeySource source = keys_.front().source;
+  std::optional<KeyEvent> key = Keyboard::TakeKeyEvent();
+  if (key) key->source = source;
+  return key;
 }
 
 std::optional<std::int64_t> ScriptedKeyboard::NextEventAfter(std::int64_t now_ms) const {

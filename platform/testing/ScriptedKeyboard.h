@@ -22,10 +22,17 @@ class ScriptedKeyboard final : public Keyboard, public ScriptSource {
   ScriptedKeyboard& Extended(std::uint8_t scan_code);
   ScriptedKeyboard& Alt(char letter) { return Extended(scan::AltLetter(letter)); }
   ScriptedKeyboard& Pause(std::int64_t ms);
+  // The keys scripted from now on are typed there (the door's own terminal
+  // until this is called).
+  ScriptedKeyboard& TypedAt(KeySource source) {
+    typed_at_ = source;
+    return *this;
+  }
   void set_scroll_lock(bool on) { scroll_lock_ = on; }
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
+  std::optional<KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override { return scroll_lock_; }
 
   bool InputWaiting() const override;
@@ -39,10 +46,12 @@ class ScriptedKeyboard final : public Keyboard, public ScriptSource {
   struct ScriptedKey {
     std::int64_t due_ms = 0;
     std::uint8_t code = 0;
+    KeySource source;
   };
   ScriptTimeline& timeline_;
   std::deque<ScriptedKey> keys_;
   std::uint64_t keys_read_ = 0;
+  KeySource typed_at_;
   bool scroll_lock_ = false;
 };
 

@@ -117,6 +117,24 @@ class ConsoleEndpointTest : public ::testing::Test {
     return false;
   }
 
+  // The next key the door takes from its consoles, once one has come.
+  std::optional<KeyEvent> NextKey() {
+    for (int i = 0; i < 2000; ++i) {
+      endpoint_->Poll();
+      if (auto key = endpoint_->TakeKeyEvent()) return key;
+      usleep(1000);
+    }
+    return std::nullopt;
+  }
+
+  // ALT-J pressed at a console: where the door sees it typed.
+  KeySource AltJFrom(ConsoleClient& console) {
+    console.Send(FrameType::kKeys, std::vector<std::uint8_t>{0, scan::AltLetter('J')});
+    const auto key = NextKey();
+    EXPECT_TRUE(key && key->extended && key->code == scan::AltLetter('J'));
+    return key ? key->source : KeySource{};
+  }
+
   // velmora-console's command line against this door, which serves it meanwhile.
   int RunConsoleWithoutATerminal(const std::vector<std::string>& args, std::string& message) {
     testing::TestHost t;
@@ -440,13 +458,14 @@ namespace shell {
 
 // The door's side of ALT-J: the program runs while the door waits, as it
 // does for one on the SysOp's own terminal.
-std::future<ProcessResult> RunInDoor(ConsoleEndpoint& endpoint, const std::string& script,
+std::future<ProcessResult> RunInDoor(ConsoleEndpoint& endpoint, KeySource typed_at, const std::string& script,
                                      const Termination& termination) {
   ChildProgram program;
   program.argv = {"sh", "-c", script};
   program.announcement = "Type EXIT\x11\xC4\xD9 To Return";
-  return std::async(std::launch::async,
-                    [&endpoint, program, &termination] { return endpoint.RunProgramOnTypist(program, termination); });
+  return std::async(std::launch::async, [&endpoint, typed_at, program, &termination] {
+    return endpoint.RunProgramOn(typed_at.console, program, termination);
+  });
 }
 
 // What the SysOp does once the program has reached a point (it makes the
@@ -484,13 +503,15 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   auto typist = Attach();
   auto watcher = Attach();
   ASSERT_TRUE(typist && watcher);
+  const KeySource typed_at = AltJFrom(*typist);
+  EXPECT_FALSE(endpoint_->CanRunProgramOn(typed_at.console)) << "not before the console told what its terminal is";
   ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
   ASSERT_TRUE(Settle(viewer, console));
-  EXPECT_FALSE(endpoint_->TypistCanRunProgram()) << "not before the console told what its terminal is";
-  viewer.TellTerminal();
-  usleep(10000);
-  endpoint_->Poll();
-  ASSERT_TRUE(endpoint_->TypistCanRunProgram());
+  for (int i = 0; i < 2000 && !endpoint_->CanRunProgramOn(typed_at.console); ++i) {
+    endpoint_->Poll();
+    usleep(1000);
+  }
+  ASSERT_TRUE(endpoint_->CanRunProgramOn(typed_at.console));
 
   // Ctrl-] Ctrl-] is one Ctrl-] for the program; Ctrl-C reaches it as a key
   // once it is ready for one.
@@ -506,7 +527,7 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
     terminal.Type("\x03");
   });
   SettableTermination termination;
-  auto door = shell::RunInDoor(*endpoint_,
+  auto door = shell::RunInDoor(*endpoint_, typed_at,
                                "stty size; echo \"TERM=$TERM\"; read line; "
                                "printf 'got %s\\n' \"$line\" | od -c | head -1; "
                                "trap 'echo interrupted; exit 3' INT; touch '" + ready +
@@ -550,8 +571,7 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
     ASSERT_TRUE(typist);
     ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
     viewer.TellTerminal();
-    usleep(10000);
-    endpoint_->Poll();
+    const KeySource typed_at = AltJFrom(*typist);
     SettableTermination termination;
     const std::string started = dir_.path() + "/started";
     unlink(started.c_str());
@@ -562,7 +582,7 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
         termination.Request();
       }
     });
-    auto door = shell::RunInDoor(*endpoint_, "touch '" + started + "'; exec sleep 60", termination);
+    auto door = shell::RunInDoor(*endpoint_, typed_at, "touch '" + started + "'; exec sleep 60", termination);
     const ProcessResult result = shell::PumpUntilDone(viewer, door, termination);
     sysop.get();
     EXPECT_TRUE(result.started);
@@ -577,15 +597,46 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
   }
 }
 
+// A program runs only on the console whose key asked for it, and only once
+// that console has said what its terminal is.
 TEST_F(ConsoleEndpointTest, NoShellForAConsoleThatCannotShowOne) {
   SettableTermination termination;
   ChildProgram program{{"sh", "-c", "exit 0"}};
-  EXPECT_EQ(endpoint_->RunProgramOnTypist(program, termination).start_error, 5) << "no console at all";
-  auto typist = Attach();
-  ASSERT_TRUE(typist);
-  const ProcessResult result = endpoint_->RunProgramOnTypist(program, termination);
-  EXPECT_FALSE(result.started) << "a console that never told of a terminal (no terminal of its own)";
+  EXPECT_EQ(endpoint_->RunProgramOn(1, program, termination).start_error, 5) << "no console at all";
+
+  // A raw client: Attach and keys, never a Terminal frame.
+  auto raw = Attach();
+  ASSERT_TRUE(raw);
+  const KeySource raw_key = AltJFrom(*raw);
+  EXPECT_FALSE(raw_key.own_terminal());
+  EXPECT_FALSE(endpoint_->CanRunProgramOn(raw_key.console));
+  ProcessResult result = endpoint_->RunProgramOn(raw_key.console, program, termination);
+  EXPECT_FALSE(result.started);
   EXPECT_EQ(result.start_error, 5);
+
+  // Another console that can show one takes the keyboard: the raw client's
+  // key is still the raw client's, and a key of a console that has gone
+  // runs nothing on the one that came after it.
+  testing::TestHost console;
+  RecordingPassThrough terminal;
+  auto viewer_client = Attach();
+  ASSERT_TRUE(viewer_client);
+  ::vel::console::ConsoleViewer viewer(console.host(), *viewer_client, &terminal);
+  viewer.TellTerminal();
+  viewer_client->Send(FrameType::kTakeKeyboard);
+  const KeySource viewer_key = AltJFrom(*viewer_client);
+  EXPECT_NE(viewer_key, raw_key);
+  EXPECT_TRUE(endpoint_->CanRunProgramOn(viewer_key.console));
+  EXPECT_FALSE(endpoint_->RunProgramOn(raw_key.console, program, termination).started);
+  raw->Send(FrameType::kDetach);
+  raw.reset();
+  for (int i = 0; i < 200 && endpoint_->attached_count() != 1; ++i) {
+    endpoint_->Poll();
+    usleep(1000);
+  }
+  EXPECT_FALSE(endpoint_->RunProgramOn(raw_key.console, program, termination).started);
+  viewer.Pump();
+  EXPECT_EQ(terminal.events, "") << "nothing was passed through the other console";
 }
 }  // namespace
 }  // namespace vel::platform::console

@@ -12,12 +12,17 @@ namespace {
 // One SysOp's terminal: keys as its decoder would hand them over.
 class FakeSource final : public WaitableKeyboard {
  public:
-  explicit FakeSource(int handle) : handle_(handle) {}
+  explicit FakeSource(int handle, KeySource source = {}) : handle_(handle), source_(source) {}
   bool KeyPressed() override { return !keys.empty(); }
   std::uint8_t ReadKey() override {
     if (keys.empty()) return 0;
     const std::uint8_t key = keys.front();
     keys.pop_front();
+    return key;
+  }
+  std::optional<KeyEvent> TakeKeyEvent() override {
+    auto key = WaitableKeyboard::TakeKeyEvent();
+    if (key) key->source = source_;
     return key;
   }
   bool ScrollLock() override { return scroll_lock; }
@@ -32,6 +37,7 @@ class FakeSource final : public WaitableKeyboard {
 
  private:
   int handle_;
+  KeySource source_;
 };
 
 std::vector<std::uint8_t> ReadAll(MergedKeyboard& keyboard) {
@@ -59,24 +65,37 @@ TEST(MergedKeyboard, SourcesTakeTurnsAndAnExtendedKeyStaysWhole) {
       << "the key it began stays whole, and nothing more comes from a console that went";
 }
 
-// Where the SysOp typed last decides where a tool he starts shows.
-TEST(MergedKeyboard, TheLastKeysSourceIsKnownUntilItGoes) {
+// Where a key was typed decides where a program it asks for runs: every key
+// keeps the source its keyboard named, however the sources take turns and
+// however a half-read key ends.
+TEST(MergedKeyboard, EveryKeyKeepsTheSourceItWasTypedAt) {
   KeptScrollLock kept;
   MergedKeyboard keyboard(kept);
-  FakeSource own(3), console(7);
+  FakeSource own(3), console(7, KeySource{4});
   keyboard.Add(own);
   keyboard.Add(console);
-  EXPECT_EQ(keyboard.last_source(), nullptr);
-  console.keys = {0, 36};  // ALT-J
-  EXPECT_EQ(keyboard.ReadKey(), 0);
-  EXPECT_EQ(keyboard.last_source(), &console);
-  own.keys = {'y'};
-  EXPECT_EQ(keyboard.ReadKey(), 36) << "the scan code first";
-  EXPECT_EQ(keyboard.last_source(), &console);
-  EXPECT_EQ(keyboard.ReadKey(), 'y');
-  EXPECT_EQ(keyboard.last_source(), &own);
-  keyboard.Remove(own);
-  EXPECT_EQ(keyboard.last_source(), nullptr);
+  const auto event = [](bool extended, std::uint8_t code, std::uint64_t at) {
+    return KeyEvent{KeySide::kLocal, extended, code, KeySource{at}};
+  };
+  own.keys = {'a', 0, 36};  // a, ALT-J
+  console.keys = {0, 36, 'y'};
+  std::vector<KeyEvent> events;
+  while (const auto key = keyboard.TakeKeyEvent()) events.push_back(*key);
+  EXPECT_EQ(events, (std::vector<KeyEvent>{event(false, 'a', 0), event(true, 36, 4), event(true, 36, 0),
+                                           event(false, 'y', 4)}));
+
+  // A 0 read on its own: its scan code still comes as the console's, even
+  // after the console has gone.
+  for (const bool console_goes : {false, true}) {
+    SCOPED_TRACE(console_goes ? "the console goes between the two" : "the console stays");
+    console.keys = {0, 36};
+    keyboard.Add(console);
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+    own.keys = {'y'};
+    if (console_goes) keyboard.Remove(console);
+    EXPECT_EQ(keyboard.TakeKeyEvent(), event(true, 36, 4));
+    EXPECT_EQ(keyboard.TakeKeyEvent(), event(false, 'y', 0));
+  }
 }
 
 TEST(MergedKeyboard, ScrollLockWaitHandlesAndDeadlinesComeFromAllSources) {

@@ -6,6 +6,7 @@
 #include "common/NameChecksum.h"
 #include "door/DoorScenario.h"
 #include "door/chat/ChatFixture.h"
+#include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {
 namespace {
@@ -163,6 +164,27 @@ TEST_F(SplitChatTest, ALineNoiseNeverSendsABell) {
   for (int i = 0; i < 20; ++i) keys().Alt('L').Pause(7);
   ASSERT_EQ(RunChat(), -1);
   EXPECT_EQ(d.t.caller().transmitted().find('\a'), std::string::npos);
+}
+
+// ALT-J's shell runs where ALT-J was pressed: on the console that typed it
+// when that one can show a program, on the door's own terminal for a key
+// typed there, and nowhere for a console that cannot, even one whose key
+// waited while another console's shell ran.
+TEST_F(SplitChatTest, AltJRunsTheShellOnlyWhereItWasPressed) {
+  using platform::KeySource;
+  d.t.env().Set("SHELL", "/bin/sh");
+  d.door.config.externalDosUtil = "";
+  d.t.consoles().AcceptPrograms(KeySource{1}, platform::ProcessResult{true, 0});
+  keys().TypedAt(KeySource{1}).Alt('J');
+  keys().TypedAt(KeySource{2}).Alt('J');
+  keys().TypedAt(KeySource{}).Alt('J');
+  keys().TypedAt(KeySource{2}).Type("still here");
+  ASSERT_EQ(RunChat(), -1);
+  ASSERT_EQ(d.t.consoles().programs().size(), 1u);
+  EXPECT_EQ(d.t.consoles().programs()[0].console, KeySource{1});
+  ASSERT_EQ(d.t.processes().calls().size(), 1u) << "only the door's own terminal's ALT-J ran there";
+  EXPECT_EQ(d.t.processes().calls()[0].console, platform::ChildConsole::kSysopTerminal);
+  EXPECT_NE(Row(3).find("still here"), std::string::npos) << platform::testing::ScreenDump(d.t.screen());
 }
 
 TEST_F(SplitChatTest, AGreyKeyPrefixIsDroppedWithTheNextKey) {

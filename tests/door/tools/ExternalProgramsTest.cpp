@@ -116,7 +116,7 @@ TEST_F(RunExternalTest, ExitCodesAndRefusals) {
 
 TEST_F(RunExternalTest, TheSysopsProgramsRunOnHisTerminalWithoutTheCallersLine) {
   OpenRemote();
-  EXPECT_EQ(RunExternal(door, "rz *H", ProgramUser::kSysop, "Type EXIT"), 0);
+  EXPECT_EQ(RunExternal(door, "rz *H", ProgramUser::kSysop, {}, "Type EXIT"), 0);
   ASSERT_EQ(t.processes().calls().size(), 1u);
   const auto& call = t.processes().calls().back();
   EXPECT_EQ(call.console, ChildConsole::kSysopTerminal);
@@ -130,17 +130,17 @@ TEST_F(RunExternalTest, TheSysopsProgramsRunOnHisTerminalWithoutTheCallersLine) 
 TEST_F(RunExternalTest, AnEmptyNameIsTheShellForTheSysopAtHisOwnTerminalOnly) {
   OpenRemote();
   t.env().Set("SHELL", Host("bin/rz"));
-  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop), 0);
+  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop, {}), 0);
   ASSERT_EQ(t.processes().calls().size(), 1u);
   EXPECT_EQ(t.processes().calls().back().argv, (std::vector<std::string>{Host("bin/rz")}));
 
   // COMSPEC comes first; one that names nothing here runs nothing.
   t.env().Set("COMSPEC", "C:\\COMMAND.COM");
-  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop), kProgramNotFound);
+  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop, {}), kProgramNotFound);
 
   t.env().Unset("COMSPEC");
   t.processes().set_sysop_terminal(false);
-  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop), kProgramRefused + 5);
+  EXPECT_EQ(RunExternal(door, "", ProgramUser::kSysop, {}), kProgramRefused + 5);
   EXPECT_EQ(t.processes().calls().size(), 1u);
 }
 

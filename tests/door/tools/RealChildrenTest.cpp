@@ -17,7 +17,10 @@
 
 #include "ToolDoor.h"
 #include "door/SysopTools.h"
+#include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
+#include "platform/console/ConsoleClient.h"
+#include "platform/console/HostConsoles.h"
 #include "platform/comm/StreamLine.h"
 
 namespace vel::door::testing {
@@ -123,9 +126,11 @@ class SocketCaller final : public platform::Connections {
   int door_end_ = -1;
 };
 
-class RealChildrenTest : public ::testing::Test {
+// The door's own terminal, the caller and the children as the real host has them.
+class RealChildren : public ::testing::Test {
  protected:
-  RealChildrenTest() {
+  // The chat as it stands when the SysOp's key comes.
+  void PrepareChat(DoorContext& door) {
     door.config = DefaultConfigRecord();
     door.config.dropToDosString = "Gone to DOS";
     door.state.caller.fullName = "Ann Lee";
@@ -148,6 +153,12 @@ class RealChildrenTest : public ::testing::Test {
   SocketCaller caller;
   // As the real host's: the caller's line sends what it gathered before a child starts.
   platform::PosixProcessRunner runner{&terminal, [this] { t.waiter().BeforeBlocking(); }};
+};
+
+class RealChildrenTest : public RealChildren {
+ protected:
+  RealChildrenTest() { PrepareChat(door); }
+
   platform::Host host{t.clock(), t.waiter(), t.screen(), t.keyboard(),    t.speaker(),  t.files(),
                       t.env(),   caller,     runner,     t.termination(), t.launcher(), t.consoles()};
   DoorContext door{host};
@@ -167,7 +178,7 @@ TEST_F(RealChildrenTest, TheRemoteUtilityTalksToTheCallerOnItsSocket) {
   t.keyboard().Type("y");
 
   const std::string received =
-      caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door), 18); }, "Your name? ", "Ann\n");
+      caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door, {}), 18); }, "Your name? ", "Ann\n");
   const std::string fd = std::to_string(caller.door_end());
   EXPECT_NE(received.find("Your name? Hello Ann, your line is " + fd +
                           ", speed 0 BPS\nthe line keeps its number\n"),
@@ -194,7 +205,7 @@ TEST_F(RealChildrenTest, TheShellIsTheSysopsAloneAndTheCallerSeesNoneOfIt) {
   // typed line never holds them.
   terminal.Type("echo shell-$((6*7)); [ -e /dev/fd/" + fd +
                 " ] && echo in$((1))herited; echo to-$((0))stdout; exit\n");
-  const std::string received = caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door), 18); });
+  const std::string received = caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door, {}), 18); });
   const std::string shown = terminal.Shown();
   EXPECT_NE(shown.find("Type EXIT"), std::string::npos) << shown;
   EXPECT_NE(shown.find("shell-42"), std::string::npos) << shown;
@@ -216,9 +227,68 @@ TEST_F(RealChildrenTest, NoShellForADoorWhoseTerminalIsTheCallers) {
   stdio_door.config = DefaultConfigRecord();
   ASSERT_TRUE(stdio_door.io.Open(1, 38400, 3600));
   caller.Received();
-  EXPECT_EQ(DropToDos(stdio_door), 0);
+  EXPECT_EQ(DropToDos(stdio_door, {}), 0);
   EXPECT_EQ(caller.Received(), "");
   EXPECT_EQ(terminal.events, "");
+}
+
+// The door with its console socket, as a headless door's host opens it,
+// and a terminal of its own besides.
+class RawConsoleTest : public RealChildren {
+ protected:
+  RawConsoleTest() {
+    const platform::ConsoleOpening opening = consoles.Listen(t.dir() + "/run", 1);
+    EXPECT_EQ(opening.outcome, platform::ConsoleOpening::Outcome::kListening) << opening.problem;
+    socket_path = opening.path;
+    PrepareChat(door);
+  }
+
+  platform::KeptScrollLock kept;
+  platform::MergedKeyboard keyboard{kept};
+  platform::console::HostConsoles consoles{t.screen(), keyboard, t.clock(), t.termination()};
+  platform::Host host{t.clock(), t.waiter(), t.screen(), keyboard,        t.speaker(),  t.files(),
+                      t.env(),   caller,     runner,     t.termination(), t.launcher(), consoles};
+  DoorContext door{host};
+  std::string socket_path;
+};
+
+// A raw client attaches and presses ALT-J without ever sending a Terminal
+// frame: the door's own terminal is not handed to a shell, nothing starts
+// for the client, the caller sees nothing, and the client is told why on the
+// status bar it shows.
+TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
+  using platform::console::FrameType;
+  auto raw = platform::console::ConsoleClient::Connect(socket_path);
+  ASSERT_TRUE(raw);
+  keyboard.Poll();
+  raw->Send(FrameType::kAttach, platform::console::EncodeVersion());
+  raw->Send(FrameType::kKeys, std::vector<std::uint8_t>{0, platform::scan::AltLetter('J')});
+  std::optional<platform::KeyEvent> key;
+  for (int i = 0; i < 2000 && !key; ++i) {
+    keyboard.Poll();
+    key = keyboard.TakeKeyEvent();
+    if (!key) usleep(1000);
+  }
+  ASSERT_TRUE(key && key->extended);
+  EXPECT_FALSE(key->source.own_terminal());
+  caller.Received();
+
+  EXPECT_EQ(DropToDos(door, key->source), 0);
+  EXPECT_EQ(terminal.events, "") << "the door's own terminal was never handed over";
+  EXPECT_EQ(caller.Received(), "");
+  std::string status_row;
+  for (int i = 0; i < 200 && status_row.find("ALT-J") == std::string::npos; ++i) {
+    raw->Poll();
+    while (auto frame = raw->Next()) {
+      EXPECT_NE(frame->type, FrameType::kShellStart);
+      if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25) continue;
+      for (std::size_t at = 2; at < frame->payload.size(); at += 2) status_row += static_cast<char>(frame->payload[at]);
+    }
+    if (status_row.find("ALT-J") == std::string::npos) usleep(1000);
+  }
+  EXPECT_NE(status_row.find("ALT-J: no shell here - this console has not told the door its terminal size"),
+            std::string::npos)
+      << status_row;
 }
 
 }  // namespace

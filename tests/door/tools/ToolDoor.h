@@ -27,6 +27,13 @@ class PeekingKeyboard final : public platform::Keyboard {
     return keys_.ReadKey();
   }
   bool ScrollLock() override { return keys_.ScrollLock(); }
+  std::optional<platform::KeyEvent> TakeKeyEvent() override {
+    if (!keys_.KeyPressed()) return std::nullopt;
+    if (auto it = peeks_.find(++reads_); it != peeks_.end()) it->second();
+    auto key = keys_.TakeKeyEvent();
+    if (key && key->extended) ++reads_;
+    return key;
+  }
   // Runs `peek` just before the n-th key (from 1) is read.
   void Before(int n, std::function<void()> peek) { peeks_[n] = std::move(peek); }
   // Counts from the next key again, with no looks.
