@@ -3,7 +3,8 @@
 # it): builds it with scripts/package.sh, which runs the tests on the way,
 # runs lintian (an error or a warning fails), installs it with apt-get into
 # a fresh minimal Debian root, starts the installed door there in local mode
-# in an empty directory with the installed tunes, asks man for every page,
+# in an empty directory with the installed tunes, takes a call through the
+# installed velmora-door-host, asks man for every page,
 # and runs scripts/deps.sh as users without sudo: in the fresh root, where it
 # must name what is missing, and here, where everything is installed.
 set -euo pipefail
@@ -65,6 +66,23 @@ in_root sh -euc '
   [ $code -eq 7 ] || { echo "the door ended with $code, not 7 (SIGTERM is a lost carrier)"; exit 1; }
   grep -q "exited Velmora" VELMORA.LOG
 '
+
+echo "== a call through the installed door host, which runs the door beside it"
+in_root bash -euc '
+  cd /srv/node1
+  # What VelConf stores for Other, BBS Type: Door32.Sys Compatible.
+  printf "\003" | dd of=Velmora.Cfg bs=1 seek=101 conv=notrunc status=none
+  port=$1
+  velmora-door-host --once --port "$port" </dev/null >host.out 2>&1 & host=$!
+  for i in $(seq 100); do grep -q "Waiting for a caller" host.out && break; sleep 0.1; done
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  [ "$(timeout 20 head -c 64 <&3 | wc -c)" -eq 64 ] || { echo "the door said nothing to the caller"; exit 1; }
+  exec 3<&-
+  set +e; wait $host; code=$?; set -e
+  cat host.out
+  [ $code -eq 7 ] || { echo "the call ended with $code, not 7 (the caller hung up)"; exit 1; }
+  grep -q "Test Caller exited Velmora" VELMORA.LOG
+' _ $((20000 + $$ % 20000))
 
 echo "== man finds every page"
 for page in Velmora VelConf VelConv VelPlay velmora-console velmora-door-host velmora-default-config \
