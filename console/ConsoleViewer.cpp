@@ -49,9 +49,9 @@ std::string SharedDirectoryNote(const platform::FileSystem& files, const platfor
   if (!place.shared) return "";
   const std::string own = FullPath(files, place.directory);
   const std::string shared = own.substr(0, own.rfind('/'));
-  return shared + " may be written by anyone, so each user's doors and consoles use a private\n"
-         "subdirectory of it, here " + own + ": a door run by another user is not reached from here,\n"
-         "and a socket left directly in " + shared + " is not trusted.\n";
+  return shared + " may be written by anyone, so each user's doors and consoles use their own\n"
+         "subdirectory of it (here " + own + "). A door run by another user\n"
+         "cannot be reached from here, and a socket directly in " + shared + " is not trusted.\n";
 }
 
 std::string ListNodes(const platform::FileSystem& files, const platform::console::SocketPlace& place) {

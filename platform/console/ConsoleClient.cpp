@@ -29,8 +29,8 @@ std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path, s
     if (refusal != nullptr) {
       const auto uid = PeerUid(*fd);
       *refusal = "Refusing " + path + ": the socket is held by " +
-                 (uid ? "uid " + std::to_string(*uid) : std::string("an unknown user")) + ", not by uid " +
-                 std::to_string(OwnUid()) + " or root";
+                 (uid ? "uid " + std::to_string(*uid) : std::string("an unknown user")) + ", not by " +
+                 TrustedUsers();
     }
     CloseDescriptor(*fd);
     return nullptr;

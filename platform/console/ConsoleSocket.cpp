@@ -90,7 +90,7 @@ SocketPlace CheckPlace(const std::string& configured, bool make) {
   if (!S_ISDIR(st.st_mode)) {
     place.refusal = configured + " is not a directory";
   } else if (st.st_uid != OwnUid() && st.st_uid != 0) {
-    place.refusal = configured + " belongs to " + Uid(st.st_uid) + ", not to " + Uid(OwnUid()) + " or root";
+    place.refusal = configured + " belongs to " + Uid(st.st_uid) + ", not to " + TrustedUsers();
   } else if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) != 0) {
     return PrivateSubdirectory(configured, make);
   } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -250,6 +250,8 @@ bool PeerIsTrusted(int fd) {
 }
 
 std::uint32_t OwnUid() { return static_cast<std::uint32_t>(geteuid()); }
+
+std::string TrustedUsers() { return OwnUid() == 0 ? "root (uid 0)" : Uid(OwnUid()) + " or root"; }
 
 void SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);

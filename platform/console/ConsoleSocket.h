@@ -76,6 +76,8 @@ std::optional<std::uint32_t> PeerUid(int fd);
 // The connected peer runs as this process's user or as root.
 bool PeerIsTrusted(int fd);
 std::uint32_t OwnUid();
+// Whom both ends trust, for messages: "uid 1000 or root", or "root (uid 0)".
+std::string TrustedUsers();
 
 void SetNonBlocking(int fd);
 

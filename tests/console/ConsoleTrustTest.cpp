@@ -83,14 +83,14 @@ TEST(ConsoleDirectoryTrust, OnlyADirectoryNoOtherUserCanWriteHoldsSockets) {
       {"own, private", 0700, 0, Case::Sub::kNone, 0, 0, "", ""},
       {"own, others may read", 0755, 0, Case::Sub::kNone, 0, 0, "", ""},
       {"another user's", 0700, kOther, Case::Sub::kNone, 0, 0, "",
-       " belongs to uid 65534, not to " + Own() + " or root"},
+       " belongs to uid 65534, not to " + TrustedUsers()},
       {"everyone may write, not sticky", 0777, 0, Case::Sub::kNone, 0, 0, "",
        " may be written by other users (mode 0777)"},
       {"the group may write", 0770, 0, Case::Sub::kNone, 0, 0, "", " may be written by other users (mode 0770)"},
       {"shared, as /tmp", 01777, 0, Case::Sub::kNone, 0, 0, private_sub, ""},
       {"shared, own subdirectory there", 01777, 0, Case::Sub::kDirectory, 0700, 0, private_sub, ""},
       {"shared, but another user's", 01777, kOther, Case::Sub::kNone, 0, 0, "",
-       " belongs to uid 65534, not to " + Own() + " or root"},
+       " belongs to uid 65534, not to " + TrustedUsers()},
       {"shared, a link in place of the subdirectory", 01777, 0, Case::Sub::kLink, 0, 0, "",
        private_sub + " is not a directory (a link or a file is there)"},
       {"shared, the subdirectory another user's", 01777, 0, Case::Sub::kDirectory, 0700, kOther, "",
@@ -173,7 +173,7 @@ TEST(ConsolePeerTrust, TheConsoleRefusesADoorSocketOfAnotherUser) {
   ASSERT_TRUE(stranger.ready());
 
   const std::string refusal =
-      "Refusing " + path + ": the socket is held by uid 65534, not by " + Own() + " or root\n";
+      "Refusing " + path + ": the socket is held by uid 65534, not by " + TrustedUsers() + "\n";
   int code = 0;
   EXPECT_EQ(RunConsole(dir, {"1"}, nullptr, &code), refusal);
   EXPECT_EQ(code, 1);
@@ -196,7 +196,7 @@ TEST(ConsoleDirectoryTrust, ASharedDirectoryIsUsedThroughTheUsersOwnSubdirectory
   EXPECT_EQ(code, 1);
   EXPECT_NE(none.find("No door is running on node 1 (" + own + "/node1.sock)"), std::string::npos) << none;
   EXPECT_NE(none.find(shared + " may be written by anyone"), std::string::npos) << none;
-  EXPECT_NE(none.find("a door run by another user is not reached from here"), std::string::npos) << none;
+  EXPECT_NE(none.find("A door run by another user\ncannot be reached from here"), std::string::npos) << none;
   EXPECT_NE(RunConsole(shared, {"--list"}).find(shared + " may be written by anyone"), std::string::npos);
 
   const SocketPlace place = PrepareSocketDirectory(shared);
