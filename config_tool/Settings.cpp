@@ -111,10 +111,12 @@ Menu PathsMenu() {
   MenuItem log = Path("Logfile Path", "Enter path and filename of your BBS log", "Logfile Name", &R::logFile,
                       W::kNarrow);
   std::get<TextSetting>(log.kind).if_left_empty = "VELMORA.LOG";
+  MenuItem message_base = Path("MsgBase Path", "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
+                               "Hudson/JAMBase Path(/filename)", &R::msgBasePath, W::kWide);
+  std::get<TextSetting>(message_base.kind).names_message_base = true;
   return Menu{"Paths",
               {18, 18, 21, 9, 23, 17},
-              {Path("MsgBase Path", "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
-                    "Hudson/JAMBase Path(/filename)", &R::msgBasePath, W::kWide),
+              {std::move(message_base),
                CommandLine("External Editor", "Enter full PATH & FILENAME of External Message Editor",
                            "External Message Editor", &R::externalEditor),
                std::move(log),
@@ -211,6 +213,18 @@ Menu OtherMenu() {
        Action("Timer Location", true, EditTimerLocation)}};
 }
 
+// The door posts a caller's message there: a directory that is not there is
+// said now, not found by the door after the caller has written his text.
+void NoteMissingMessageBase(Utility& utility, const std::string& path) {
+  std::string directory = path;
+  if (utility.config.useJamBase) {
+    const auto cut = directory.find_last_of("/\\");
+    directory = cut == std::string::npos ? "" : directory.substr(0, cut);
+  }
+  if (directory.empty() || utility.files().DirectoryExists(directory)) return;
+  HelpLine(utility.screen(), "MsgBase Path: " + directory + " does not exist - the door cannot post there");
+}
+
 void RunText(Utility& utility, const TextSetting& setting) {
   platform::Screen& screen = utility.screen();
   HelpLine(screen, setting.help);
@@ -220,6 +234,7 @@ void RunText(Utility& utility, const TextSetting& setting) {
   if (setting.text_case == TextCase::kUpperCase) text = UpperCaseAscii(text);
   if (text.empty() && !setting.if_left_empty.empty()) text = setting.if_left_empty;
   SetText(utility.config, setting.field, text);
+  if (setting.names_message_base) NoteMissingMessageBase(utility, text);
 }
 
 void RunNumber(Utility& utility, const NumberSetting& setting) {

@@ -32,6 +32,7 @@ struct TextSetting {
   TextCase text_case = TextCase::kAsTyped;
   std::string_view if_left_empty;  // stored instead of an empty text, when set
   bool password = false;
+  bool names_message_base = false;  // a directory that is not there is said at once
 };
 
 struct ToggleSetting {

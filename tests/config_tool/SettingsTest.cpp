@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VelConfRun.h"
+#include "common/AsciiText.h"
 
 namespace {
 
@@ -112,6 +113,36 @@ TEST(Settings, NumberFieldsAndTheirLimits) {
        }},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// A message base path whose directory is not there is said on the bottom
+// line at once (for JAM the directory of the base's files); it is stored all
+// the same, for a directory the SysOp makes later.
+TEST(Settings, AMessageBaseDirectoryThatIsNotThereIsSaid) {
+  struct Case {
+    const char* path;
+    bool jam;
+    bool said;
+  };
+  const Case cases[] = {
+      {"/no/such/msgbase", false, true}, {"base", false, false},         {"/no/such/jam/sysop", true, true},
+      {"base/sysop", true, false},       {"sysop", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TestHost t;
+    t.MakeDirectory("base");
+    ConfigRecord config = vel::DefaultConfigRecord();
+    config.useJamBase = c.jam;
+    WriteConfig(t, config);
+    MenuKeys keys(t.keyboard());
+    keys.Choose(kPaths, 1).Replace(c.path);
+    keys.SaveAndExit();
+    EXPECT_EQ(RunToEnd(t).exit_code, 0);
+    EXPECT_EQ(t.console().transcript().find("does not exist - the door cannot post there") != std::string::npos,
+              c.said);
+    EXPECT_EQ(ReadConfig(t).msgBasePath.str(), vel::UpperCaseAscii(c.path));
+  }
 }
 
 TEST(Settings, TogglesBracketsAndLists) {
