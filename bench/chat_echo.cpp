@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "SocketDoor.h"
-#include "door/DoorContext.h"
-#include "door/StartUp.h"
+#include "door/base/DoorContext.h"
+#include "door/startup/StartUp.h"
 #include "door/chat/TwoWindowChat.h"
 #include "platform/RealHost.h"
 #include "platform/testing/TestHost.h"

@@ -25,7 +25,7 @@
 #include "SocketDoor.h"
 #include "common/ConfigRecord.h"
 #include "common/PageTune.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "door/paging/PageTuneLoop.h"
 #include "platform/RealHost.h"
 #include "platform/testing/ThreadUsage.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/HandedOverLine.h"
+#include "door/startup/HandedOverLine.h"
 #include "door/RunDoor.h"
 #include "platform/Environment.h"
 #include "platform/RealClock.h"

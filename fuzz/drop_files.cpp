@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "door/DropFiles.h"
+#include "door/startup/DropFiles.h"
 #include "fuzz/ScratchFiles.h"
 
 using namespace vel;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "fuzz/ScratchFiles.h"
 
 using namespace vel;

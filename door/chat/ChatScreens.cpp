@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "door/chat/ChatWait.h"
 
 namespace vel::door::chat {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "door/CallEnds.h"
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
-#include "door/TextCodes.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
+#include "door/base/TextCodes.h"
 
 namespace vel::door::chat {
 namespace {

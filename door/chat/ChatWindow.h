@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/CharClass.h"
-#include "door/Session.h"
+#include "door/base/Session.h"
 #include "door/chat/ChatCanvas.h"
 #include "door/chat/MacroBook.h"
 

@@ -5,9 +5,9 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/PcColours.h"
-#include "door/CallEnds.h"
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
 
 namespace vel::door::chat {
 namespace {

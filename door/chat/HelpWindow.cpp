@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/ConsoleHelpers.h"
-#include "door/DoorContext.h"
-#include "door/SysopTools.h"
+#include "door/base/DoorContext.h"
+#include "door/tools/SysopTools.h"
 #include "door/chat/ChatWait.h"
 
 namespace vel::door::chat {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "door/CallEnds.h"
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
 #include "door/chat/ChatScreens.h"
 #include "door/chat/EndChat.h"
 #include "platform/Keyboard.h"

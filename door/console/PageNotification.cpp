@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "platform/RunTimeError.h"
 #include "platform/terminal/TerminalText.h"
 

@@ -1,6 +1,6 @@
 #include "door/console/SysopConsole.h"
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "platform/console/ConsoleSocket.h"
 
 namespace vel::door {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "msgbase/MessagePosting.h"
 
 namespace vel::door {

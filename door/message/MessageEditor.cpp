@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/PcColours.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "door/message/EditorFiles.h"
-#include "door/paging/PagingText.h"
+#include "door/base/BothScreens.h"
 #include "msgbase/MessagePosting.h"
 #include "platform/Keyboard.h"
 #include "platform/RunTimeError.h"

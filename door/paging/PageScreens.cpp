@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "common/PcColours.h"
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
-#include "door/paging/PagingText.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
+#include "door/base/BothScreens.h"
 
 namespace vel::door {
 namespace {

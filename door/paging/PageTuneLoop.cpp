@@ -5,8 +5,8 @@
 
 #include "common/PageTune.h"
 #include "common/TuneStepper.h"
-#include "door/CallEnds.h"
-#include "door/DoorContext.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {

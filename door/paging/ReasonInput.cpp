@@ -6,10 +6,10 @@
 
 #include "common/CharClass.h"
 #include "common/PcColours.h"
-#include "door/CallEnds.h"
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
-#include "door/paging/PagingText.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
+#include "door/base/BothScreens.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {

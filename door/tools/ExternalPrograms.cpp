@@ -2,7 +2,7 @@
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/CommandCodes.h"
+#include "door/base/CommandCodes.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"

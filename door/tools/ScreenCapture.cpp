@@ -4,8 +4,8 @@
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
-#include "door/ActivityLog.h"
-#include "door/DoorContext.h"
+#include "door/base/ActivityLog.h"
+#include "door/base/DoorContext.h"
 #include "door/tools/ToolScreen.h"
 #include "platform/RunTimeError.h"
 

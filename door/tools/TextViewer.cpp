@@ -8,9 +8,9 @@
 #include "common/ConsoleHelpers.h"
 #include "common/LineEditor.h"
 #include "common/PcColours.h"
-#include "door/DoorContext.h"
-#include "door/SysopTools.h"
-#include "door/TextCodes.h"
+#include "door/base/DoorContext.h"
+#include "door/tools/SysopTools.h"
+#include "door/base/TextCodes.h"
 #include "door/chat/ChatWait.h"
 #include "door/tools/ToolScreen.h"
 

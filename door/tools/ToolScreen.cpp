@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/CharClass.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 namespace {

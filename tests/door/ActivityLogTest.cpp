@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "door/ActivityLog.h"
+#include "door/base/ActivityLog.h"
 #include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TestHost.h"

@@ -10,7 +10,7 @@
 #include "PagingScenario.h"
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
-#include "door/paging/PageHours.h"
+#include "door/base/PageHours.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {

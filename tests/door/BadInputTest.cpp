@@ -11,7 +11,7 @@
 
 #include "DoorScenario.h"
 #include "common/NoPageRecord.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 
 namespace vel::door::testing {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "DoorScenario.h"
 #include "OpenDoor.h"
-#include "door/CallEnds.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/CallEnds.h"
+#include "door/base/ExitInfoRecord.h"
 
 namespace vel::door::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PagingScenario.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/CommandLine.h"
+#include "door/startup/CommandLine.h"
 
 namespace vel::door {
 namespace {

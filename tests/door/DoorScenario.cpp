@@ -1,6 +1,6 @@
 #include "DoorScenario.h"
 
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "door/RunDoor.h"
 
 namespace vel::door::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/DropFiles.h"
+#include "door/startup/DropFiles.h"
 
 namespace vel::door {
 namespace {

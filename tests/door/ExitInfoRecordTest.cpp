@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 
 namespace vel::door {
 namespace {

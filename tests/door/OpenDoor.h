@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel::door::testing {

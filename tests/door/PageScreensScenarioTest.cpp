@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PagingScenario.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {

@@ -2,7 +2,7 @@
 
 #include "DoorDirectory.h"
 #include "common/NoPageRecord.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 
 namespace vel::door::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PagingScenario.h"
-#include "door/StatusBar.h"
+#include "door/base/StatusBar.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {

@@ -12,10 +12,10 @@
 #include "DoorScenario.h"
 #include "common/MacroEntry.h"
 #include "common/NoPageRecord.h"
-#include "door/DoorContext.h"
-#include "door/DropFiles.h"
-#include "door/HandedOverLine.h"
-#include "door/StartUp.h"
+#include "door/base/DoorContext.h"
+#include "door/startup/DropFiles.h"
+#include "door/startup/HandedOverLine.h"
+#include "door/startup/StartUp.h"
 
 namespace vel::door::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "OpenDoor.h"
-#include "door/MessageBox.h"
-#include "door/StatusBar.h"
+#include "door/base/MessageBox.h"
+#include "door/base/StatusBar.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {

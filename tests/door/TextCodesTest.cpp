@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/ConfigRecord.h"
-#include "door/CommandCodes.h"
-#include "door/TextCodes.h"
+#include "door/base/CommandCodes.h"
+#include "door/base/TextCodes.h"
 
 namespace vel::door {
 namespace {

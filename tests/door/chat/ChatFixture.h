@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "door/CallerTerminal.h"
-#include "door/ChatFlow.h"
+#include "door/chat/ChatFlow.h"
 #include "door/OpenDoor.h"
-#include "door/StartUp.h"
+#include "door/startup/StartUp.h"
 #include "platform/testing/TestWaiter.h"
 
 namespace vel::door::testing {

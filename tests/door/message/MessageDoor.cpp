@@ -1,7 +1,7 @@
 #include "MessageDoor.h"
 
-#include "door/ExitInfoRecord.h"
-#include "door/LeaveMessage.h"
+#include "door/base/ExitInfoRecord.h"
+#include "door/message/LeaveMessage.h"
 
 namespace vel::door::testing {
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "ToolDoor.h"
-#include "door/SysopTools.h"
+#include "door/tools/SysopTools.h"
 #include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
 #include "platform/console/ConsoleClient.h"

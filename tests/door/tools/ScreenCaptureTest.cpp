@@ -3,8 +3,8 @@
 #include "ToolDoor.h"
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
-#include "door/ActivityLog.h"
-#include "door/SysopTools.h"
+#include "door/base/ActivityLog.h"
+#include "door/tools/SysopTools.h"
 #include "door/tools/ScreenCapture.h"
 #include "platform/testing/FileSizeLimit.h"
 

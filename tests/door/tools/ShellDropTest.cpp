@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolDoor.h"
-#include "door/SysopTools.h"
+#include "door/tools/SysopTools.h"
 #include "door/tools/ShellDrop.h"
 
 namespace vel::door::testing {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel::door::testing {

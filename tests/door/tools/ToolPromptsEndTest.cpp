@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "door/chat/ChatFixture.h"
 #include "platform/testing/RecordingRenderer.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "common/ConfigRecord.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"

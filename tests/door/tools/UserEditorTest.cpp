@@ -2,7 +2,7 @@
 
 #include "ToolDoor.h"
 #include "common/NameChecksum.h"
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 #include "door/tools/UserEditor.h"
 
 namespace vel::door::testing {

@@ -1,6 +1,6 @@
-#include "door/paging/PagingKeys.h"
+#include "door/base/Answers.h"
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {

@@ -1,4 +1,4 @@
-#include "door/paging/PageHours.h"
+#include "door/base/PageHours.h"
 
 namespace vel::door {
 

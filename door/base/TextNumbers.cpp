@@ -1,4 +1,4 @@
-#include "door/TextNumbers.h"
+#include "door/base/TextNumbers.h"
 
 namespace vel::door {
 

@@ -1,8 +1,8 @@
-#include "door/CommandLine.h"
+#include "door/startup/CommandLine.h"
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
-#include "door/TextNumbers.h"
+#include "door/base/TextNumbers.h"
 
 namespace vel::door {
 namespace {

@@ -1,9 +1,9 @@
-#include "door/NoSoundNotice.h"
+#include "door/base/NoSoundNotice.h"
 
 #include <string>
 
-#include "door/DoorContext.h"
-#include "door/StatusBar.h"
+#include "door/base/DoorContext.h"
+#include "door/base/StatusBar.h"
 
 namespace vel::door {
 

@@ -1,11 +1,11 @@
-#include "door/ControlFiles.h"
+#include "door/startup/ControlFiles.h"
 
 #include <random>
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/NoPageRecord.h"
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 namespace {

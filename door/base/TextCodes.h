@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/ConfigRecord.h"
-#include "door/Session.h"
+#include "door/base/Session.h"
 #include "platform/Clock.h"
 
 namespace vel::door {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/Session.h"
+#include "door/base/Session.h"
 #include "platform/CommPort.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"

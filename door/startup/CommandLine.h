@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/Session.h"
+#include "door/base/Session.h"
 
 namespace vel::door {
 

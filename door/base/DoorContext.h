@@ -10,9 +10,9 @@
 
 #include "common/ConfigRecord.h"
 #include "doorio/DoorIo.h"
-#include "door/ActivityLog.h"
-#include "door/ExitInfoRecord.h"
-#include "door/Session.h"
+#include "door/base/ActivityLog.h"
+#include "door/base/ExitInfoRecord.h"
+#include "door/base/Session.h"
 #include "platform/Host.h"
 
 namespace vel::door {

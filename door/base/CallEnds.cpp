@@ -1,4 +1,4 @@
-#include "door/CallEnds.h"
+#include "door/base/CallEnds.h"
 
 #include <random>
 #include <string>
@@ -8,8 +8,8 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/PcColours.h"
-#include "door/DoorContext.h"
-#include "door/MessageBox.h"
+#include "door/base/DoorContext.h"
+#include "door/base/MessageBox.h"
 #include "door/tools/ToolScreen.h"
 #include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"

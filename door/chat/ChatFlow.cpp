@@ -1,8 +1,8 @@
-#include "door/ChatFlow.h"
+#include "door/chat/ChatFlow.h"
 
 #include <string>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 #include "door/chat/LineChat.h"
 #include "door/chat/TwoWindowChat.h"
 #include "platform/Keyboard.h"

@@ -1,4 +1,4 @@
-#include "door/Session.h"
+#include "door/base/Session.h"
 
 namespace vel::door {
 

@@ -1,4 +1,4 @@
-#include "door/ExitInfoRecord.h"
+#include "door/base/ExitInfoRecord.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "door/MessageBox.h"
+#include "door/base/MessageBox.h"
 
 #include <string>
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 namespace {

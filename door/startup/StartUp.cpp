@@ -1,17 +1,17 @@
-#include "door/StartUp.h"
+#include "door/startup/StartUp.h"
 
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConfigRecord.h"
 #include "common/MacroEntry.h"
-#include "door/CommandCodes.h"
-#include "door/CommandLine.h"
-#include "door/ControlFiles.h"
-#include "door/DoorContext.h"
-#include "door/DropFiles.h"
-#include "door/HandedOverLine.h"
-#include "door/TextCodes.h"
-#include "door/TextNumbers.h"
+#include "door/base/CommandCodes.h"
+#include "door/startup/CommandLine.h"
+#include "door/startup/ControlFiles.h"
+#include "door/base/DoorContext.h"
+#include "door/startup/DropFiles.h"
+#include "door/startup/HandedOverLine.h"
+#include "door/base/TextCodes.h"
+#include "door/base/TextNumbers.h"
 
 namespace vel::door {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/Session.h"
+#include "door/base/Session.h"
 #include "platform/CommPort.h"
 
 namespace vel::door {

@@ -1,7 +1,7 @@
-#include "door/HandedOverLine.h"
+#include "door/startup/HandedOverLine.h"
 
-#include "door/CommandLine.h"
-#include "door/DropFiles.h"
+#include "door/startup/CommandLine.h"
+#include "door/startup/DropFiles.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::door {

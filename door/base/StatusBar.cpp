@@ -1,11 +1,11 @@
-#include "door/StatusBar.h"
+#include "door/base/StatusBar.h"
 
 #include <cstdio>
 #include <string>
 
 #include "common/PcColours.h"
-#include "door/DoorContext.h"
-#include "door/paging/PagingText.h"
+#include "door/base/DoorContext.h"
+#include "door/base/BothScreens.h"
 
 namespace vel::door {
 namespace {

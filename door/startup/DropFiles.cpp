@@ -1,10 +1,10 @@
-#include "door/DropFiles.h"
+#include "door/startup/DropFiles.h"
 
 #include <array>
 
 #include "common/AsciiText.h"
-#include "door/DoorContext.h"
-#include "door/TextNumbers.h"
+#include "door/base/DoorContext.h"
+#include "door/base/TextNumbers.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::door {

@@ -1,8 +1,8 @@
-#include "door/TextCodes.h"
+#include "door/base/TextCodes.h"
 
 #include "common/AsciiText.h"
-#include "door/DoorContext.h"
-#include "door/paging/PageHours.h"
+#include "door/base/DoorContext.h"
+#include "door/base/PageHours.h"
 
 namespace vel::door {
 namespace {

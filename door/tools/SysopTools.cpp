@@ -1,4 +1,4 @@
-#include "door/SysopTools.h"
+#include "door/tools/SysopTools.h"
 
 #include "door/tools/ScreenCapture.h"
 #include "door/tools/ShellDrop.h"

@@ -1,10 +1,10 @@
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 #include <string>
 #include <utility>
 
 #include "common/ConsoleHelpers.h"
-#include "door/CallEnds.h"
+#include "door/base/CallEnds.h"
 #include "platform/terminal/TerminalText.h"
 
 namespace vel::door {

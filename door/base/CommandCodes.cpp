@@ -1,6 +1,6 @@
-#include "door/CommandCodes.h"
+#include "door/base/CommandCodes.h"
 
-#include "door/DoorContext.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 

@@ -1,4 +1,4 @@
-#include "door/ActivityLog.h"
+#include "door/base/ActivityLog.h"
 
 #include <cstdio>
 #include <span>
