@@ -25,7 +25,7 @@ constexpr int kMessagesPerNode = 100;
 template <class Writer>
 void Node(const std::string& dir, const std::string& base_path, std::atomic<int>& failures) {
   platform::ProcessEnvironment env;
-  platform::FileSystem files(dir, env);
+  platform::FileSystem files(dir, env, platform::kNoTermination);
   platform::RealClock clock;
   Writer writer(files, clock);
   writer.SetBasePath(base_path);
@@ -56,7 +56,7 @@ void RunNodes(benchmark::State& state, bool jam) {
     const std::string base_path = jam ? dir.path() + "/sysop" : "001" + dir.path();
     if (!jam) {
       platform::ProcessEnvironment env;
-      platform::FileSystem files(dir.path(), env);
+      platform::FileSystem files(dir.path(), env, platform::kNoTermination);
       platform::RealClock clock;
       HudsonWriter creator(files, clock);
       creator.SetBasePath(base_path);

@@ -82,7 +82,7 @@ void BM_PostHudson(benchmark::State& state) {
   platform::testing::TempDirectory dir;
   FillHudson(dir.path(), static_cast<int>(state.range(0)));
   platform::ProcessEnvironment env;
-  platform::FileSystem files(dir.path(), env);
+  platform::FileSystem files(dir.path(), env, platform::kNoTermination);
   platform::RealClock clock;
   HudsonWriter writer(files, clock);
   writer.SetBasePath("001" + dir.path());
@@ -95,7 +95,7 @@ void BM_PostJam(benchmark::State& state) {
   platform::testing::TempDirectory dir;
   bench::CreateSysopJamBase(dir.path());
   platform::ProcessEnvironment env;
-  platform::FileSystem files(dir.path(), env);
+  platform::FileSystem files(dir.path(), env, platform::kNoTermination);
   platform::RealClock clock;
   JamWriter writer(files, clock);
   writer.SetBasePath(dir.path() + "/sysop");

@@ -111,7 +111,7 @@ bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_
     platform::ConnectionRequest line_request = request;
     line_request.port = state.port;
     line_request.speed = state.speed;
-    line_ = host_.connections.Open(line_request);
+    line_ = host_.connections.Open(line_request, host_.termination);
     answered = line_ != nullptr;
     if (answered) {
       host_.waiter.Watch(*line_);

@@ -15,7 +15,7 @@ namespace vel::fuzz {
 
 class ScratchFiles {
  public:
-  ScratchFiles() : files_(dir_.path(), env_) {}
+  ScratchFiles() : files_(dir_.path(), env_, platform::kNoTermination) {}
 
   platform::FileSystem& files() { return files_; }
   const std::string& path() const { return dir_.path(); }

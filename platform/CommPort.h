@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/Termination.h"
 #include "platform/Waiter.h"
 
 namespace vel::platform {
@@ -71,7 +72,8 @@ class Connections {
  public:
   virtual ~Connections() = default;
   // nullptr when the line cannot be opened (the FOSSIL driver did not answer).
-  virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request) = 0;
+  // The line's own waits end when termination (the host's) is requested.
+  virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request, const Termination& termination) = 0;
   // The handle names an open socket of this process (a caller's line that
   // the BBS left open, whatever its drop file says).
   virtual bool HandleIsSocket(int /*handle*/) const { return false; }

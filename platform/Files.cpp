@@ -14,7 +14,6 @@
 
 #include "platform/Environment.h"
 #include "platform/RunTimeError.h"
-#include "platform/Signals.h"
 #include "platform/SystemCalls.h"
 
 namespace vel::platform {
@@ -103,15 +102,20 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
 
 // ---- File ------------------------------------------------------------------
 
-File::File(int fd, std::string host_path) : fd_(fd), host_path_(std::move(host_path)) {}
+File::File(int fd, std::string host_path, const Termination& termination)
+    : fd_(fd), host_path_(std::move(host_path)), termination_(&termination) {}
 
-File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) { other.fd_ = -1; }
+File::File(File&& other) noexcept
+    : fd_(other.fd_), host_path_(std::move(other.host_path_)), termination_(other.termination_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
     host_path_ = std::move(other.host_path_);
+    termination_ = other.termination_;
     other.fd_ = -1;
   }
   return *this;
@@ -127,7 +131,7 @@ void File::Close() noexcept {
 std::size_t File::Read(std::span<std::uint8_t> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = RetryInterrupted([&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
+    const ssize_t n = RetryInterrupted(*termination_, [&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
     if (n < 0) {
       throw RunTimeError(doserr::kDiskReadError, ErrorText("read error on", host_path_, errno));
     }
@@ -140,7 +144,8 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 void File::Write(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = RetryInterrupted([&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
+    const ssize_t n =
+        RetryInterrupted(*termination_, [&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
     if (n < 0) {
       throw RunTimeError(doserr::kDiskWriteError, ErrorText("write error on", host_path_, errno));
     }
@@ -222,8 +227,8 @@ int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
 
 // ---- FileSystem ------------------------------------------------------------
 
-FileSystem::FileSystem(std::string current_dir, const Environment& env)
-    : current_dir_(std::move(current_dir)), env_(env) {}
+FileSystem::FileSystem(std::string current_dir, const Environment& env, const Termination& termination)
+    : current_dir_(std::move(current_dir)), env_(env), termination_(termination) {}
 
 std::string FileSystem::HostPath(std::string_view dos_path) const {
   std::string path(dos_path);
@@ -280,10 +285,10 @@ std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) {
+OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) const {
   const int fd = OpenRegularFile(host_path, flags);
   if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host_path)};
-  return OpenResult{File(fd, host_path), 0};
+  return OpenResult{File(fd, host_path, termination_), 0};
 }
 
 namespace {
@@ -417,7 +422,7 @@ std::optional<std::string> TextLineReader::Next() {
       // File::Read fills the chunk unless the file ends, so a mark at the
       // start of the file is whole in the first chunk.
       next_ = 0;
-      end_ = TerminationRequested() ? 0 : file_.Read(chunk_);
+      end_ = file_.termination().Requested() ? 0 : file_.Read(chunk_);
       if (end_ == 0) break;
       if (first_chunk_ && StartsWithByteOrderMark(std::span(chunk_.data(), end_))) next_ = kUtf8ByteOrderMark.size();
       first_chunk_ = false;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/DosErrors.h"
+#include "platform/Termination.h"
 
 namespace vel::platform {
 
@@ -54,13 +55,17 @@ class File {
   int LockRegion(std::uint64_t offset, std::uint64_t length);
   int UnlockRegion(std::uint64_t offset, std::uint64_t length);
   const std::string& host_path() const { return host_path_; }
+  // The file system's termination: a read or write that a signal interrupts
+  // is not tried again once the program is asked to end.
+  const Termination& termination() const { return *termination_; }
 
  private:
   friend class FileSystem;
-  File(int fd, std::string host_path);
+  File(int fd, std::string host_path, const Termination& termination);
   void Close() noexcept;
   int fd_ = -1;
   std::string host_path_;
+  const Termination* termination_;
 };
 
 struct OpenResult {
@@ -70,7 +75,9 @@ struct OpenResult {
 
 class FileSystem {
  public:
-  FileSystem(std::string current_dir, const Environment& env);
+  // termination: the host's, which ends the text readers and the retries of
+  // an interrupted read or write.
+  FileSystem(std::string current_dir, const Environment& env, const Termination& termination);
 
   // The host path a DOS path names: existing components matched case-blind,
   // missing ones kept as written.
@@ -120,9 +127,10 @@ class FileSystem {
   std::pair<File, std::string> CreateUnique(std::string_view dos_dir) const;
 
  private:
-  static OpenResult OpenHost(const std::string& host_path, int flags);
+  OpenResult OpenHost(const std::string& host_path, int flags) const;
   std::string current_dir_;
   const Environment& env_;
+  const Termination& termination_;
 };
 
 // The UTF-8 byte-order mark some editors put at the start of a text file;
@@ -137,7 +145,7 @@ inline constexpr std::size_t kMaxTextLineLength = 64 * 1024;
 // CR LF, LF or a lone CR; a missing last line end is fine; Ctrl-Z ends the text.
 // NUL and other bytes stay in the line as they are. A leading byte-order
 // mark is skipped; lines are cut to kMaxTextLineLength. Reading stops at a
-// termination request.
+// termination request (the file's, see File::termination).
 //
 // One line at a time, reading the file only as far as that line: what lists
 // a file of any size holds one chunk of it and one line.

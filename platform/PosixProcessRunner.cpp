@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/SpawnSetup.h"
+#include "platform/SystemCalls.h"
 
 extern char** environ;
 
@@ -125,9 +126,7 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
   }
   if (spawn_error != 0) return NotStarted(DosErrorOfSpawn(spawn_error));
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return ProcessResult{true, -1};
-  }
+  if (RetryUntilFinished([&] { return waitpid(pid, &status, 0); }) < 0) return ProcessResult{true, -1};
   if (WIFEXITED(status)) return ProcessResult{true, WEXITSTATUS(status)};
   if (WIFSIGNALED(status)) return ProcessResult{true, 128 + WTERMSIG(status)};
   return ProcessResult{true, -1};

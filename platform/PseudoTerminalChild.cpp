@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/SpawnSetup.h"
+#include "platform/SystemCalls.h"
 
 extern char** environ;
 
@@ -130,10 +131,7 @@ void PseudoTerminalChild::Resize(TerminalSize size) {
 bool PseudoTerminalChild::Ended() {
   if (ended_) return true;
   int status = 0;
-  pid_t done = 0;
-  do {
-    done = waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
-  } while (done < 0 && errno == EINTR);
+  const pid_t done = RetryUntilFinished([&] { return waitpid(static_cast<pid_t>(pid_), &status, WNOHANG); });
   if (done == 0) return false;
   ended_ = true;
   exit_code_ = done > 0 ? ExitCodeOf(status) : -1;
@@ -147,16 +145,14 @@ void PseudoTerminalChild::HangUp() {
   kill(-static_cast<pid_t>(pid_), SIGCONT);
   if (exit_fd_ >= 0) {
     pollfd pfd{exit_fd_, POLLIN, 0};
-    while (poll(&pfd, 1, kHangUpGraceMs) < 0 && errno == EINTR) {
-    }
+    RetryUntilFinished([&] { return poll(&pfd, 1, kHangUpGraceMs); });
   } else {
     for (int waited = 0; waited < kHangUpGraceMs && !Ended(); waited += 50) usleep(50'000);
   }
   if (Ended()) return;
   kill(-static_cast<pid_t>(pid_), SIGKILL);
   int status = 0;
-  while (waitpid(static_cast<pid_t>(pid_), &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryUntilFinished([&] { return waitpid(static_cast<pid_t>(pid_), &status, 0); });
   ended_ = true;
   exit_code_ = ExitCodeOf(status);
 }

@@ -23,7 +23,7 @@ namespace {
 
 class RefusingConnections final : public Connections {
  public:
-  std::unique_ptr<CommPort> Open(const ConnectionRequest&) override { return nullptr; }
+  std::unique_ptr<CommPort> Open(const ConnectionRequest&, const Termination&) override { return nullptr; }
 };
 
 // Programs that pause with SleepMs (a tune, a countdown, the guard time of a
@@ -62,7 +62,7 @@ class TerminalHost final : public RealHost {
         waiter_(real_clock_, keyboard_, [this] { screen_.Flush(); }),
         clock_(real_clock_, screen_, waiter_),
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
-        files_(CurrentDirectory(), env_),
+        files_(CurrentDirectory(), env_, termination_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections)
                                             : std::make_unique<RefusingConnections>()),
@@ -138,10 +138,10 @@ class TerminalHost final : public RealHost {
   RealWaiter waiter_;
   BlockingClock clock_;
   terminal::SysopTerminals terminals_;
+  SignalTermination termination_;
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
-  SignalTermination termination_;
   console::HostConsoles consoles_;
   console::ConsoleToneSpeaker tone_speaker_;
   std::optional<TerminalId> own_terminal_;

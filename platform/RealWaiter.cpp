@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/RunTimeError.h"
 #include "platform/Signals.h"
+#include "platform/SystemCalls.h"
 
 namespace vel::platform {
 namespace {
@@ -56,11 +57,9 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     for (int fd : keyboard_.WaitHandles()) fds.push_back(pollfd{fd, POLLIN, 0});
     // poll() passes over the negative descriptors.
 
-    const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      throw RunTimeError(doserr::kDiskReadError, "poll failed");
-    }
+    // A signal ends the poll as if nothing were ready: the loop looks again.
+    const int ready = PollReady(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
+    if (ready < 0) throw RunTimeError(doserr::kDiskReadError, "poll failed");
     if (fds[0].fd >= 0 && fds[0].revents != 0) {
       DrainWakeups(fds[0].fd);
       return;

@@ -145,7 +145,7 @@ void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<vo
   PendingFile pending(dir.get(), temporary_name);
   const std::string temporary_path = target.dir + "/" + temporary_name;
   {
-    File file(fd, temporary_path);
+    File file(fd, temporary_path, termination_);
     if (target.existing) KeepOwnerAndRights(fd, temporary_path, *target.existing);
     write(file);
     file.Commit();

@@ -1,6 +1,7 @@
 #include "platform/SystemCalls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,13 @@ int OpenRegularFile(const std::string& host_path, int flags, unsigned mode) {
   const int status_flags = ::fcntl(fd, F_GETFL);
   if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   return fd;
+}
+
+int PollReady(pollfd* fds, std::size_t count, int timeout_ms) {
+  const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
+  if (ready >= 0 || errno != EINTR) return ready;
+  for (std::size_t i = 0; i < count; ++i) fds[i].revents = 0;
+  return 0;
 }
 
 std::string ParentOf(const std::string& host_path) {

@@ -2,23 +2,63 @@
 // Small helpers for the POSIX calls of platform/ (not for use outside it).
 
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/Signals.h"
 
+struct pollfd;
+
 namespace vel::platform {
 
 // Repeats a system call that a signal interrupted (it returned -1 with
-// EINTR), unless the signal was a termination request: then the call's -1
-// and EINTR come back, so that nothing waits on after the BBS asked the
-// program to end.
+// EINTR), unless the program has been asked to end: then the call's -1 and
+// EINTR come back, so that nothing waits on after the BBS asked the program
+// to end. The only place that looks for EINTR.
 template <typename Call>
-auto RetryInterrupted(Call call) -> decltype(call()) {
+auto RetryInterrupted(const Termination& termination, Call call) -> decltype(call()) {
   for (;;) {
     auto result = call();
-    if (result != -1 || errno != EINTR || TerminationRequested()) return result;
+    if (result != -1 || errno != EINTR || termination.Requested()) return result;
   }
 }
+
+// The same, ended by the termination signals.
+template <typename Call>
+auto RetryInterrupted(Call call) -> decltype(call()) {
+  return RetryInterrupted(SignalTermination{}, call);
+}
+
+// For a call that has to finish even once the program is asked to end:
+// reaping a child, a grace that is bounded anyway.
+template <typename Call>
+auto RetryUntilFinished(Call call) -> decltype(call()) {
+  return RetryInterrupted(NoTermination{}, call);
+}
+
+// A call on a descriptor that may have nothing for the program now (read,
+// write, send, recv, accept on a non-blocking descriptor), retried as above:
+// its result, or nothing when it would have to wait (EAGAIN, EWOULDBLOCK) or
+// a termination request interrupted it; either way the caller's wait comes
+// next. A -1 that does come back is a failure with errno set.
+template <typename Call>
+auto UnlessWouldBlock(const Termination& termination, Call call) -> std::optional<decltype(call())> {
+  auto result = RetryInterrupted(termination, call);
+  if (result == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::nullopt;
+  return result;
+}
+
+template <typename Call>
+auto UnlessWouldBlock(Call call) -> std::optional<decltype(call())> {
+  return UnlessWouldBlock(SignalTermination{}, call);
+}
+
+// poll(2) for a caller that loops: an interruption by a signal counts as
+// nothing being ready, so the caller works out the time left and looks at
+// the termination request itself. The number of ready descriptors, or -1 on
+// a failure.
+int PollReady(pollfd* fds, std::size_t count, int timeout_ms);
 
 // Opens host_path (flags as for open(2)) only when it is a regular file, or,
 // with O_CREAT, when there is nothing of that name yet: a FIFO would block

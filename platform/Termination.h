@@ -21,4 +21,7 @@ class NoTermination final : public Termination {
   bool Requested() const override { return false; }
 };
 
+// The one such termination, for whatever needs a Termination that lives on.
+inline const NoTermination kNoTermination;
+
 }  // namespace vel::platform

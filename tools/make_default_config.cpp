@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const vel::platform::ProcessEnvironment env;
-  const vel::platform::FileSystem files(argv[1], env);
+  const vel::platform::FileSystem files(argv[1], env, vel::platform::kNoTermination);
   if (files.Exists(vel::kConfigFileName)) {
     std::cerr << vel::platform::terminal::Utf8TerminalText(files.HostPath(vel::kConfigFileName))
               << " exists; left as it is\n";

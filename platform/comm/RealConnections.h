@@ -25,7 +25,7 @@ class RealConnections final : public Connections {
 
   // nullptr when the line cannot be used: no such descriptor, not a socket,
   // a device that cannot be opened.
-  std::unique_ptr<CommPort> Open(const ConnectionRequest& request) override;
+  std::unique_ptr<CommPort> Open(const ConnectionRequest& request, const Termination& termination) override;
   bool HandleIsSocket(int handle) const override;
 
   // The device for COMn.

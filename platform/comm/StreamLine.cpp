@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Signals.h"
+#include "platform/SystemCalls.h"
 
 namespace vel::platform::comm {
 namespace {
@@ -99,8 +99,8 @@ class StreamLine::SavedModes {
   std::vector<int> nagle_;  // sockets that had Nagle's algorithm on
 };
 
-StreamLine::StreamLine(const LineOptions& options)
-    : options_(options), saved_(std::make_unique<SavedModes>()) {
+StreamLine::StreamLine(const LineOptions& options, const Termination& termination)
+    : options_(options), termination_(termination), saved_(std::make_unique<SavedModes>()) {
   in_is_socket_ = IsSocket(options_.in_fd);
   out_is_socket_ = IsSocket(options_.out_fd);
   TakeModes();
@@ -205,15 +205,16 @@ void StreamLine::Pump() {
   // Reading on after a short read sees a hang-up that came behind the data.
   while (taken < buffer.size()) {
     const std::size_t room = buffer.size() - taken;
-    const ssize_t n = in_is_socket_ ? recv(options_.in_fd, buffer.data(), room, MSG_DONTWAIT)
-                                    : read(options_.in_fd, buffer.data(), room);
-    if (n > 0) {
-      taken += static_cast<std::size_t>(n);
-      TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    const auto n = UnlessWouldBlock(termination_, [&] {
+      return in_is_socket_ ? recv(options_.in_fd, buffer.data(), room, MSG_DONTWAIT)
+                           : read(options_.in_fd, buffer.data(), room);
+    });
+    if (!n) return;
+    if (*n > 0) {
+      taken += static_cast<std::size_t>(*n);
+      TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(*n)));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     // 0 is the end of input; EIO is a terminal or serial line that hung up.
     ended_ = true;
     return;
@@ -237,26 +238,27 @@ void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
   while (done < wire.size() && !Gone()) {
     const std::uint8_t* at = wire.data() + done;
     const std::size_t left = wire.size() - done;
-    const ssize_t n = out_is_socket_ ? send(options_.out_fd, at, left, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                     : write(options_.out_fd, at, left);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
+    const auto n = UnlessWouldBlock(termination_, [&] {
+      return out_is_socket_ ? send(options_.out_fd, at, left, MSG_DONTWAIT | MSG_NOSIGNAL)
+                            : write(options_.out_fd, at, left);
+    });
+    if (n && *n > 0) {
+      done += static_cast<std::size_t>(*n);
       last_progress = NowMs();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (n && *n < 0) {
       ended_ = true;
       return;
     }
     const std::int64_t waited = NowMs() - last_progress;
-    if (waited >= options_.stall_limit_ms || TerminationRequested()) {
+    if (waited >= options_.stall_limit_ms || termination_.Requested()) {
       stalled_ = true;
       return;
     }
     // A caller who hangs up meanwhile will never take the rest.
     std::array<pollfd, 3> fds{pollfd{options_.out_fd, POLLOUT, 0}, HangUpWatch(),
-                              pollfd{TerminationWaitHandle(), POLLIN, 0}};
+                              pollfd{termination_.wait_handle(), POLLIN, 0}};
     if (poll(fds.data(), fds.size(), static_cast<int>(options_.stall_limit_ms - waited)) > 0) NoteHangUp(fds[1]);
   }
 }
@@ -355,7 +357,7 @@ void StreamLine::WaitQueueEmpty(std::int64_t limit_ms) {
   // up to one early.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   constexpr std::int64_t kQueuePollMs = 10;
-  while (!Gone() && OutputQueued() > 0 && !TerminationRequested()) {
+  while (!Gone() && OutputQueued() > 0 && !termination_.Requested()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd watch = HangUpWatch();
@@ -375,8 +377,8 @@ void StreamLine::Drain(std::int64_t max_ms) {
   SendGathered();
   if (options_.kind != LineKind::kSerial) return WaitQueueEmpty(max_ms);
   // The modem's own buffer is out of sight: the whole time, unless the door is told to end.
-  pollfd wake{TerminationWaitHandle(), POLLIN, 0};
-  if (!TerminationRequested()) poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(max_ms));
+  pollfd wake{termination_.wait_handle(), POLLIN, 0};
+  if (!termination_.Requested()) poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(max_ms));
 }
 
 void StreamLine::PurgeInput() {

@@ -6,8 +6,8 @@
 // screen leaves in few large writes while an echo still leaves at once.
 // Sending waits only while the peer makes progress, and a peer that takes
 // nothing for the stall limit counts as gone. End of input, a reset or
-// hung-up line, a hang-up by the door and a termination request all read as a
-// lost carrier.
+// hung-up line, a hang-up by the door and a termination request (the host's
+// Termination, passed in) all read as a lost carrier.
 //
 // Descriptors shared with the BBS are given back as they were found: file
 // status flags, terminal modes and the socket's Nagle setting are restored on
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/CommPort.h"
+#include "platform/Termination.h"
 #include "platform/comm/TelnetCodec.h"
 #include "platform/comm/Utf8Codec.h"
 
@@ -54,8 +55,9 @@ class StreamLine final : public CommPort {
   // Gathered output is sent once it reaches this size.
   static constexpr std::size_t kGatherLimit = 32 * 1024;
 
-  // Takes over the descriptors as the options say; throws nothing.
-  explicit StreamLine(const LineOptions& options);
+  // Takes over the descriptors as the options say; throws nothing. The
+  // line's waits end when termination is requested.
+  StreamLine(const LineOptions& options, const Termination& termination);
   ~StreamLine() override;
   StreamLine(const StreamLine&) = delete;
   StreamLine& operator=(const StreamLine&) = delete;
@@ -94,6 +96,7 @@ class StreamLine final : public CommPort {
   void SetSerialMode();
 
   LineOptions options_;
+  const Termination& termination_;
   bool in_is_socket_ = false;
   bool out_is_socket_ = false;
   std::unique_ptr<SavedModes> saved_;

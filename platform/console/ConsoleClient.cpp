@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console/ConsoleSocket.h"
+#include "platform/SystemCalls.h"
 
 namespace vel::platform::console {
 namespace {
@@ -50,8 +51,8 @@ std::optional<Frame> ConsoleClient::WaitFrame(int timeout_ms) {
     const std::int64_t left_ms = end_ms - NowMs();
     if (left_ms <= 0) return std::nullopt;
     pollfd pfd{fd_, POLLIN, 0};
-    const int ready = poll(&pfd, 1, static_cast<int>(left_ms));
-    if (ready < 0 && errno != EINTR) return std::nullopt;
+    const int ready = PollReady(&pfd, 1, static_cast<int>(left_ms));
+    if (ready < 0) return std::nullopt;
     if (ready > 0 && !Poll()) return reader_.Next();
   }
 }
@@ -61,17 +62,16 @@ bool ConsoleClient::Send(FrameType type, std::span<const std::uint8_t> payload) 
   AppendFrame(bytes, type, payload);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    const auto n = UnlessWouldBlock([&] { return send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL); });
+    if (!n) {
       // Keys are small and the door reads them at its next wait; a full
       // socket means the door is busy, not gone.
       pollfd pfd{fd_, POLLOUT, 0};
       if (poll(&pfd, 1, 1000) <= 0) return false;
       continue;
     }
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
+    if (*n <= 0) return false;
+    sent += static_cast<std::size_t>(*n);
   }
   return true;
 }

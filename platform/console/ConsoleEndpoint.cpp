@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/PseudoTerminalChild.h"
+#include "platform/SystemCalls.h"
 #include "platform/console/ConsoleSocket.h"
 #include "platform/console/ShellRelay.h"
 
@@ -224,10 +225,11 @@ void ConsoleEndpoint::Accept() {
   }
   if (listener_.fd < 0) return;
   for (;;) {
-    const int fd = accept4(listener_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const auto accepted = UnlessWouldBlock([&] { return accept4(listener_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
+    if (!accepted) return;
+    const int fd = *accepted;
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (errno == ECONNABORTED) continue;
       // Out of descriptors or memory: the listener stays readable while the
       // connection waits, so it is left unwatched for a while instead of
       // being asked again at once.

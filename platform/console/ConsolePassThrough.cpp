@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/SystemCalls.h"
+
 namespace vel::platform::console {
 namespace {
 
@@ -58,8 +60,9 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     std::array<std::uint8_t, 4096> buffer;
-    const ssize_t n = read(terminal_.input_fd(), buffer.data(), buffer.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const auto read_now = UnlessWouldBlock([&] { return read(terminal_.input_fd(), buffer.data(), buffer.size()); });
+    if (!read_now) continue;
+    const ssize_t n = *read_now;
     std::vector<std::uint8_t> typed;
     bool detach = n <= 0;  // the terminal itself has gone
     for (ssize_t i = 0; i < n && !detach; ++i) {

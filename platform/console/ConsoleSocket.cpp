@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/Environment.h"
+#include "platform/SystemCalls.h"
 
 namespace vel::platform::console {
 namespace {
@@ -33,11 +34,7 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
 bool ConnectSocket(int fd, const sockaddr_un& address) {
-  int result;
-  do {
-    result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-  } while (result < 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)); }) == 0;
 }
 
 void MakeDirectory(const std::string& directory) {
@@ -264,11 +261,10 @@ void CloseDescriptor(int fd) {
 
 bool SendPending(int fd, std::vector<std::uint8_t>& pending) {
   while (!pending.empty()) {
-    const ssize_t n = send(fd, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    pending.erase(pending.begin(), pending.begin() + n);
+    const auto n = UnlessWouldBlock([&] { return send(fd, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL); });
+    if (!n) return true;
+    if (*n <= 0) return false;
+    pending.erase(pending.begin(), pending.begin() + *n);
   }
   return true;
 }
@@ -277,12 +273,11 @@ bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit) {
   std::array<std::uint8_t, 4096> buffer;
   std::size_t taken = 0;
   while (taken < limit) {
-    const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    taken += static_cast<std::size_t>(n);
-    if (!reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    const auto n = UnlessWouldBlock([&] { return recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT); });
+    if (!n) return true;
+    if (*n <= 0) return false;
+    taken += static_cast<std::size_t>(*n);
+    if (!reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(*n)))) return false;
   }
   return true;
 }

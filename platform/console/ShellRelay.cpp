@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/SystemCalls.h"
 #include "platform/console/ConsoleSocket.h"
 
 namespace vel::platform::console {
@@ -65,15 +66,14 @@ ShellRelay::Outcome ShellRelay::Run() {
 void ShellRelay::ReadProgram() {
   std::array<std::uint8_t, kChunk> buffer;
   while (!program_closed_ && unsent_.size() < kMaxUnsentOutput) {
-    const ssize_t n = read(child_.master_fd(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
+    const auto n = UnlessWouldBlock([&] { return read(child_.master_fd(), buffer.data(), buffer.size()); });
+    if (!n) return;
+    if (*n <= 0) {
       // EIO: nothing holds the program's terminal any more.
       program_closed_ = true;
       return;
     }
-    AppendFrame(unsent_, FrameType::kShellOutput, std::span(buffer.data(), static_cast<std::size_t>(n)));
+    AppendFrame(unsent_, FrameType::kShellOutput, std::span(buffer.data(), static_cast<std::size_t>(*n)));
   }
 }
 
@@ -114,14 +114,13 @@ bool ShellRelay::SendUnsent() { return SendPending(console_fd_, unsent_); }
 
 void ShellRelay::WriteToProgram() {
   while (!typed_.empty() && !program_closed_) {
-    const ssize_t n = write(child_.master_fd(), typed_.data(), typed_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
+    const auto n = UnlessWouldBlock([&] { return write(child_.master_fd(), typed_.data(), typed_.size()); });
+    if (!n) return;
+    if (*n <= 0) {
       typed_.clear();
       return;
     }
-    typed_.erase(typed_.begin(), typed_.begin() + n);
+    typed_.erase(typed_.begin(), typed_.begin() + *n);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Environment.h"
+#include "platform/SystemCalls.h"
 #include "platform/terminal/ExitRestore.h"
 
 namespace vel::platform::terminal {
@@ -126,13 +127,12 @@ void TerminalDevice::SetMode(Mode mode) {
 
 bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+    const auto n = UnlessWouldBlock([&] { return write(fd, bytes.data(), bytes.size()); });
+    if (n && *n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(*n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
+    if (!n) {
       pollfd p{fd, POLLOUT, 0};
       if (poll(&p, 1, kWriteStallMs) > 0) continue;
     }

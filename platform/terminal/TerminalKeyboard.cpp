@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/Clock.h"
+#include "platform/SystemCalls.h"
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform::terminal {
@@ -33,8 +34,9 @@ void TerminalKeyboard::Poll() {
     std::array<std::uint8_t, 256> buffer;
     pollfd p{device_->input_fd(), POLLIN, 0};
     while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const ssize_t n = read(device_->input_fd(), buffer.data(), buffer.size());
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+      const auto read_now = UnlessWouldBlock([&] { return read(device_->input_fd(), buffer.data(), buffer.size()); });
+      if (!read_now) break;
+      const ssize_t n = *read_now;
       if (n <= 0) {
         // The SysOp's terminal closed: no more keys, and nothing left to wait on.
         gone_ = true;

@@ -128,7 +128,7 @@ class LineHandle final : public CommPort {
 
 }  // namespace
 
-std::unique_ptr<CommPort> TestConnections::Open(const ConnectionRequest& request) {
+std::unique_ptr<CommPort> TestConnections::Open(const ConnectionRequest& request, const Termination&) {
   requests_.push_back(request);
   if (open_fails_) return nullptr;
   return std::make_unique<LineHandle>(port_, handles_alive_);

@@ -101,7 +101,7 @@ class TestConnections final : public Connections {
  public:
   explicit TestConnections(TestCommPort& port) : port_(port) {}
 
-  std::unique_ptr<CommPort> Open(const ConnectionRequest& request) override;
+  std::unique_ptr<CommPort> Open(const ConnectionRequest& request, const Termination& termination) override;
 
   void set_open_fails(bool fails) { open_fails_ = fails; }
   // The handle stands for an open socket of the door's (none by default).

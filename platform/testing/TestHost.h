@@ -93,7 +93,7 @@ class TestHost {
   TestWaiter waiter_{clock_, timeline_, screen_};
   RecordingSpeaker speaker_{clock_};
   MapEnvironment env_;
-  FileSystem files_{dir_.path(), env_};
+  FileSystem files_{dir_.path(), env_, termination_};
   RecordingProcessRunner processes_;
   RecordingLauncher launcher_;
   RecordingConsoles consoles_{clock_};

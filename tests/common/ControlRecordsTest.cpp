@@ -94,7 +94,7 @@ class RecordFiles : public ::testing::Test {
  protected:
   platform::testing::TempDirectory dir_;
   platform::MapEnvironment env_;
-  platform::FileSystem fs_{dir_.path(), env_};
+  platform::FileSystem fs_{dir_.path(), env_, platform::kNoTermination};
 };
 
 TEST_F(RecordFiles, NoPageFileByRecordNumber) {

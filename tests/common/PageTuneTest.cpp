@@ -79,7 +79,7 @@ class TuneReaderTest : public ::testing::Test {
 
   platform::testing::TempDirectory dir_;
   platform::MapEnvironment env_;
-  platform::FileSystem files_{dir_.path(), env_};
+  platform::FileSystem files_{dir_.path(), env_, platform::kNoTermination};
   struct AskedToEnd final : platform::Termination {
     bool Requested() const override { return asked; }
     bool asked = false;

@@ -26,7 +26,7 @@ bool InOtherProcess(const std::string& dir, const std::function<bool(const platf
     int code = 1;
     try {
       platform::MapEnvironment env;
-      const platform::FileSystem files(dir, env);
+      const platform::FileSystem files(dir, env, platform::kNoTermination);
       code = work(files) ? 0 : 1;
     } catch (...) {
       code = 2;
@@ -54,7 +54,7 @@ NodeMidWrite::NodeMidWrite(const std::string& dir, std::string_view name, std::s
     int code = 1;
     try {
       platform::MapEnvironment env;
-      const platform::FileSystem files(dir, env);
+      const platform::FileSystem files(dir, env, platform::kNoTermination);
       platform::File file = files.Open(name, platform::OpenMode::kReadWrite);
       const record::RecordLock lock(file, record_size, index);
       const char told = lock.held() ? 'y' : 'n';

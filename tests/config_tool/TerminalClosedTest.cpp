@@ -96,7 +96,7 @@ TEST(TerminalClosed, VelConfEndsAndGivesBackTheRecordItHeld) {
   if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   vel::platform::testing::TempDirectory dir;
   vel::platform::MapEnvironment env;
-  const vel::platform::FileSystem files(dir.path(), env);
+  const vel::platform::FileSystem files(dir.path(), env, vel::platform::kNoTermination);
   const auto config = vel::WriteConfigRecord(vel::DefaultConfigRecord());
   const Bytes macros(vel::kMacroFileSize, 0);
   for (const auto& [name, bytes] : {std::pair{vel::kConfigFileName, Bytes(config.begin(), config.end())},

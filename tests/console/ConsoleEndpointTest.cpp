@@ -15,12 +15,14 @@
 #include "platform/console/ConsoleEndpoint.h"
 #include "platform/VirtualClock.h"
 #include "platform/console/ConsoleSocket.h"
+#include "platform/testing/SettableTermination.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel::platform::console {
 namespace {
 
+using testing::SettableTermination;
 using testing::TempDirectory;
 
 std::vector<std::string> Rows(const Screen& screen) {
@@ -60,27 +62,6 @@ class RecordingPassThrough final : public PassThroughTerminal {
 
  private:
   int keys_[2] = {-1, -1};
-};
-
-// The BBS's SIGTERM, as the door's waits see it: a flag and a descriptor
-// that wakes a poll.
-class SettableTermination final : public Termination {
- public:
-  SettableTermination() { EXPECT_EQ(pipe(wake_), 0); }
-  ~SettableTermination() override {
-    close(wake_[0]);
-    close(wake_[1]);
-  }
-  void Request() {
-    requested_ = true;
-    EXPECT_EQ(write(wake_[1], "x", 1), 1);
-  }
-  bool Requested() const override { return requested_; }
-  int wait_handle() const override { return wake_[0]; }
-
- private:
-  std::atomic<bool> requested_{false};
-  int wake_[2] = {-1, -1};
 };
 
 // A door's screen and endpoint, and a console's host that draws what arrives.

@@ -279,7 +279,7 @@ TEST(ConfigConverter, ALinkedConfigurationIsConvertedWhereItLives) {
   t.WriteFile("shared/Velmora.Cfg", Old360Fixture());
   t.MakeDirectory("node1");
   fs::create_symlink("../shared/Velmora.Cfg", t.HostPathOf("node1/Velmora.Cfg"));
-  platform::FileSystem node1(t.HostPathOf("node1"), t.env());
+  platform::FileSystem node1(t.HostPathOf("node1"), t.env(), t.host().termination);
   ASSERT_EQ(RunConfigConverter(t.screen(), node1), 0);
   EXPECT_EQ(t.console().TranscriptLines(), kConversionLines);
   EXPECT_TRUE(fs::is_symlink(t.HostPathOf("node1/Velmora.Cfg")));

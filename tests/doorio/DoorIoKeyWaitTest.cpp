@@ -148,7 +148,7 @@ class TakingInLine final : public platform::CommPort {
 class TakingInConnections final : public platform::Connections {
  public:
   explicit TakingInConnections(std::string& arriving) : arriving_(arriving) {}
-  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&) override {
+  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&, const platform::Termination&) override {
     auto line = std::make_unique<TakingInLine>(arriving_);
     opened = line.get();
     return line;

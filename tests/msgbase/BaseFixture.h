@@ -27,7 +27,7 @@ class BaseFixture : public ::testing::Test {
 
   platform::testing::TempDirectory dir_;
   platform::MapEnvironment env_;
-  platform::FileSystem files_{dir_.path(), env_};
+  platform::FileSystem files_{dir_.path(), env_, platform::kNoTermination};
   platform::VirtualClock clock_;
 };
 

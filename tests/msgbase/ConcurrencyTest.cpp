@@ -147,7 +147,7 @@ TEST(ConcurrentWriters, EightNodesCreatingANewHudsonBaseLoseNothing) {
 TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
   platform::testing::TempDirectory dir;
   platform::MapEnvironment env;
-  platform::FileSystem files(dir.path(), env);
+  platform::FileSystem files(dir.path(), env, platform::kNoTermination);
   const auto post = [](HudsonWriter& writer, const std::string& text) {
     writer.StartMessage();
     writer.AddLine(text);
@@ -202,7 +202,7 @@ TEST(ConcurrentWriters, EightNodesPostToOneHudsonAndOneJamBaseAtOnce) {
   {
     // The base exists before the nodes start, as on a running BBS.
     platform::MapEnvironment env;
-    platform::FileSystem files(dir.path(), env);
+    platform::FileSystem files(dir.path(), env, platform::kNoTermination);
     platform::VirtualClock clock;
     HudsonWriter creator(files, clock);
     creator.SetBasePath("001" + hudson_dir);

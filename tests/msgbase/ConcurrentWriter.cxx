@@ -34,7 +34,7 @@ int Post(MessageWriter& writer, int number, int message) {
 int main(int argc, char** argv) {
   if (argc != 5 && argc != 6) return 2;
   vel::platform::ProcessEnvironment env;
-  vel::platform::FileSystem files(argv[1], env);
+  vel::platform::FileSystem files(argv[1], env, vel::platform::kNoTermination);
   vel::platform::RealClock clock;
   const int number = std::stoi(argv[4]);
   if (number < 0 || number > 8) return 2;

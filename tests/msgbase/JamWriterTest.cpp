@@ -430,7 +430,7 @@ TEST_F(JamWriterTest, HeaderBrokenAfterOpeningIsRefusedUnderTheLock) {
 }
 
 TEST_F(JamWriterTest, SpillFileThatCannotBeMadeRefusesTheMessage) {
-  platform::FileSystem elsewhere(Dir() + "/no/such/dir", env_);
+  platform::FileSystem elsewhere(Dir() + "/no/such/dir", env_, platform::kNoTermination);
   JamWriter writer(elsewhere, clock_);
   writer.SetBasePath(Dir() + "/sysop");
   ASSERT_EQ(writer.OpenBase(), 0);

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   vel::platform::ProcessEnvironment env;
-  vel::platform::FileSystem files(".", env);
+  vel::platform::FileSystem files(".", env, vel::platform::kNoTermination);
   vel::platform::File file = files.Open(argv[1], vel::platform::OpenMode::kReadWrite);
   if (file.LockByte(std::stoull(argv[2])) != 0) return 3;
   files.Create(argv[3]);

@@ -25,7 +25,7 @@ struct Outcome {
 
 Outcome OpenOnce(const std::string& dir, std::string_view name) {
   platform::MapEnvironment env;
-  platform::FileSystem files(dir, env);
+  platform::FileSystem files(dir, env, platform::kNoTermination);
   platform::VirtualClock clock;
   const std::int64_t start_ms = clock.MonotonicMs();
   const platform::OpenResult result = OpenShared(files, clock, name);

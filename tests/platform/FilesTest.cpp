@@ -12,6 +12,7 @@
 
 #include "platform/Environment.h"
 #include "platform/RunTimeError.h"
+#include "platform/testing/SettableTermination.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace vel::platform {
@@ -30,7 +31,8 @@ class FilesTest : public ::testing::Test {
 
   testing::TempDirectory dir_;
   MapEnvironment env_;
-  FileSystem files_{dir_.path(), env_};
+  testing::SettableTermination termination_;
+  FileSystem files_{dir_.path(), env_, termination_};
 };
 
 TEST_F(FilesTest, ResolvesDosPathsCaseBlindComponentByComponent) {
@@ -323,6 +325,22 @@ TEST_F(FilesTest, TheLineReaderReadsOnlyAsFarAsTheLine) {
   while (std::optional<std::string> next = reader.Next()) line = next;
   EXPECT_EQ(line, "last");
   EXPECT_EQ(reader.Next(), std::nullopt);
+}
+
+// Asked to end, a listing of a huge file stops with the chunk it holds
+// instead of reading the file to its end.
+TEST_F(FilesTest, TheLineReaderStopsAtTheFileSystemsTermination) {
+  std::string text;
+  while (text.size() < 1'000'000) text += "a log line\r\n";
+  Touch("HUGE.LOG", text);
+  File f = files_.Open("HUGE.LOG", OpenMode::kRead);
+  TextLineReader reader(f);
+  EXPECT_EQ(reader.Next(), "a log line");
+  termination_.Request();
+  int lines_after = 0;
+  while (reader.Next()) ++lines_after;
+  EXPECT_LE(lines_after, 4096 / 12) << "only what the first chunk held";
+  EXPECT_LE(f.Position(), 4096u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class SafeSaveTest : public ::testing::Test {
 
   testing::TempDirectory dir_;
   MapEnvironment env_;
-  FileSystem files_{dir_.path(), env_};
+  FileSystem files_{dir_.path(), env_, kNoTermination};
 };
 
 TEST_F(SafeSaveTest, ReplacesTheFileFoundCaseBlindKeepingItsRights) {

@@ -121,7 +121,7 @@ TEST(TestConnections, OpenGivesTheDoorAHandleOnTheTestLine) {
   request.port = 2;
   request.speed = 38400;
   {
-    std::unique_ptr<CommPort> line = t.host().connections.Open(request);
+    std::unique_ptr<CommPort> line = t.host().connections.Open(request, t.host().termination);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(t.connections().line_held());
     const std::uint8_t hello[] = {'H', 'i', 0};
@@ -144,7 +144,7 @@ TEST(TestConnections, OpenGivesTheDoorAHandleOnTheTestLine) {
   EXPECT_EQ(t.connections().requests()[0].speed, 38400);
 
   t.connections().set_open_fails(true);
-  EXPECT_EQ(t.host().connections.Open(request), nullptr);
+  EXPECT_EQ(t.host().connections.Open(request, t.host().termination), nullptr);
 }
 
 TEST(TestCommPort, PurgeDropsOnlyWhatHasArrived) {

@@ -134,7 +134,7 @@ class WavSpeakerTest : public ::testing::Test {
   static constexpr int kRate = platform::sound::WavSpeaker::kSampleRateHz;
   platform::testing::TempDirectory dir_;
   platform::MapEnvironment env_;
-  platform::FileSystem files_{dir_.path(), env_};
+  platform::FileSystem files_{dir_.path(), env_, platform::kNoTermination};
   platform::VirtualClock clock_;
   std::string wav_path_ = dir_.path() + "/out.wav";
 };

@@ -84,13 +84,14 @@ class SocketCaller final : public platform::Connections {
     close(fds_[1]);
   }
   ~SocketCaller() override { close(fds_[0]); }
-  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&) override {
+  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&,
+                                           const platform::Termination& termination) override {
     platform::comm::LineOptions options;
     options.kind = platform::comm::LineKind::kSocket;
     options.in_fd = options.out_fd = door_end_;
     options.owns_fds = true;
     options.telnet = true;
-    return std::make_unique<platform::comm::StreamLine>(options);
+    return std::make_unique<platform::comm::StreamLine>(options, termination);
   }
   void Send(std::string_view bytes) {
     EXPECT_EQ(write(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/comm/RealConnections.h"
 #include "platform/comm/StreamLine.h"
 #include "platform/testing/LoopbackTcp.h"
+#include "platform/testing/SettableTermination.h"
 
 namespace vel::platform::comm {
 namespace {
@@ -50,6 +52,7 @@ class SocketPair {
     return recv(fds_[1], &b, 1, MSG_DONTWAIT) == 0;
   }
   void CallerHangsUp() { close(std::exchange(fds_[1], -1)); }
+  int caller_end() const { return fds_[1]; }
 
  private:
   int fds_[2] = {-1, -1};
@@ -77,7 +80,7 @@ LineOptions SocketOptions(int fd, bool telnet, bool utf8 = false) {
 
 TEST(StreamLine, TelnetSocketRoundTripsIac) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true), kNoTermination);
   pair.CallerSends(
       "\xff\xfd\x01"
       "a\xff\xff"
@@ -100,7 +103,7 @@ TEST(StreamLine, TelnetSocketRoundTripsIac) {
 
 TEST(StreamLine, RawSocketPassesEveryByte) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false), kNoTermination);
   pair.CallerSends("\xff\xfd\x01\r\n");
   EXPECT_EQ(ReceiveAll(line), "\xff\xfd\x01\r\n");
   line.Transmit(Bytes("\xff"));
@@ -110,7 +113,7 @@ TEST(StreamLine, RawSocketPassesEveryByte) {
 
 TEST(StreamLine, Utf8CallerOverTelnet) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true, true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true, true), kNoTermination);
   line.Transmit(Bytes("\xc9\xcd\xbb"));
   line.BeforeBlocking();
   EXPECT_EQ(pair.CallerReads(), "\u2554\u2550\u2557");
@@ -120,7 +123,7 @@ TEST(StreamLine, Utf8CallerOverTelnet) {
 
 TEST(StreamLine, HangUpIsALostCarrierAndNothingBlocks) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true), kNoTermination);
   pair.CallerSends("bye");
   pair.CallerHangsUp();
   EXPECT_FALSE(line.Carrier());
@@ -133,7 +136,7 @@ TEST(StreamLine, ACallerWhoTakesNothingCountsAsGone) {
   SocketPair pair;
   LineOptions options = SocketOptions(pair.TakeDoorEnd(), false);
   options.stall_limit_ms = 0;
-  StreamLine line(options);
+  StreamLine line(options, kNoTermination);
   // Far more than the socket buffers hold, and nobody reads.
   line.Transmit(Bytes(std::string(16 << 20, 'x')));
   EXPECT_FALSE(line.Carrier());
@@ -143,7 +146,7 @@ TEST(StreamLine, ACallerWhoTakesNothingCountsAsGone) {
 
 TEST(StreamLine, DroppingDtrHangsUpTheSocket) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true), kNoTermination);
   line.SetDtr(false);
   EXPECT_FALSE(line.Carrier());
   EXPECT_TRUE(pair.CallerSeesEnd());
@@ -151,7 +154,7 @@ TEST(StreamLine, DroppingDtrHangsUpTheSocket) {
 
 TEST(StreamLine, PurgeDropsWhatWaits) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false), kNoTermination);
   pair.CallerSends("typed ahead");
   line.PurgeInput();
   EXPECT_FALSE(line.DataReady());
@@ -169,7 +172,7 @@ TEST(StreamLine, StandardInputAtItsEndIsALostCarrierAndFlagsComeBack) {
     options.kind = LineKind::kStdio;
     options.in_fd = in[0];
     options.out_fd = out[1];
-    StreamLine line(options);
+    StreamLine line(options, kNoTermination);
     EXPECT_NE(fcntl(out[1], F_GETFL) & O_NONBLOCK, 0);
     ASSERT_EQ(write(in[1], "k", 1), 1);
     EXPECT_EQ(ReceiveAll(line), "k");
@@ -189,7 +192,7 @@ TEST(StreamLine, StandardInputAtItsEndIsALostCarrierAndFlagsComeBack) {
 
 TEST(StreamLine, InputBeyondTheLimitIsDropped) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), false), kNoTermination);
   const std::string flood(StreamLine::kInputLimit + 1000, 'f');
   for (std::size_t at = 0; at < flood.size(); at += 8192) pair.CallerSends(flood.substr(at, 8192));
   // The watchdog looks at the line on every pass while the door reads nothing.
@@ -214,7 +217,7 @@ TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
   LineOptions options = SocketOptions(door, true);
   options.owns_fds = false;
   {
-    StreamLine line(options);
+    StreamLine line(options, kNoTermination);
     EXPECT_TRUE(no_delay());
     line.Release();
     EXPECT_FALSE(no_delay());
@@ -225,7 +228,7 @@ TEST(StreamLine, TcpSendsSmallWritesAtOnceWhileItHoldsTheSocket) {
 
 TEST(StreamLine, OutputIsGatheredUntilTheDoorBlocksOrABufferFills) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true), kNoTermination);
   std::string screen;
   for (int i = 0; i < 200; ++i) {
     const std::string piece = "\033[1;33m" + std::to_string(i) + "\xff ";
@@ -252,7 +255,7 @@ TEST(StreamLine, OutputIsGatheredUntilTheDoorBlocksOrABufferFills) {
 TEST(StreamLine, OneReadTakesABoundedShareOfAFlood) {
   SocketPair pair;
   const int door = pair.TakeDoorEnd();
-  StreamLine line(SocketOptions(door, true));
+  StreamLine line(SocketOptions(door, true), kNoTermination);
   const std::string flood(64 * 1024, 'f');
   pair.CallerSends(flood);
   auto unread = [door] {
@@ -278,7 +281,7 @@ TEST(StreamLine, ACallerWhoHungUpEndsTheFlushAtOnce) {
   shutdown(caller, SHUT_WR);
   const auto start = std::chrono::steady_clock::now();
   {
-    StreamLine line(SocketOptions(door, true));
+    StreamLine line(SocketOptions(door, true), kNoTermination);
     line.Transmit(Bytes(std::string(4 << 20, 'x')));
     line.FlushOutput();
     line.Drain(500);
@@ -290,6 +293,37 @@ TEST(StreamLine, ACallerWhoHungUpEndsTheFlushAtOnce) {
   close(caller);
 }
 
+// A caller who takes nothing would hold the door for the stall limit (a
+// minute here); asked to end, the door gives up the screen at once and the
+// line reads as a lost carrier.
+TEST(StreamLine, ATerminationRequestEndsAWaitForACallerWhoTakesNothing) {
+  for (const bool while_waiting : {false, true}) {
+    SCOPED_TRACE(while_waiting ? "asked while the line waits" : "asked before");
+    SocketPair pair;
+    const int caller = pair.caller_end();
+    LineOptions options = SocketOptions(pair.TakeDoorEnd(), false);
+    options.stall_limit_ms = 60'000;
+    testing::SettableTermination termination;
+    if (!while_waiting) termination.Request();
+    std::thread bbs([&] {
+      if (!while_waiting) return;
+      // Once the screen starts to arrive, the door is sending it.
+      pollfd arriving{caller, POLLIN, 0};
+      EXPECT_EQ(poll(&arriving, 1, 20'000), 1);
+      termination.Request();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    {
+      StreamLine line(options, termination);
+      line.Transmit(Bytes(std::string(4 << 20, 'x')));
+      line.FlushOutput();
+      EXPECT_FALSE(line.Carrier());
+    }
+    bbs.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+}
+
 TEST(StreamLine, DrainLastsUntilAPipesReaderHasTakenEverythingOrItsLimit) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
@@ -299,7 +333,7 @@ TEST(StreamLine, DrainLastsUntilAPipesReaderHasTakenEverythingOrItsLimit) {
   options.in_fd = in[0];
   options.out_fd = out[1];
   {
-    StreamLine line(options);
+    StreamLine line(options, kNoTermination);
     line.Transmit(Bytes("unread"));
     const auto start = std::chrono::steady_clock::now();
     line.Drain(50);
@@ -343,7 +377,7 @@ TEST(RealConnections, RefusesWhatIsNoLine) {
     request.socket_handle = c.handle;
     request.port = c.port;
     request.speed = 9600;
-    EXPECT_EQ(connections.Open(request), nullptr);
+    EXPECT_EQ(connections.Open(request, kNoTermination), nullptr);
   }
   close(p[0]);
   close(p[1]);
@@ -365,7 +399,7 @@ TEST(RealConnections, OpensAHandedOverSocket) {
   ConnectionRequest request;
   request.kind = ConnectionRequest::Kind::kAuto;
   request.socket_handle = pair.TakeDoorEnd();
-  auto line = connections.Open(request);
+  auto line = connections.Open(request, kNoTermination);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->WaitHandle(), request.socket_handle);
   pair.CallerSends("\xff\xff");
