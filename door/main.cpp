@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     // decided before the host takes it for the SysOp's.
     std::error_code no_directory;
     const auto directory = std::filesystem::current_path(no_directory);
-    const vel::platform::FileSystem files(no_directory ? std::string(".") : directory.string(), env);
+    // The termination handlers come with the host: until then a signal ends the program outright.
+    const vel::platform::FileSystem files(no_directory ? std::string(".") : directory.string(), env,
+                                          vel::platform::kNoTermination);
     options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args, env, files, *connections);
   }
   options.sysop_key_stand_ins = true;

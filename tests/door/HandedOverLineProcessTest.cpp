@@ -17,6 +17,7 @@
 #include "door/CallerTerminal.h"
 #include "door/DoorDirectory.h"
 #include "platform/PseudoTerminalChild.h"
+#include "platform/SystemCalls.h"
 #include "platform/comm/LoopbackListener.h"
 #include "platform/testing/ProgramRun.h"
 #include "platform/testing/TcpCaller.h"
@@ -51,12 +52,10 @@ class CallersTerminal {
       pollfd p{child_->master_fd(), POLLIN, 0};
       poll(&p, 1, 100);
       char buffer[4096];
-      const ssize_t n = read(child_->master_fd(), buffer, sizeof buffer);
-      if (n > 0) {
-        shown_.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        return false;
-      }
+      const auto n = platform::UnlessWouldBlock([&] { return read(child_->master_fd(), buffer, sizeof buffer); });
+      if (!n) continue;
+      if (*n <= 0) return false;
+      shown_.append(buffer, static_cast<std::size_t>(*n));
     }
     return true;
   }
