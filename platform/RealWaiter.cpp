@@ -31,7 +31,7 @@ void RealWaiter::Watch(WaitSource& source) {
 void RealWaiter::Unwatch(WaitSource& source) { std::erase(sources_, &source); }
 
 void RealWaiter::BeforeBlocking() {
-  for (WaitSource* source : sources_) source->BeforeBlocking();
+  for (WaitSource* source : sources_) source->BeforeUnwatchedBlock();
 }
 
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
@@ -46,7 +46,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     if (const auto deadline = keyboard_.deadline_ms()) {
       timeout_ms = std::clamp<std::int64_t>(*deadline - now_ms, 0, timeout_ms);
     }
-    BeforeBlocking();
+    for (WaitSource* source : sources_) source->BeforeBlocking();
 
     // Slots: the signal wake-ups first, then each watched source, then the keyboards.
     fds.clear();

@@ -41,7 +41,8 @@ class RealWaiter final : public Waiter {
   void Unwatch(WaitSource& source) override;
 
   // The process is about to block outside a wait (a sleep, a child program):
-  // the watched sources send what they have gathered.
+  // the watched sources send what they have gathered and know that input may
+  // arrive unseen.
   void BeforeBlocking();
 
  private:

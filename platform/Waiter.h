@@ -23,6 +23,10 @@ class WaitSource {
   // The process is about to block (a wait, a sleep, a child program): what
   // the source has gathered for sending goes out now.
   virtual void BeforeBlocking() {}
+  // The process is about to block without watching the source (a sleep, a
+  // child program): what it gathered goes out, and input may come meanwhile
+  // that no wait tells it of.
+  virtual void BeforeUnwatchedBlock() { BeforeBlocking(); }
 };
 
 class Waiter {

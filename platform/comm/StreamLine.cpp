@@ -135,6 +135,7 @@ std::optional<ChildLine> StreamLine::LendToChild() {
 void StreamLine::ReturnFromChild() {
   if (!lent_) return;
   lent_ = false;
+  unread_ = true;
   TakeModes();
 }
 
@@ -200,25 +201,52 @@ void StreamLine::TakeWire(std::span<const std::uint8_t> wire) {
 // the wait handle readable.
 void StreamLine::Pump() {
   if (ended_ || released_) return;
+  // Nothing came since the last read drained the descriptor: a wait would
+  // have said so.
+  if (watched_ && !unread_) return;
   std::array<std::uint8_t, kReadPerCall> buffer{};
   std::size_t taken = 0;
-  // Reading on after a short read sees a hang-up that came behind the data.
   while (taken < buffer.size()) {
     const std::size_t room = buffer.size() - taken;
     const auto n = UnlessWouldBlock(termination_, [&] {
       return in_is_socket_ ? recv(options_.in_fd, buffer.data(), room, MSG_DONTWAIT)
                            : read(options_.in_fd, buffer.data(), room);
     });
-    if (!n) return;
+    if (!n) {
+      // Drained, unless a termination request cut the read short.
+      if (errno != EINTR) unread_ = false;
+      return;
+    }
     if (*n > 0) {
       taken += static_cast<std::size_t>(*n);
       TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(*n)));
+      // A short read took everything; a hang-up behind the data keeps the
+      // descriptor readable, so the next wait reports it. Unwatched, the
+      // line reads on to see it now.
+      if (watched_ && static_cast<std::size_t>(*n) < room) {
+        unread_ = false;
+        return;
+      }
       continue;
     }
     // 0 is the end of input; EIO is a terminal or serial line that hung up.
     ended_ = true;
     return;
   }
+}
+
+bool StreamLine::OnReadable() {
+  watched_ = true;
+  unread_ = true;
+  const std::size_t before = input_.size();
+  Pump();
+  // A line that is gone stays readable: the wait must end for the door to see it.
+  return input_.size() != before || Gone();
+}
+
+void StreamLine::BeforeUnwatchedBlock() {
+  SendGathered();
+  unread_ = true;
 }
 
 void StreamLine::Gather(std::span<const std::uint8_t> wire) {
@@ -348,6 +376,7 @@ void StreamLine::NoteHangUp(const pollfd& watch) {
   if ((watch.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0) {
     ended_ = true;
   } else if ((watch.revents & POLLIN) != 0) {
+    unread_ = true;
     Pump();
   }
 }
@@ -384,6 +413,8 @@ void StreamLine::Drain(std::int64_t max_ms) {
 void StreamLine::PurgeInput() {
   if (released_) return;
   if (isatty(options_.in_fd)) tcflush(options_.in_fd, TCIFLUSH);
+  // What came since the last wait is typed ahead too.
+  unread_ = true;
   Pump();
   input_.clear();
 }

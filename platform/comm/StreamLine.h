@@ -2,6 +2,10 @@
 // A caller's line over host descriptors: a socket handed over by the BBS,
 // standard input/output, or a serial device. Reading never blocks and takes a
 // bounded amount per call, so a flood cannot hold the door in one read.
+// Once a wait watches the line, the descriptor is read once per readiness the
+// wait reports (again at once only after a read that filled its buffer) and
+// every look in between (data ready, carrier) is served from what was read;
+// a sleep or a child program, which watch nothing, make the next look read.
 // Output is gathered and sent when the buffer fills or the door blocks, so a
 // screen leaves in few large writes while an echo still leaves at once.
 // Sending waits only while the peer makes progress, and a peer that takes
@@ -50,7 +54,7 @@ class StreamLine final : public CommPort {
   static constexpr std::int64_t kFlushLimitMs = 5'000;
   // More unread input than this is dropped, as a full receive buffer would.
   static constexpr std::size_t kInputLimit = 64 * 1024;
-  // What one DataReady, Receive or Carrier call reads from the descriptor at most.
+  // What one DataReady, Receive, Carrier or readiness reads from the descriptor at most.
   static constexpr std::size_t kReadPerCall = 4096;
   // Gathered output is sent once it reaches this size.
   static constexpr std::size_t kGatherLimit = 32 * 1024;
@@ -75,7 +79,12 @@ class StreamLine final : public CommPort {
   std::optional<ChildLine> LendToChild() override;
   void ReturnFromChild() override;
   std::vector<int> Descriptors() const override;
+  // A wait saw the descriptor readable: one read takes what came. False
+  // when that brought the door nothing (telnet negotiation alone, or input
+  // beyond the limit), so the wait goes on.
+  bool OnReadable() override;
   void BeforeBlocking() override { SendGathered(); }
+  void BeforeUnwatchedBlock() override;
 
  private:
   class SavedModes;
@@ -109,6 +118,8 @@ class StreamLine final : public CommPort {
   bool hung_up_ = false;  // the door dropped DTR
   bool released_ = false;
   bool lent_ = false;  // a child program has the descriptors
+  bool watched_ = false;  // a wait tells the line when the descriptor is readable
+  bool unread_ = true;    // the descriptor may hold what no read has taken yet
 };
 
 // No line at all: the local session's port.

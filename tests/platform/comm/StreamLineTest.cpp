@@ -270,6 +270,79 @@ TEST(StreamLine, OneReadTakesABoundedShareOfAFlood) {
   EXPECT_EQ(ReceiveAll(line), flood) << "taken piece by piece, nothing lost";
 }
 
+std::size_t Unread(int fd) {
+  int queued = 0;
+  ioctl(fd, FIONREAD, &queued);
+  return static_cast<std::size_t>(queued);
+}
+
+// Once a wait watches the line, a readiness costs one read, and the looks
+// in between (data ready, carrier, receive) take nothing from the socket:
+// what arrives meanwhile waits in it for the next readiness.
+TEST(StreamLine, AWatchedLineReadsOncePerReadiness) {
+  SocketPair pair;
+  const int door = pair.TakeDoorEnd();
+  StreamLine line(SocketOptions(door, false));
+
+  pair.CallerSends("a");
+  EXPECT_TRUE(line.OnReadable());
+  pair.CallerSends("bc");
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_EQ(ReceiveAll(line), "a");
+  EXPECT_FALSE(line.DataReady());
+  EXPECT_EQ(Unread(door), 2u) << "no look read again";
+  EXPECT_TRUE(line.OnReadable());
+  EXPECT_EQ(ReceiveAll(line), "bc");
+
+  // A read that fills its buffer may have left more: the next look reads on.
+  pair.CallerSends(std::string(StreamLine::kReadPerCall + 10, 'f'));
+  EXPECT_TRUE(line.OnReadable());
+  EXPECT_EQ(Unread(door), 10u);
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_EQ(Unread(door), 0u);
+  EXPECT_EQ(ReceiveAll(line).size(), StreamLine::kReadPerCall + 10);
+
+  // A readiness that finds nothing (another reader was first) is no input.
+  EXPECT_FALSE(line.OnReadable());
+
+  pair.CallerHangsUp();
+  EXPECT_TRUE(line.OnReadable()) << "the hang-up ends the wait";
+  EXPECT_FALSE(line.Carrier());
+}
+
+// A sleep or a child program watches nothing: the first look after it reads,
+// so a caller who hung up meanwhile is seen.
+TEST(StreamLine, AfterABlockThatWatchedNothingTheNextLookReads) {
+  SocketPair pair;
+  const int door = pair.TakeDoorEnd();
+  StreamLine line(SocketOptions(door, false));
+  pair.CallerSends("x");
+  EXPECT_TRUE(line.OnReadable());
+  EXPECT_EQ(ReceiveAll(line), "x");
+  pair.CallerSends("y");
+  EXPECT_FALSE(line.DataReady()) << "no wait has reported it";
+  line.BeforeUnwatchedBlock();
+  EXPECT_EQ(ReceiveAll(line), "y");
+  pair.CallerHangsUp();
+  line.BeforeUnwatchedBlock();
+  EXPECT_FALSE(line.Carrier());
+}
+
+// Telnet negotiation alone is answered and gives the door nothing: the wait
+// goes on.
+TEST(StreamLine, NegotiationAloneKeepsTheWaitGoing) {
+  SocketPair pair;
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  pair.CallerSends("\xff\xfd\x01");
+  EXPECT_FALSE(line.OnReadable());
+  EXPECT_FALSE(line.DataReady());
+  line.BeforeBlocking();
+  EXPECT_EQ(pair.CallerReads(), "\xff\xfb\x01");
+  pair.CallerSends("k");
+  EXPECT_TRUE(line.OnReadable());
+  EXPECT_EQ(ReceiveAll(line), "k");
+}
+
 // A TCP caller that hung up while the door still had its screen to send:
 // its side takes nothing more, and the door must not sit out the flush limit
 // (nor the stall limit) waiting for it.
