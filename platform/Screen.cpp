@@ -26,17 +26,17 @@ void Screen::CursorChanged() {
   Tell([](ScreenRenderer& r) { r.OnCursorChanged(); });
 }
 
+// Rows move whole: a row of the window is one contiguous run of cells, and
+// a window as wide as the screen is one run from its top to its bottom.
 void Screen::ScrollUp(int top, int bottom, int lines) {
-  for (int i = 0; i < lines; ++i) {
-    for (int y = top; y < bottom; ++y) {
-      for (int x = win_x1_; x <= win_x2_; ++x) {
-        cells_[(y - 1) * kScreenWidth + (x - 1)] = cells_[y * kScreenWidth + (x - 1)];
-      }
-    }
-    for (int x = win_x1_; x <= win_x2_; ++x) {
-      cells_[(bottom - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
-    }
+  const int width = window_width();
+  const int moved = std::clamp(lines, 0, bottom - top + 1);
+  if (width == kScreenWidth) {
+    std::copy(WindowRow(top + moved), WindowRow(bottom + 1), WindowRow(top));
+  } else {
+    for (int y = top; y + moved <= bottom; ++y) std::copy_n(WindowRow(y + moved), width, WindowRow(y));
   }
+  for (int y = bottom - moved + 1; y <= bottom; ++y) std::fill_n(WindowRow(y), width, Cell{' ', attr_});
   Changed(top, bottom);
 }
 
@@ -49,6 +49,7 @@ void Screen::LineFeed() {
 }
 
 void Screen::Write(std::uint8_t ch) {
+  const bool shown = !renderers_.empty();
   switch (ch) {
     case '\r':
       cur_x_ = win_x1_;
@@ -64,7 +65,7 @@ void Screen::Write(std::uint8_t ch) {
       break;
     default:
       cells_[(cur_y_ - 1) * kScreenWidth + (cur_x_ - 1)] = Cell{ch, attr_};
-      Changed(cur_y_, cur_y_);
+      if (shown) Changed(cur_y_, cur_y_);
       if (cur_x_ < win_x2_) {
         ++cur_x_;
       } else {
@@ -73,6 +74,7 @@ void Screen::Write(std::uint8_t ch) {
       }
       break;
   }
+  if (!shown) return;
   Tell([&](ScreenRenderer& r) {
     r.OnTeletype(ch, attr_);
     r.OnCursorChanged();
@@ -118,9 +120,7 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::ClrScr() {
-  for (int y = win_y1_; y <= win_y2_; ++y) {
-    for (int x = win_x1_; x <= win_x2_; ++x) cells_[(y - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
-  }
+  for (int y = win_y1_; y <= win_y2_; ++y) std::fill_n(WindowRow(y), window_width(), Cell{' ', attr_});
   cur_x_ = win_x1_;
   cur_y_ = win_y1_;
   Changed(win_y1_, win_y2_);
@@ -133,12 +133,8 @@ void Screen::ClrEol() {
 }
 
 void Screen::InsLine() {
-  for (int y = win_y2_; y > cur_y_; --y) {
-    for (int x = win_x1_; x <= win_x2_; ++x) {
-      cells_[(y - 1) * kScreenWidth + (x - 1)] = cells_[(y - 2) * kScreenWidth + (x - 1)];
-    }
-  }
-  for (int x = win_x1_; x <= win_x2_; ++x) cells_[(cur_y_ - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+  for (int y = win_y2_; y > cur_y_; --y) std::copy_n(WindowRow(y - 1), window_width(), WindowRow(y));
+  std::fill_n(WindowRow(cur_y_), window_width(), Cell{' ', attr_});
   Changed(cur_y_, win_y2_);
 }
 

@@ -114,6 +114,9 @@ class Screen {
  private:
   void LineFeed();
   void ScrollUp(int top, int bottom, int lines);
+  int window_width() const { return win_x2_ - win_x1_ + 1; }
+  // The window's part of row y: its first cell, the others following it.
+  Cell* WindowRow(int y) { return cells_.data() + (y - 1) * kScreenWidth + (win_x1_ - 1); }
   void Changed(int top, int bottom);
   void CursorChanged();
   template <typename Event>
