@@ -32,6 +32,26 @@ ColourChange ColourSequence(std::uint8_t colour, DoorIoState& state) {
   return ColourChange{std::move(s), static_cast<std::uint8_t>(c + (state.blinkOn ? kBlinkBit : 0))};
 }
 
+std::string ForegroundChange(std::uint8_t from, std::uint8_t to) {
+  if (from == to) return {};
+  constexpr std::uint8_t kBright = 8;
+  const bool was_bright = from >= kBright;
+  const bool bright = to >= kBright;
+  std::string s = "\033[";
+  if (was_bright && !bright) {
+    s += kForegroundCodes[to];
+    s += kBackgroundCodes[0];
+    s += 'm';
+    return s;
+  }
+  // The colour code without its intensity ("33" of "1;33;"); light grey,
+  // sent as the reset elsewhere, is "37" here.
+  if (bright && !was_bright) s += "1;";
+  s += to == 7 ? std::string_view("37") : kForegroundCodes[to].substr(2, 2);
+  s += 'm';
+  return s;
+}
+
 std::string CursorSequence(int x, int y) {
   return "\033[" + std::to_string(y) + ";" + std::to_string(x) + "H";
 }

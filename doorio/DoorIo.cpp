@@ -32,6 +32,8 @@ constexpr int kHayesAttempts = 3;
 // would return at once; a short sleep keeps such a wait from spinning.
 constexpr std::int64_t kKeyHeldBackPollMs = 50;
 
+constexpr std::uint8_t kForegroundColours = 16;
+constexpr std::uint8_t kBackgroundColours = 8;
 constexpr std::uint8_t kEndingColour = 12;
 constexpr std::uint8_t kNormalColour = 7;
 
@@ -105,6 +107,7 @@ bool DoorIo::Open(const platform::ConnectionRequest& request, std::int32_t time_
   }
   state.opened = true;
   state.online = true;
+  caller_colour_known_ = false;
   bool answered = true;
   if (state.speed != 0) {
     state.localBell = false;
@@ -150,7 +153,9 @@ void DoorIo::WriteLocal(std::string_view text) {
 void DoorIo::Write(std::string_view text) {
   if (!state.opened) return;
   if (state.localOutput) WriteLocal(text);
-  if (Remote()) Transmit(text);
+  if (!Remote()) return;
+  if (text.find(static_cast<char>(kEscape)) != std::string_view::npos) caller_colour_known_ = false;
+  Transmit(text);
 }
 
 void DoorIo::WriteLine(std::string_view text, int line_ends) {
@@ -158,8 +163,14 @@ void DoorIo::WriteLine(std::string_view text, int line_ends) {
   Write(std::string(text) + LineEnds(line_ends));
 }
 
+void DoorIo::SendSequence(std::string_view sequence) {
+  if (Remote()) Transmit(sequence);
+}
+
+// What others send through here may set colours of its own.
 void DoorIo::WriteRemote(std::string_view text, int line_ends) {
   if (!Remote()) return;
+  caller_colour_known_ = false;
   if (line_ends <= 0) return Transmit(text);
   Transmit(std::string(text) + LineEnds(line_ends));
 }
@@ -182,26 +193,43 @@ void DoorIo::EraseBack(int n) {
 void DoorIo::ClearScreen() {
   if (!state.opened) return;
   host_.screen.ClrScr();
-  WriteRemote(kClearScreenSequence, 0);
+  SendSequence(kClearScreenSequence);
 }
 
 void DoorIo::ClearToEol() {
   if (!state.opened) return;
   host_.screen.ClrEol();
-  WriteRemote(kClearToEolSequence, 0);
+  SendSequence(kClearToEolSequence);
 }
 
 void DoorIo::GotoXY(int x, int y) {
   if (!state.opened) return;
   host_.screen.GotoXY(x, y);
-  WriteRemote(CursorSequence(x, y), 0);
+  SendSequence(CursorSequence(x, y));
 }
 
 void DoorIo::SetColour(std::uint8_t colour) {
   if (!state.opened) return;
+  const std::uint8_t foreground_before = state.lastForeground;
   const ColourChange change = ColourSequence(colour, state);
-  WriteRemote(change.sequence, 0);
+  SendSequence(change.sequence);
   host_.screen.SetTextAttr(change.attribute);
+  // A foreground code resets and names everything; without one the terminal
+  // keeps the foreground it had. A background above 7 is not sent at all.
+  const bool foreground_sent = (change.attribute & 0x0F) != foreground_before;
+  caller_colour_known_ =
+      Remote() && (foreground_sent || caller_colour_known_) && state.lastBackground < kBackgroundColours;
+}
+
+void DoorIo::ChangeForeground(std::uint8_t colour) {
+  if (!state.opened) return;
+  if (colour >= kForegroundColours || !Remote() || !caller_colour_known_ || state.blinkOn ||
+      state.lastBackground != 0) {
+    return SetColour(colour);
+  }
+  SendSequence(ForegroundChange(state.lastForeground, colour));
+  state.lastForeground = colour;
+  host_.screen.SetTextAttr(colour);
 }
 
 void DoorIo::SetBackground(std::uint8_t background) {
@@ -398,11 +426,13 @@ bool DoorIo::PortCarrier(int port) {
 }
 
 void DoorIo::PortSendChar(int port, std::uint8_t c) {
-  if (HasLine(port)) Transmit(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  PortSendText(port, std::string_view(reinterpret_cast<const char*>(&c), 1));
 }
 
 void DoorIo::PortSendText(int port, std::string_view text) {
-  if (HasLine(port)) Transmit(text);
+  if (!HasLine(port)) return;
+  caller_colour_known_ = false;
+  Transmit(text);
 }
 
 void DoorIo::PortSendLine(int port, std::string_view text) { PortSendText(port, std::string(text) + "\r\n"); }

@@ -65,6 +65,13 @@ class DoorIo {
   void GotoXY(int x, int y);
   void SetColour(std::uint8_t colour);
   void SetBackground(std::uint8_t background);
+  // SetColour for what draws character by character (the chats), with a
+  // foreground 0..15 on black: while the caller's terminal is known to show
+  // the colour the layer set last (on black, no blink, and nothing sent since
+  // that may carry a colour of its own), only the change of foreground goes,
+  // and nothing when there is none. Otherwise, and for any other colour, it
+  // is SetColour.
+  void ChangeForeground(std::uint8_t colour);
 
   bool KeyWaiting();
   bool RemoteWaiting();
@@ -130,6 +137,8 @@ class DoorIo {
   bool HasLine(int port) const;
   bool LineCarrier();
   void Transmit(std::string_view bytes);
+  // A sequence of the layer's own (colour, cursor, clear) to the caller.
+  void SendSequence(std::string_view sequence);
   void WriteLocal(std::string_view text);
   void LocalLineEnds(int n);
   void RemoteLineEnds(int n);
@@ -148,6 +157,9 @@ class DoorIo {
   bool released_ = false;
   bool shut_down_ = false;
   std::uint64_t remote_sends_ = 0;
+  // The caller's terminal shows lastForeground on lastBackground exactly as
+  // the layer set them.
+  bool caller_colour_known_ = false;
 };
 
 }  // namespace vel::doorio

@@ -21,7 +21,7 @@ void DoorCanvas::SetColour(std::uint8_t colour) {
   const bool unchanged = colour_known_ && colour == colour_ && io_.remote_sends() == sends_ &&
                          io_.local_screen().text_attr() == colour;
   if (unchanged) return;
-  io_.SetColour(colour);
+  io_.ChangeForeground(colour);
   colour_ = colour;
   colour_known_ = true;
   sends_ = io_.remote_sends();

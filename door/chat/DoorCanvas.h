@@ -4,7 +4,8 @@
 // stands costs the caller no cursor sequence; once anything else has been
 // sent to the caller, or the local cursor has moved, the position is sent
 // again. A colour is sent only when it differs from the one the canvas set
-// last, for the same reason.
+// last, for the same reason, and then as the change of foreground alone
+// where DoorIo knows the caller's colour.
 
 #include "door/chat/ChatCanvas.h"
 #include "doorio/DoorIo.h"

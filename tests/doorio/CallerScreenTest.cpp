@@ -53,6 +53,25 @@ TEST_F(DoorIoTest, DoorOutputLooksTheSameOnTheCallersScreen) {
   ExpectSameScreens(t.screen(), caller);
 }
 
+// Every change of foreground from one colour to another, each shown by a
+// character in the colour it left and one in the colour it set.
+TEST_F(DoorIoTest, ForegroundChangesLookTheSameOnTheCallersScreen) {
+  OpenRemote();
+  io.SetColour(7);
+  io.ClearScreen();
+  for (std::uint8_t from = 0; from < 16; ++from) {
+    for (std::uint8_t to = 0; to < 16; ++to) {
+      io.ChangeForeground(from);
+      io.Write("x");
+      io.ChangeForeground(to);
+      io.Write("y");
+    }
+  }
+  CallerTerminal caller;
+  caller.Receive(sent());
+  ExpectSameScreens(t.screen(), caller);
+}
+
 // Two panes in the shape of a split-screen chat, typed into by turns while
 // the door draws elsewhere in between: each keeps its text inside itself on
 // both screens, wrapping at its edge and scrolling at its bottom.
