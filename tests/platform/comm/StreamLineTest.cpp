@@ -282,7 +282,7 @@ std::size_t Unread(int fd) {
 TEST(StreamLine, AWatchedLineReadsOncePerReadiness) {
   SocketPair pair;
   const int door = pair.TakeDoorEnd();
-  StreamLine line(SocketOptions(door, false));
+  StreamLine line(SocketOptions(door, false), kNoTermination);
 
   pair.CallerSends("a");
   EXPECT_TRUE(line.OnReadable());
@@ -315,7 +315,7 @@ TEST(StreamLine, AWatchedLineReadsOncePerReadiness) {
 TEST(StreamLine, AfterABlockThatWatchedNothingTheNextLookReads) {
   SocketPair pair;
   const int door = pair.TakeDoorEnd();
-  StreamLine line(SocketOptions(door, false));
+  StreamLine line(SocketOptions(door, false), kNoTermination);
   pair.CallerSends("x");
   EXPECT_TRUE(line.OnReadable());
   EXPECT_EQ(ReceiveAll(line), "x");
@@ -332,7 +332,7 @@ TEST(StreamLine, AfterABlockThatWatchedNothingTheNextLookReads) {
 // goes on.
 TEST(StreamLine, NegotiationAloneKeepsTheWaitGoing) {
   SocketPair pair;
-  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true));
+  StreamLine line(SocketOptions(pair.TakeDoorEnd(), true), kNoTermination);
   pair.CallerSends("\xff\xfd\x01");
   EXPECT_FALSE(line.OnReadable());
   EXPECT_FALSE(line.DataReady());
