@@ -1,7 +1,9 @@
 #pragma once
 // The fuzzer's bytes as a file, for the readers that take an open
 // platform::File: one temporary directory per harness process, rewritten for
-// every input.
+// every input. libFuzzer ends a run that finds something (or is stopped)
+// without destructors, so each harness first removes what runs that have
+// gone left behind.
 
 #include <cstdint>
 #include <span>
@@ -30,7 +32,12 @@ class ScratchFiles {
   }
 
  private:
-  platform::testing::TempDirectory dir_;
+  static platform::testing::TempDirectory AfterRemovingLeftBehind() {
+    platform::testing::TempDirectory::RemoveLeftBehind(platform::testing::TempDirectory::Parent());
+    return {};
+  }
+
+  platform::testing::TempDirectory dir_ = AfterRemovingLeftBehind();
   platform::MapEnvironment env_;
   platform::FileSystem files_;
 };

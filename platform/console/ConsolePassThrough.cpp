@@ -43,13 +43,17 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
                               pollfd{termination_.wait_handle(), POLLIN, 0}};
     if (poll(fds.data(), fds.size(), kSizeCheckMs) < 0) continue;  // a signal: a resize or the end
     const bool door_there = (fds[1].revents == 0) || door_.Poll();
-    while (auto frame = door_.Next()) {
+    // Frames after ShellEnd are the door's screen again: they stay for the
+    // caller, and a ShellStart while a program runs starts nothing new.
+    while (running) {
+      const auto frame = door_.Next();
+      if (!frame) break;
       if (frame->type == FrameType::kShellOutput) {
         terminal_.WriteRaw(std::string_view(reinterpret_cast<const char*>(frame->payload.data()),
                                             frame->payload.size()));
       } else if (frame->type == FrameType::kShellEnd) {
         running = false;
-      } else {
+      } else if (frame->type != FrameType::kShellStart) {
         other_frame(*frame);
       }
     }

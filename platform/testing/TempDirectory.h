@@ -1,6 +1,9 @@
 #pragma once
 // A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// everything in it when the object goes. Its name carries the process's
+// number, so that one left by a process that ended without its destructors
+// (a crash, a fuzzer stopping on a finding or a time-out, a killed test)
+// can be told from the directories of processes still running.
 
 #include <string>
 
@@ -15,6 +18,12 @@ class TempDirectory {
 
   // Host path, without a trailing "/".
   const std::string& path() const { return path_; }
+
+  // Where they are made: the system's temporary directory.
+  static std::string Parent();
+  // Removes the directories in parent that were made by processes that
+  // have gone.
+  static void RemoveLeftBehind(const std::string& parent);
 
  private:
   std::string path_;

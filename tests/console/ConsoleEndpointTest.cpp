@@ -542,6 +542,43 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   EXPECT_EQ(endpoint_->attached_count(), 2u);
 }
 
+// What the console does with a door that says odd things about its program:
+// a ShellStart while one runs starts nothing new, and what follows a
+// ShellEnd is the door's screen again, never shown as the program's output.
+TEST(ConsolePassThrough, AfterShellEndTheFramesAreTheDoorsScreenAgain) {
+  TempDirectory dir;
+  const std::string path = dir.path() + "/node1.sock";
+  Listening door = ListenAt(path);
+  ASSERT_EQ(door.outcome, Listening::Outcome::kListening);
+  auto client = ConsoleClient::Connect(path);
+  ASSERT_TRUE(client);
+  const int door_end = accept(door.socket.fd, nullptr, nullptr);
+  ASSERT_GE(door_end, 0);
+  std::vector<std::uint8_t> stream;
+  const auto frame = [&](FrameType type, std::string_view payload) {
+    AppendFrame(stream, type, std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+  };
+  frame(FrameType::kShellStart, "one");
+  frame(FrameType::kShellOutput, "x");
+  frame(FrameType::kShellStart, "two");
+  frame(FrameType::kShellOutput, "y");
+  frame(FrameType::kShellEnd, std::string(1, '\0'));
+  frame(FrameType::kShellOutput, "not the program's");
+  frame(FrameType::kCells, std::string("\x01\x01Q\x1f", 4));
+  ASSERT_EQ(write(door_end, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  close(door_end);
+
+  testing::TestHost console;
+  RecordingPassThrough terminal;
+  ::vel::console::ConsoleViewer viewer(console.host(), *client, &terminal);
+  for (int i = 0; i < 100 && viewer.Pump(); ++i) {
+  }
+  EXPECT_TRUE(viewer.door_gone());
+  EXPECT_EQ(terminal.events, "[raw][one]xy[reclaim]");
+  EXPECT_EQ(console.screen().At(1, 1), (Cell{'Q', 0x1f}));
+  CloseListening(path, door.socket);
+}
+
 TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShellUp) {
   enum class How { kDetachKey, kDoorTold };
   for (const How how : {How::kDetachKey, How::kDoorTold}) {

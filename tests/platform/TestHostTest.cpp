@@ -1,9 +1,15 @@
 #include "platform/testing/TestHost.h"
+#include "platform/testing/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vel::platform::testing {
 namespace {
@@ -12,6 +18,38 @@ std::string ReceiveAll(CommPort& port) {
   std::string text;
   while (auto b = port.Receive()) text.push_back(static_cast<char>(*b));
   return text;
+}
+
+// A process that ends without its destructors (a fuzzer stopping on a
+// finding does) leaves its temporary directory; it goes once another process
+// sweeps, and the directories of processes still running stay.
+TEST(TempDirectory, WhatAProcessThatWentLeftBehindIsRemoved) {
+  TempDirectory parent;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", parent.path().c_str(), 1);
+    TempDirectory left;
+    std::filesystem::create_directory(left.path() + "/inside");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string own = parent.path() + "/velmora-test-" + std::to_string(getpid()) + "-running";
+  const std::string other = parent.path() + "/someone-elses";
+  std::filesystem::create_directory(own);
+  std::filesystem::create_directory(other);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(parent.path()))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  ASSERT_EQ(names().size(), 3u) << "the child's directory is there";
+
+  TempDirectory::RemoveLeftBehind(parent.path());
+  EXPECT_EQ(names(), (std::vector<std::string>{"someone-elses", "velmora-test-" + std::to_string(getpid()) + "-running"}));
 }
 
 TEST(TestWaiter, MovesTimeToTheNextScriptedEventOrTheEndOfTheWait) {
