@@ -242,11 +242,11 @@ bool DoorIo::RemoteWaiting() {
 
 bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() || RemoteWaiting()); }
 
-std::optional<platform::KeyEvent> DoorIo::TakeKey() {
+std::optional<platform::KeyEvent> DoorIo::TakeKey(Listen what) {
   if (state.localKeyboard) {
     if (std::optional<platform::KeyEvent> local = host_.keyboard.TakeKeyEvent()) return local;
   }
-  if (state.speed != 0 && state.remoteInput && RemoteWaiting()) {
+  if (what == Listen::kBothSides && state.remoteInput && RemoteWaiting()) {
     // A caller's NUL is no key (the old key wait returned none for it).
     if (const std::uint8_t c = Line()->Receive().value_or(0); c != 0) {
       return platform::KeyEvent{platform::KeySide::kRemote, false, c};
@@ -255,39 +255,46 @@ std::optional<platform::KeyEvent> DoorIo::TakeKey() {
   return std::nullopt;
 }
 
+// Input waits that this wait may not take: it would wake the waiter at once.
+bool DoorIo::HeldBack(Listen what) {
+  return (!state.localKeyboard && host_.keyboard.KeyPressed()) ||
+         ((what == Listen::kSysopOnly || !state.remoteInput) && RemoteWaiting());
+}
+
 void DoorIo::Watch() {
   CheckTimeLeft();
   CheckCarrier();
 }
 
-std::optional<platform::KeyEvent> DoorIo::WaitKeyUntil(std::int64_t deadline_ms) {
-  if (!state.opened) return std::nullopt;
-  while (true) {
+DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
+  while (state.opened) {
     // The watch first: asking a socket for its carrier takes in what has
     // arrived, which the waiter would no longer see, so the key is taken
     // after it.
     Watch();
-    if (std::optional<platform::KeyEvent> key = TakeKey()) return key;
+    if (std::optional<platform::KeyEvent> key = TakeKey(what)) return DoorEvent{DoorEvent::Kind::kKey, *key};
     const std::int64_t now_ms = host_.clock.MonotonicMs();
-    if (now_ms >= deadline_ms) return std::nullopt;
+    if (now_ms >= deadline_ms) return DoorEvent{DoorEvent::Kind::kDeadline, {}};
     if (!state.idleRelease) continue;
     const std::int64_t wait_ms = std::min(deadline_ms - now_ms, kIdleWaitMs);
-    const bool held_back =
-        (!state.localKeyboard && host_.keyboard.KeyPressed()) || (!state.remoteInput && RemoteWaiting());
-    if (held_back) {
+    if (HeldBack(what)) {
       WaitBriefly(wait_ms);
     } else {
       ReleaseTimeSlice(wait_ms);
     }
   }
+  return DoorEvent{};
 }
 
-platform::KeyEvent DoorIo::GetKeyEvent() {
-  while (true) {
-    if (std::optional<platform::KeyEvent> key = WaitKeyUntil(std::numeric_limits<std::int64_t>::max())) return *key;
-    if (!state.opened) return {};
-  }
+bool DoorIo::ScrollLock() { return host_.keyboard.ScrollLock(); }
+
+std::optional<platform::KeyEvent> DoorIo::WaitKeyUntil(std::int64_t deadline_ms) {
+  const DoorEvent event = Next(Listen::kBothSides, deadline_ms);
+  if (!event.is_key()) return std::nullopt;
+  return event.key;
 }
+
+platform::KeyEvent DoorIo::GetKeyEvent() { return Next(Listen::kBothSides, kNoDeadline).key; }
 
 std::uint8_t DoorIo::GetKey() { return GetKeyEvent().code; }
 

@@ -9,6 +9,7 @@
 // SysOp's terminal shows those cells, never the bytes themselves.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,23 @@ namespace vel::doorio {
 // A count of seconds as HH:MM:SS, each part at least two digits, with a
 // leading "-" for a negative count.
 std::string TimeLeftText(std::int64_t seconds);
+
+// Whose keys a wait takes: both sides', or only the SysOp's (a tool open
+// over the chat, while the caller's bytes wait unread for the chat).
+enum class Listen { kBothSides, kSysopOnly };
+
+// What ends a wait: a key with who typed it and where, the deadline the
+// wait was given (a feature's tick, a timeout), or the end of the call (the
+// layer is not open). A lost carrier, the BBS's end
+// request and a call that came with no time left end the session inside
+// the wait (exit 7 or 9) and give no event.
+struct DoorEvent {
+  enum class Kind { kKey, kDeadline, kEnd };
+  Kind kind = Kind::kEnd;
+  platform::KeyEvent key;  // kKey only
+  bool is_key() const { return kind == Kind::kKey; }
+  bool operator==(const DoorEvent&) const = default;
+};
 
 class DoorIo {
  public:
@@ -73,15 +91,22 @@ class DoorIo {
   // is SetColour.
   void ChangeForeground(std::uint8_t colour);
 
+  // The one wait for input: the SysOp's key first when both wait (unless
+  // localKeyboard is off), then the caller's (unless remoteInput is off or
+  // only the SysOp's keys are listened for; a caller's NUL is no key). Every
+  // pass runs the watch on time left, carrier and termination, which may
+  // end the session; between passes it blocks on the host's waiter (which
+  // also decides a lone ESC once its time is up), never spinning, also
+  // while keys it may not take wait. A key that waits is given at once,
+  // even with the deadline passed; kNoDeadline waits for a key or the end.
+  static constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+  DoorEvent Next(Listen what, std::int64_t deadline_ms);
+  // Scroll Lock at the SysOp's keyboard (sound off while it is on).
+  bool ScrollLock();
+
   bool KeyWaiting();
   bool RemoteWaiting();
-  // Waits for a key from either side until deadline_ms on the host's
-  // monotonic clock: the local key first when both wait (unless
-  // localKeyboard is off), then the caller's (unless remoteInput is off).
-  // Every pass runs the watch on time left, carrier and termination, which
-  // may end the session; between passes it blocks on the host's waiter
-  // (which also decides a lone ESC once its time is up), never spinning.
-  // Returns at once when a key waits; nothing once the deadline has come.
+  // Next from both sides: the key, or nothing once the deadline has come.
   std::optional<platform::KeyEvent> WaitKeyUntil(std::int64_t deadline_ms);
   // The same without a deadline.
   platform::KeyEvent GetKeyEvent();
@@ -145,7 +170,8 @@ class DoorIo {
   void ShowFile(std::string_view file_name, DisplayKind kind);
   void ShowChunk(const DisplayChunk& chunk, DisplayKind kind);
   void WaitBriefly(std::int64_t max_ms = kIdleWaitMs);
-  std::optional<platform::KeyEvent> TakeKey();
+  std::optional<platform::KeyEvent> TakeKey(Listen what);
+  bool HeldBack(Listen what);
   void Watch();
   void ReleaseLine();
   void CarrierLostEnding();

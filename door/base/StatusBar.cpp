@@ -21,7 +21,7 @@ constexpr int kSpeedLength = 5;  // columns 60 to 64
 constexpr int kSeparatorColumns[] = {33, 41, 48, 55, 59, 65, 69};
 
 bool SoundAudible(DoorContext& door) {
-  return door.state.soundOn && !door.state.soundOutputMissing && !door.host.keyboard.ScrollLock();
+  return door.state.soundOn && !door.state.soundOutputMissing && !door.io.ScrollLock();
 }
 
 std::string FiveDigits(int value) {

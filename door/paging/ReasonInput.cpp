@@ -56,7 +56,7 @@ class ReasonInput {
   void FollowScrollLock() {
     auto& state = door_.state;
     if (state.quietUser) return;
-    const bool sound_on = !door_.host.keyboard.ScrollLock();
+    const bool sound_on = !door_.io.ScrollLock();
     state.soundOn = sound_on;
     if (shown_ && *shown_ == sound_on) return;
     shown_ = sound_on;

@@ -59,7 +59,7 @@ void ReadPageStatus(DoorContext& door) {
     if (status == '2') state.soundOn = false;
     if (status == '3') state.ignoreHours = true;
   }
-  if (door.host.keyboard.ScrollLock()) state.soundOn = false;
+  if (door.io.ScrollLock()) state.soundOn = false;
 }
 
 void LoadVipUsers(DoorContext& door) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "doorio/DoorIoFixture.h"
 
@@ -18,6 +19,77 @@ std::string Describe(const std::optional<KeyEvent>& key) {
   if (!key) return "nothing";
   return std::string(key->side == KeySide::kLocal ? "local " : "remote ") + (key->extended ? "extended " : "") +
          std::to_string(key->code);
+}
+
+std::string Describe(const DoorEvent& event) {
+  switch (event.kind) {
+    case DoorEvent::Kind::kKey:
+      return Describe(std::optional<KeyEvent>(event.key));
+    case DoorEvent::Kind::kDeadline:
+      return "deadline";
+    case DoorEvent::Kind::kEnd:
+      return "end";
+  }
+  return "?";
+}
+
+// The one wait: what it gives, in which order, and when.
+TEST_F(DoorIoTest, TheWaitGivesKeysDeadlinesAndTheEndInOrder) {
+  struct Step {
+    std::int64_t deadline_in_ms;  // from the step's start
+    std::string event;
+    std::int64_t after_ms;  // since the step's start
+  };
+  struct Case {
+    const char* name;
+    Listen what;
+    bool open;
+    std::string local_keys;
+    std::string caller_bytes;
+    std::vector<Step> steps;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"the SysOp's key before the caller's, then the deadline",
+       Listen::kBothSides,
+       true,
+       "s",
+       "c",
+       {{500, "local 115", 0}, {500, "remote 99", 0}, {500, "deadline", 500}},
+       "deadline"},
+      {"the SysOp's keys alone leave the caller's bytes and end on time",
+       Listen::kSysopOnly,
+       true,
+       "",
+       "cc",
+       {{300, "deadline", 300}, {300, "deadline", 300}},
+       "remote 99"},
+      {"the SysOp's keys alone still take his key",
+       Listen::kSysopOnly,
+       true,
+       "s",
+       "c",
+       {{300, "local 115", 0}, {300, "deadline", 300}},
+       "remote 99"},
+      {"a layer not open ends every wait", Listen::kBothSides, false, "s", "", {{300, "end", 0}}, "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::TestHost host;
+    DoorIo door(host.host(), ending);
+    if (c.open) {
+      ASSERT_TRUE(door.Open(1, 38400, 60));
+    }
+    host.keyboard().Type(c.local_keys);
+    host.caller().Send(c.caller_bytes);
+    for (const Step& step : c.steps) {
+      const std::int64_t start = host.clock().MonotonicMs();
+      EXPECT_EQ(Describe(door.Next(c.what, start + step.deadline_in_ms)), step.event);
+      EXPECT_EQ(host.clock().MonotonicMs() - start, step.after_ms) << step.event;
+    }
+    // What the waits did not take is still there for the next.
+    EXPECT_EQ(Describe(door.Next(Listen::kBothSides, host.clock().MonotonicMs())), c.left);
+  }
 }
 
 TEST_F(DoorIoTest, KeyEventsSayWhichSidePressedWhat) {
