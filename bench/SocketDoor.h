@@ -18,7 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/RealHost.h"
 #include "platform/comm/RealConnections.h"
-#include "platform/testing/LoopbackTcp.h"
+#include "tests/support/LoopbackTcp.h"
 
 namespace vel::bench {
 

@@ -25,11 +25,11 @@
 
 #include "SocketDoor.h"
 #include "door/base/DoorContext.h"
-#include "door/startup/StartUp.h"
 #include "door/chat/TwoWindowChat.h"
+#include "door/startup/StartUp.h"
 #include "platform/RealHost.h"
 #include "platform/testing/TestHost.h"
-#include "platform/testing/ThreadUsage.h"
+#include "tests/support/ThreadUsage.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "SocketDoor.h"
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
-#include "platform/testing/ThreadUsage.h"
+#include "tests/support/ThreadUsage.h"
 
 namespace {
 

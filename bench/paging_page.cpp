@@ -28,7 +28,7 @@
 #include "door/base/DoorContext.h"
 #include "door/paging/PageTuneLoop.h"
 #include "platform/RealHost.h"
-#include "platform/testing/ThreadUsage.h"
+#include "tests/support/ThreadUsage.h"
 
 namespace {
 

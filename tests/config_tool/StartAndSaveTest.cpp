@@ -6,7 +6,7 @@
 #include <string>
 
 #include "VelConfRun.h"
-#include "platform/testing/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "common/MacroEntry.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/testing/FileContents.h"
-#include "platform/testing/PseudoTerminalPair.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/PseudoTerminalPair.h"
 
 namespace {
 

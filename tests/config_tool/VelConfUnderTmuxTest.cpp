@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing/FileContents.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TmuxPane.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "platform/console/ConsoleClient.h"
 #include "platform/console/ConsoleEndpoint.h"
 #include "platform/console/ConsoleSocket.h"
-#include "platform/testing/ForeignListener.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
+#include "tests/support/ForeignListener.h"
 
 namespace vel::platform::console {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "common/ByteFixture.h"
 #include "platform/RunTimeError.h"
-#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/TestHost.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace vel::converter {
 namespace {

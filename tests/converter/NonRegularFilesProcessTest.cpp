@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/NonRegularFiles.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/NonRegularFiles.h"
+#include "tests/support/ProgramRun.h"
 
 namespace vel::converter {
 namespace {

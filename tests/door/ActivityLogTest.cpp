@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "door/base/ActivityLog.h"
-#include "platform/testing/FileSizeLimit.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TestHost.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ShellOutput.h"
 
 namespace vel::door {
 namespace {

@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "door/CallerTerminal.h"
-#include "door/DoorDirectory.h"
 #include "platform/PseudoTerminalChild.h"
 #include "platform/SystemCalls.h"
 #include "platform/comm/LoopbackListener.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/TcpCaller.h"
+#include "tests/support/CallerTerminal.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TcpCaller.h"
 
 namespace vel::door::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorDirectory.h"
-#include "platform/testing/NonRegularFiles.h"
-#include "platform/testing/ProgramRun.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/NonRegularFiles.h"
+#include "tests/support/ProgramRun.h"
 
 namespace vel::door {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "door/DoorDirectory.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/ShellOutput.h"
-#include "platform/testing/TcpCaller.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TcpCaller.h"
 
 namespace vel::door::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include "PagingScenario.h"
 
-#include "DoorDirectory.h"
 #include "common/NoPageRecord.h"
 #include "door/base/ExitInfoRecord.h"
+#include "tests/support/DoorDirectory.h"
 
 namespace vel::door::testing {
 

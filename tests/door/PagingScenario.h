@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CallerTerminal.h"
 #include "DoorScenario.h"
 #include "platform/Screen.h"
+#include "tests/support/CallerTerminal.h"
 
 namespace vel::door::testing {
 

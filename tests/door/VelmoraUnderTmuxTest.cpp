@@ -8,10 +8,11 @@
 #include <string>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorDirectory.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TmuxPane.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "door/CallerTerminal.h"
 #include "doorio/DoorIoFixture.h"
 #include "doorio/Pane.h"
+#include "tests/support/CallerTerminal.h"
 
 namespace vel::doorio::testing {
 namespace {

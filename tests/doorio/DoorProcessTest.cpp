@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorDirectory.h"
-#include "platform/testing/LoopbackTcp.h"
-#include "platform/testing/PseudoTerminalPair.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/LoopbackTcp.h"
+#include "tests/support/PseudoTerminalPair.h"
 
 namespace vel::doorio::testing {
 namespace {

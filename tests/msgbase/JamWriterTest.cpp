@@ -6,7 +6,7 @@
 
 #include "msgbase/BaseFixture.h"
 #include "platform/RunTimeError.h"
-#include "platform/testing/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace vel::msgbase::testing {
 namespace {

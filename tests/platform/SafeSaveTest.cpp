@@ -13,8 +13,8 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
-#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/FileContents.h"
 
 namespace vel::platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/NonRegularFiles.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/NonRegularFiles.h"
+#include "tests/support/ProgramRun.h"
 
 namespace vel {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/sound/WavFormat.h"
-#include "platform/testing/FileContents.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ShellOutput.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "platform/Files.h"
 #include "platform/VirtualClock.h"
 #include "platform/sound/WavFormat.h"
-#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
 #include "player/VelPlay.h"
+#include "tests/support/FileContents.h"
 
 namespace vel {
 namespace {

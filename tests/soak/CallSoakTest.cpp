@@ -30,13 +30,13 @@
 #include <thread>
 #include <vector>
 
-#include "door/CallerTerminal.h"
-#include "door/DoorDirectory.h"
 #include "platform/console/ConsoleClient.h"
 #include "platform/console/ConsoleProtocol.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/TcpCaller.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/CallerTerminal.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TcpCaller.h"
 
 namespace vel::soak {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "door/CallerTerminal.h"
-#include "door/chat/ChatFlow.h"
 #include "door/OpenDoor.h"
+#include "door/chat/ChatFlow.h"
 #include "door/startup/StartUp.h"
 #include "platform/testing/TestWaiter.h"
+#include "tests/support/CallerTerminal.h"
 
 namespace vel::door::testing {
 

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorDirectory.h"
-#include "platform/testing/ShellOutput.h"
-#include "platform/testing/TcpCaller.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TcpCaller.h"
 
 namespace {
 

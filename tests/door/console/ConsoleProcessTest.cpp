@@ -11,14 +11,15 @@
 #include <string>
 #include <thread>
 
-#include "door/CallerTerminal.h"
-#include "door/DoorDirectory.h"
 #include "platform/terminal/Cp437.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/ShellOutput.h"
-#include "platform/testing/TcpCaller.h"
-#include "platform/testing/TerminalControls.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/CallerTerminal.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TcpCaller.h"
+#include "tests/support/TerminalControls.h"
+#include "tests/support/TmuxPane.h"
 
 namespace vel::door::testing {
 namespace {

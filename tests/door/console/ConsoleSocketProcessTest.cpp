@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "door/DoorDirectory.h"
 #include "platform/console/ConsoleClient.h"
 #include "platform/console/ConsoleSocket.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/TcpCaller.h"
-#include "platform/testing/ThreadUsage.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/DoorDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/TcpCaller.h"
+#include "tests/support/ThreadUsage.h"
+#include "tests/support/TmuxPane.h"
 
 namespace vel::door::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "door/PagingScenario.h"
 #include "door/console/PageNotification.h"
 #include "platform/ConsoleService.h"
-#include "platform/testing/TerminalControls.h"
+#include "tests/support/TerminalControls.h"
 
 namespace vel::door::testing {
 namespace {

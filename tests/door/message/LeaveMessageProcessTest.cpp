@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
-#include "door/DoorDirectory.h"
 #include "msgbase/BaseReader.h"
+#include "tests/support/DoorDirectory.h"
 
 namespace vel::door::testing {
 namespace {

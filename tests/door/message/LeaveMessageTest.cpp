@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "MessageDoor.h"
-#include "door/CallerTerminal.h"
 #include "door/DoorScenario.h"
+#include "tests/support/CallerTerminal.h"
 
 namespace vel::door::testing {
 namespace {

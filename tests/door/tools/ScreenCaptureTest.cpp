@@ -4,9 +4,9 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/base/ActivityLog.h"
-#include "door/tools/SysopTools.h"
 #include "door/tools/ScreenCapture.h"
-#include "platform/testing/FileSizeLimit.h"
+#include "door/tools/SysopTools.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace vel::door::testing {
 namespace {

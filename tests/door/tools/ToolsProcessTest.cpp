@@ -18,9 +18,9 @@
 
 #include "common/ConfigRecord.h"
 #include "door/base/ExitInfoRecord.h"
-#include "platform/testing/ProgramRun.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShellOutput.h"
 
 namespace vel::door::testing {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/Environment.h"
 #include "platform/comm/RealConnections.h"
 #include "platform/comm/StreamLine.h"
-#include "platform/testing/LoopbackTcp.h"
 #include "platform/testing/SettableTermination.h"
+#include "tests/support/LoopbackTcp.h"
 
 namespace vel::platform::comm {
 namespace {

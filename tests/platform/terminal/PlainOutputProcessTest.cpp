@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/FileContents.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/TmuxPane.h"
 
 #include <cstdio>
 #include <cstdlib>

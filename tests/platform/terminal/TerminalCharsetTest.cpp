@@ -10,8 +10,8 @@
 
 #include "platform/Environment.h"
 #include "platform/terminal/Cp437Substitutes.h"
-#include "platform/testing/ShellOutput.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/ShellOutput.h"
 
 namespace vel::platform::terminal {
 namespace {

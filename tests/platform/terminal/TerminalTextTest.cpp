@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/terminal/TerminalText.h"
-#include "platform/testing/TerminalControls.h"
+#include "tests/support/TerminalControls.h"
 
 namespace vel::platform::terminal {
 namespace {

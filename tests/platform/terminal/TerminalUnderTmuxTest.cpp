@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/FileContents.h"
-#include "platform/testing/ShellOutput.h"
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/RequireTool.h"
+#include "tests/support/ShellOutput.h"
+#include "tests/support/TmuxPane.h"
 
 #include <cstdlib>
 #include <random>

@@ -1,4 +1,4 @@
-#include "platform/testing/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/testing/PseudoTerminalPair.h"
+#include "tests/support/PseudoTerminalPair.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

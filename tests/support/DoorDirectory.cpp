@@ -1,4 +1,4 @@
-#include "DoorDirectory.h"
+#include "tests/support/DoorDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>

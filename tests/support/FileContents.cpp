@@ -1,4 +1,4 @@
-#include "platform/testing/FileContents.h"
+#include "tests/support/FileContents.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/testing/TcpCaller.h"
+#include "tests/support/TcpCaller.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

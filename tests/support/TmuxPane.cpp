@@ -1,32 +1,18 @@
-#include "platform/testing/TmuxPane.h"
+#include "tests/support/TmuxPane.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
-#include "platform/testing/ShellOutput.h"
+#include "tests/support/ShellOutput.h"
 
 namespace vel::platform::testing {
 
 namespace {
 
 constexpr std::int64_t kPollMs = 20;
-
-// Single quotes for the shell, with any quote inside closed and reopened.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 template <typename Condition>
 bool PollUntil(std::int64_t timeout_ms, Condition condition) {
@@ -46,16 +32,16 @@ TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
   // It waits for "go" so that the tmux commands apply from its start, keeps
   // the exit code, and leaves the pane standing for reading.
   std::ofstream script(files_.path() + "/run.sh");
-  if (!options.dir.empty()) script << "cd " << Quoted(options.dir) << " || exit 126\n";
-  for (const auto& [name, value] : options.env) script << "export " << name << "=" << Quoted(value) << "\n";
+  if (!options.dir.empty()) script << "cd " << ShellQuoted(options.dir) << " || exit 126\n";
+  for (const auto& [name, value] : options.env) script << "export " << name << "=" << ShellQuoted(value) << "\n";
   script << "tmux wait-for go\n"
-         << command << "\necho $? > " << Quoted(files_.path() + "/rc.tmp") << "\n"
-         << "mv " << Quoted(files_.path() + "/rc.tmp") << " " << Quoted(files_.path() + "/rc") << "\n"
+         << command << "\necho $? > " << ShellQuoted(files_.path() + "/rc.tmp") << "\n"
+         << "mv " << ShellQuoted(files_.path() + "/rc.tmp") << " " << ShellQuoted(files_.path() + "/rc") << "\n"
          << "tmux wait-for never\n";
   script.close();
   ShellOutput(Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " +
                    std::to_string(options.rows) + " -s t " +
-                   Quoted("sh " + Quoted(files_.path() + "/run.sh"))));
+                   ShellQuoted("sh " + ShellQuoted(files_.path() + "/run.sh"))));
   for (const std::string& tmux_command : options.tmux_commands) ShellOutput(Tmux(tmux_command));
   ShellOutput(Tmux("wait-for -S go"));
 }
@@ -68,7 +54,7 @@ std::string TmuxPane::Tmux(const std::string& args) const {
 
 void TmuxPane::Keys(const std::string& keys) { ShellOutput(Tmux("send-keys -t t " + keys)); }
 
-void TmuxPane::Type(const std::string& text) { ShellOutput(Tmux("send-keys -t t -l " + Quoted(text))); }
+void TmuxPane::Type(const std::string& text) { ShellOutput(Tmux("send-keys -t t -l " + ShellQuoted(text))); }
 
 std::string TmuxPane::Text() const { return ShellOutput(Tmux("capture-pane -p -t t")); }
 
@@ -88,15 +74,6 @@ std::optional<int> TmuxPane::WaitForExit(std::int64_t timeout_ms) {
   int code = -1;
   std::ifstream(rc_path) >> code;
   return code;
-}
-
-bool ToolInstalled(const std::string& name) {
-  return std::system(("command -v " + Quoted(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool UnderCi() {
-  const char* ci = std::getenv("VELMORA_CI");
-  return ci != nullptr && *ci != '\0';
 }
 
 }  // namespace vel::platform::testing

@@ -1,4 +1,4 @@
-#include "platform/testing/ForeignListener.h"
+#include "tests/support/ForeignListener.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "CallerTerminal.h"
+#include "tests/support/CallerTerminal.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>

@@ -64,19 +64,4 @@ class TmuxPane {
   std::string server_;
 };
 
-// Whether a tool the process tests run (tmux, socat) is installed.
-bool ToolInstalled(const std::string& name);
-// The suite runs in CI (VELMORA_CI set): a missing tool is a failure there.
-bool UnderCi();
-
 }  // namespace vel::platform::testing
-
-// In a test or its SetUp: skips the test when the tool is missing, except
-// under CI, where the test fails instead of hiding behind a skip.
-#define VELMORA_REQUIRE_TOOL(name)                                                      \
-  do {                                                                                  \
-    if (!::vel::platform::testing::ToolInstalled(name)) {                               \
-      if (::vel::platform::testing::UnderCi()) FAIL() << (name) << " is not installed"; \
-      GTEST_SKIP() << (name) << " is not installed";                                    \
-    }                                                                                   \
-  } while (false)

@@ -9,4 +9,8 @@ namespace vel::platform::testing {
 // Empty when the shell cannot be started.
 std::string ShellOutput(const std::string& command);
 
+// The text as one word for the shell: in single quotes, any quote inside
+// closed and reopened.
+std::string ShellQuoted(const std::string& text);
+
 }  // namespace vel::platform::testing

@@ -1,4 +1,4 @@
-#include "platform/testing/LoopbackTcp.h"
+#include "tests/support/LoopbackTcp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

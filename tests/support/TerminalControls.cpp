@@ -1,4 +1,4 @@
-#include "platform/testing/TerminalControls.h"
+#include "tests/support/TerminalControls.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/testing/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "platform/testing/NonRegularFiles.h"
+#include "tests/support/NonRegularFiles.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/testing/ShellOutput.h"
+#include "tests/support/ShellOutput.h"
 
 #include <cstdio>
 
@@ -12,6 +12,18 @@ std::string ShellOutput(const std::string& command) {
   while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
 }
 
 }  // namespace vel::platform::testing

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "common/ConfigRecord.h"
-#include "platform/testing/FileContents.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/FileContents.h"
 
 namespace vel::door::testing {
 

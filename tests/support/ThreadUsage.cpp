@@ -1,4 +1,4 @@
-#include "platform/testing/ThreadUsage.h"
+#include "tests/support/ThreadUsage.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
