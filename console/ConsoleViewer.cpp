@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "common/SiteSettings.h"
 #include "platform/console/ConsoleEndpoint.h"
 #include "platform/console/ConsoleSocket.h"
 #include "platform/terminal/TerminalText.h"
@@ -41,7 +42,8 @@ std::string FullPath(const platform::FileSystem& files, const std::string& path)
 
 constexpr std::string_view kWhereTheSocketIs =
     "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
-    "$XDG_RUNTIME_DIR/velmora, else in run beside Velmora.Cfg (in VEL, else here).\n";
+    "Velmora.ini's console_directory, else in $XDG_RUNTIME_DIR/velmora, else in run\n"
+    "beside Velmora.Cfg (in VEL, else here).\n";
 
 // In a directory anyone may write to, the sockets are in each user's own
 // subdirectory: a SysOp who finds no door there is told why.
@@ -208,8 +210,11 @@ void ConsoleViewer::TakeKeys() {
 
 int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
                std::string& message) {
-  const platform::console::SocketPlace place =
-      platform::console::FindSocketDirectory(platform::console::ConsoleDirectory(host.env, ConfigDirectory(host.env)));
+  // The door's own choice of place, from the same settings file.
+  const std::string config_dir = ConfigDirectory(host.env);
+  const SiteSettings settings = ReadSiteSettings(host.files, host.env, config_dir);
+  const platform::console::SocketPlace place = platform::console::FindSocketDirectory(
+      platform::console::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or("")));
   if (!place.refusal.empty()) {
     // Whoever may write there could have put a false door in place.
     message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);

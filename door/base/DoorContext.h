@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ConfigRecord.h"
+#include "common/SiteSettings.h"
 #include "doorio/DoorIo.h"
 #include "door/base/ActivityLog.h"
 #include "door/base/ExitInfoRecord.h"
@@ -35,6 +36,9 @@ struct DoorContext {
 
   platform::Host& host;
   ConfigRecord config;
+  // Velmora.ini and its environment variables, read once at start-up: the
+  // one place every feature takes these settings from.
+  SiteSettings settings;
   SessionState state;
   ChatTimer chatTimer;
   ExitInfoFile exitInfo;

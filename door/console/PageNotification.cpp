@@ -9,7 +9,6 @@
 namespace vel::door {
 namespace {
 
-constexpr std::string_view kVariable = "VELMORA_PAGE_NOTIFY";
 constexpr std::string_view kFileName = "PageNotify.Cmd";
 constexpr std::size_t kLongestCommand = 1024;
 
@@ -38,7 +37,7 @@ std::vector<std::string> SplitNotificationCommand(std::string_view line) {
 }
 
 std::optional<std::string> PageNotificationCommand(DoorContext& door) {
-  if (auto command = door.host.env.Get(kVariable); command && !command->empty()) return command;
+  if (door.settings.pageNotifyCommand) return door.settings.pageNotifyCommand;
   const std::string name = door.state.configDir + std::string(kFileName);
   if (!door.host.files.Exists(name)) return std::nullopt;
   try {

@@ -3,9 +3,9 @@
 // shell and without waiting when a page begins, with the node, the caller's
 // name and the page reason as three arguments of their own, so a desktop
 // notification, a mail or a chat bot can tell him wherever he is. The
-// command comes from VELMORA_PAGE_NOTIFY, else from the first line of
-// PageNotify.Cmd beside Velmora.Cfg. Nothing it does (or fails to do)
-// touches the page.
+// command comes from VELMORA_PAGE_NOTIFY, else from Velmora.ini's
+// page_notify_command, else from the first line of PageNotify.Cmd beside
+// Velmora.Cfg. Nothing it does (or fails to do) touches the page.
 
 #include <optional>
 #include <string>

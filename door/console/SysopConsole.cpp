@@ -8,7 +8,9 @@ namespace vel::door {
 void OpenSysopConsole(DoorContext& door) {
   using Outcome = platform::ConsoleOpening::Outcome;
   const platform::ConsoleOpening opening = door.host.consoles.Listen(
-      platform::console::ConsoleDirectory(door.host.env, door.state.configDir), door.state.caller.nodeNumber);
+      platform::console::ConsoleDirectory(door.host.env, door.state.configDir,
+                                          door.settings.consoleDirectory.value_or("")),
+      door.state.caller.nodeNumber);
   switch (opening.outcome) {
     case Outcome::kListening:
       break;

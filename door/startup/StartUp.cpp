@@ -53,6 +53,13 @@ void ReadConfiguration(DoorContext& door) {
   }
   auto file = files.Open(path, platform::OpenMode::kRead);
   door.config = ReadConfigRecordFrom(file);
+  door.settings = ReadSiteSettings(files, door.host.env, state.configDir);
+}
+
+// Once, as soon as the log is open: the settings file's lines the door
+// ignores, so the SysOp finds why a setting does not take.
+void LogSettingsNotes(DoorContext& door) {
+  for (const std::string& note : door.settings.notes) LogStamped(door, std::string(kLogTag) + note);
 }
 
 void ExpandConfiguredPaths(DoorContext& door) {
@@ -179,6 +186,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
   }
   LoadVipUsers(door);
   OpenLog(door);
+  LogSettingsNotes(door);
   state.macros.assign(kMacroSlots, MacroEntry{});
   ExpandConfiguredTexts(door);
   ChoosePageTune(door);

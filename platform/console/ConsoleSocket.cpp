@@ -116,8 +116,10 @@ constexpr int kConnectWaitMs = 2000;
 
 }  // namespace
 
-std::string ConsoleDirectory(const Environment& env, const std::string& config_dir) {
+std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,
+                             const std::string& configured) {
   if (auto dir = env.Get("VELMORA_CONSOLE_DIR"); dir && !dir->empty()) return *dir;
+  if (!configured.empty()) return configured;
   if (auto runtime = env.Get("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return *runtime + "/velmora";
   std::string base = config_dir;
   std::replace(base.begin(), base.end(), '\\', '/');

@@ -15,10 +15,11 @@ class Environment;
 
 namespace vel::platform::console {
 
-// VELMORA_CONSOLE_DIR, else $XDG_RUNTIME_DIR/velmora, else "run" in the
-// configuration directory (config_dir: "" for the current one, else ending
-// in a separator).
-std::string ConsoleDirectory(const Environment& env, const std::string& config_dir);
+// VELMORA_CONSOLE_DIR, else the settings file's directory (configured, when
+// not empty), else $XDG_RUNTIME_DIR/velmora, else "run" in the configuration
+// directory (config_dir: "" for the current one, else ending in a separator).
+std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,
+                             const std::string& configured = {});
 std::string ConsoleSocketPath(const std::string& directory, int node);
 
 // Where the sockets of a console directory are. The directory must be this

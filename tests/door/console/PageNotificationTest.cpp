@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "door/PagingScenario.h"
 #include "door/console/PageNotification.h"
@@ -154,6 +155,77 @@ TEST(PageNotification, ACommandFromTheFileBesideTheConfigurationThatCannotStartL
   log.erase(std::find(log.begin(), log.end(), failed));
   EXPECT_EQ(log, plain_log);
   EXPECT_EQ(p.host().speaker().events().empty(), plain.host().speaker().events().empty());
+}
+
+// Velmora.ini's command stands before PageNotify.Cmd, the variable before both.
+TEST(PageNotification, TheSettingsFileNamesTheCommandBetweenTheVariableAndPageNotifyCmd) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> variable;
+    std::optional<std::string> settings;
+    std::string program;
+  };
+  const Case cases[] = {
+      {"the settings file's command", std::nullopt, "page_notify_command = \"/opt/page tools/hook\" --sms\n",
+       "/opt/page tools/hook"},
+      {"the variable wins", "env-hook", "page_notify_command = ini-hook\n", "env-hook"},
+      {"without the key, PageNotify.Cmd", std::nullopt, "# nothing here\nidle_minutes = 5\n", "cmd-hook"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagingScenario p;
+    if (c.variable) p.host().env().Set("VELMORA_PAGE_NOTIFY", *c.variable);
+    if (c.settings) p.host().WriteTextFile("Velmora.ini", *c.settings);
+    p.host().WriteTextFile("PageNotify.Cmd", "cmd-hook\n");
+    p.CallerTypes("Help me please\r");
+    p.Run();
+    ASSERT_EQ(p.host().launcher().launched().size(), 1u);
+    EXPECT_EQ(p.host().launcher().launched()[0].front(), c.program);
+  }
+}
+
+TEST(SysopConsole, TheSettingsFileNamesTheConsoleDirectoryAfterTheVariable) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> variable;
+    std::string socket;
+  };
+  const Case cases[] = {{"the settings file's directory", std::nullopt, "/srv/consoles/node1.sock"},
+                        {"the variable wins", "/srv/other", "/srv/other/node1.sock"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagingScenario p;
+    if (c.variable) p.host().env().Set("VELMORA_CONSOLE_DIR", *c.variable);
+    p.host().WriteTextFile("Velmora.ini", "console_directory = /srv/consoles\n");
+    p.CallerTypes("Chat please\r");
+    p.Run();
+    ASSERT_TRUE(p.host().consoles().path().has_value());
+    EXPECT_EQ(*p.host().consoles().path(), c.socket);
+  }
+}
+
+// The SysOp learns from the log, once, which lines of the file the door
+// ignores; a line's control bytes cannot forge a log line of their own.
+TEST(SettingsFile, TheLogNamesIgnoredLinesAndUnknownKeysOnce) {
+  PagingScenario p;
+  p.host().WriteTextFile("Velmora.ini",
+                         "\xEF\xBB\xBF# host settings\n"
+                         "idle_minutes = 5\n"
+                         "page notify\x1B[2J\rforged line\n"
+                         "transcripts = sometimes\n"
+                         "colour_scheme = dark\n");
+  p.CallerTypes("Help me please\r");
+  p.Run();
+  const auto log = p.EventLog();
+  std::vector<std::string> settings_lines;
+  for (const auto& line : log) {
+    if (line.find("Velmora.ini") != std::string::npos) settings_lines.push_back(line);
+  }
+  EXPECT_EQ(settings_lines,
+            (std::vector<std::string>{
+                "> stamp Vel\xFE Velmora.ini line 3 ignored (not a \"key = value\" line): page notify?[2J?forged line",
+                "> stamp Vel\xFE Velmora.ini line 4 ignored (transcripts takes on or off): transcripts = sometimes",
+                "> stamp Vel\xFE Velmora.ini has keys this door does not know, ignored: colour_scheme (line 5)"}));
 }
 
 TEST(PageNotification, NothingRunsWithoutACommand) {
