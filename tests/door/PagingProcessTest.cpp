@@ -5,19 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/ShellOutput.h"
+#include "tests/support/RequireTool.h"
 #include "tests/support/TcpCaller.h"
+#include "tests/support/TmuxPane.h"
 
 namespace vel::door::testing {
 namespace {
-
-using platform::testing::ShellOutput;
 
 constexpr int kWaitMs = 20'000;
 // The reason's input field: the door waits for the reason once it is drawn.
@@ -38,33 +36,23 @@ class PagingProcess : public ::testing::Test {
 };
 
 TEST_F(PagingProcess, ASocketCallerPagesAndTheSysopAnswersWithC) {
-  if (ShellOutput("tmux -V 2>/dev/null").empty()) GTEST_SKIP() << "tmux not installed";
+  VELMORA_REQUIRE_TOOL("tmux");
   const int port = platform::testing::FreeLoopbackPort();
-  const std::string tmux = "tmux -L velmora-" + std::to_string(std::random_device{}()) + " -f /dev/null ";
-  const std::string script = "cd '" + dir_.path() + "' && VELMORA_SOUND=wav:page.wav " + host_ +
-                             " --once --port " + std::to_string(port) + " -- " + door_ +
-                             "; echo rc=\\$?; tmux wait-for -S done; tmux wait-for never";
-  ShellOutput(tmux + "new-session -d -x 80 -y 25 -s t \"" + script + "\"");
+  platform::testing::TmuxPane pane(host_ + " --once --port " + std::to_string(port) + " -- " + door_,
+                                   {.dir = dir_.path(), .env = {{"VELMORA_SOUND", "wav:page.wav"}}});
   platform::testing::TcpCaller caller(kWaitMs);
   ASSERT_TRUE(caller.Connect(port));
   ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
   caller.Send("I need the SysOp\r");
   ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
-  const std::string pane = ShellOutput(tmux + "capture-pane -p -t t");
-  EXPECT_NE(pane.find("(C/1/2/3) = Chat"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("I need the SysOp"), std::string::npos) << pane;
-  ShellOutput(tmux + "send-keys -t t C");
+  EXPECT_TRUE(pane.WaitFor("(C/1/2/3) = Chat")) << pane.Text();
+  EXPECT_NE(pane.Text().find("I need the SysOp"), std::string::npos) << pane.Text();
+  pane.Keys("C");
   // The chat follows; once it is up, the SysOp's ESC ends it.
-  for (int i = 0; i < 100 && ShellOutput(tmux + "capture-pane -p -t t").find("User Help") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ShellOutput(tmux + "send-keys -t t Escape");
+  ASSERT_TRUE(pane.WaitFor("User Help")) << pane.Text();
+  pane.Keys("Escape");
   EXPECT_TRUE(caller.ReadUntil("Back at the door host (exit code 0)")) << caller.received();
-  const bool finished = std::system(("timeout 20 " + tmux + "wait-for done").c_str()) == 0;
-  const std::string after = ShellOutput(tmux + "capture-pane -p -t t");
-  ShellOutput(tmux + "kill-server 2>/dev/null");
-  ASSERT_TRUE(finished) << after;
-  EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
+  EXPECT_EQ(pane.WaitForExit(kWaitMs), 0) << pane.Text();
   const std::string log = Log();
   EXPECT_NE(log.find("Test Caller paged the SysOp\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("SysOp Chatted with user [ANSi]\r\n"), std::string::npos) << log;
@@ -119,8 +107,8 @@ TEST_F(PagingProcess, TheHostSaysItWaitsAgainAfterEachCall) {
   ASSERT_TRUE(connected);
   EXPECT_TRUE(back) << caller.received();
   EXPECT_TRUE(run.terminated) << run.output;
-  const std::string waiting = "Waiting for a caller on 127.0.0.1:" + std::to_string(port) + " (telnet 127.0.0.1 " +
-                              std::to_string(port) + ")\n";
+  const std::string waiting = "Waiting for a caller on 127.0.0.1:" + std::to_string(port) +
+                              " (telnet 127.0.0.1 " + std::to_string(port) + ")\n";
   EXPECT_EQ(run.output.find(waiting), 0u) << run.output;
   EXPECT_NE(run.output.find("The door ended with exit code 3\n" + waiting), std::string::npos) << run.output;
 }

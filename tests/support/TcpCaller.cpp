@@ -46,9 +46,10 @@ bool TcpCaller::Connect(int port) {
   return false;
 }
 
-bool TcpCaller::ReadUntil(const std::string& text) {
+template <typename Arrived>
+bool TcpCaller::ReadUntilArrived(Arrived arrived) {
   char buffer[4096];
-  while (received_.find(text) == std::string::npos) {
+  while (!arrived()) {
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, wait_ms_) <= 0) return false;
     const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
@@ -56,6 +57,14 @@ bool TcpCaller::ReadUntil(const std::string& text) {
     received_.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool TcpCaller::ReadUntil(const std::string& text) {
+  return ReadUntilArrived([&] { return received_.find(text) != std::string::npos; });
+}
+
+bool TcpCaller::ReadUntilPlain(const std::string& text) {
+  return ReadUntilArrived([&] { return PlainCallerText(received_).find(text) != std::string::npos; });
 }
 
 void TcpCaller::ReadFor(int ms) {
@@ -95,7 +104,7 @@ std::string WithoutTelnet(std::string_view received) {
       text += received[++i];
     } else if (command == kSb) {
       while (i + 1 < received.size() && !(static_cast<unsigned char>(received[i]) == kIac &&
-                                           static_cast<unsigned char>(received[i + 1]) == kSe))
+                                          static_cast<unsigned char>(received[i + 1]) == kSe))
         ++i;
       ++i;
     } else {

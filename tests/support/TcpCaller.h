@@ -29,6 +29,9 @@ class TcpCaller {
   // Reads until `text` has arrived (true) or the line closes or stays quiet
   // for the wait.
   bool ReadUntil(const std::string& text);
+  // The same for the plain text (PlainCallerText) of what has arrived: a
+  // prompt however the door coloured it.
+  bool ReadUntilPlain(const std::string& text);
   // Takes what has arrived within ms, without expecting anything.
   void ReadFor(int ms);
   void Send(const std::string& text);
@@ -38,6 +41,9 @@ class TcpCaller {
   std::string ReceivedText() const;
 
  private:
+  template <typename Arrived>
+  bool ReadUntilArrived(Arrived arrived);
+
   int wait_ms_;
   int fd_ = -1;
   std::string received_;

@@ -1,30 +1,13 @@
 #include "tests/support/TmuxPane.h"
 
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/ShellOutput.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::platform::testing {
-
-namespace {
-
-constexpr std::int64_t kPollMs = 20;
-
-template <typename Condition>
-bool PollUntil(std::int64_t timeout_ms, Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-  }
-}
-
-}  // namespace
 
 TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
     : server_("velmora-" + std::to_string(std::random_device{}())) {
@@ -61,16 +44,16 @@ std::string TmuxPane::Text() const { return ShellOutput(Tmux("capture-pane -p -t
 std::string TmuxPane::TextWithColours() const { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
 
 bool TmuxPane::WaitFor(const std::string& text, std::int64_t timeout_ms) {
-  return PollUntil(timeout_ms, [&] { return Text().find(text) != std::string::npos; });
+  return WaitUntil([&] { return Text().find(text) != std::string::npos; }, timeout_ms);
 }
 
 bool TmuxPane::WaitUntilGone(const std::string& text, std::int64_t timeout_ms) {
-  return PollUntil(timeout_ms, [&] { return Text().find(text) == std::string::npos; });
+  return WaitUntil([&] { return Text().find(text) == std::string::npos; }, timeout_ms);
 }
 
 std::optional<int> TmuxPane::WaitForExit(std::int64_t timeout_ms) {
   const std::string rc_path = files_.path() + "/rc";
-  if (!PollUntil(timeout_ms, [&] { return std::ifstream(rc_path).good(); })) return std::nullopt;
+  if (!WaitUntil([&] { return std::ifstream(rc_path).good(); }, timeout_ms)) return std::nullopt;
   int code = -1;
   std::ifstream(rc_path) >> code;
   return code;
