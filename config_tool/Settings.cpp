@@ -6,6 +6,7 @@
 #include "common/CharClass.h"
 #include "common/ProductInfo.h"
 #include "config_tool/FileMenu.h"
+#include "config_tool/HostSettingsPage.h"
 #include "config_tool/MacroEditor.h"
 #include "config_tool/OtherMenu.h"
 #include "config_tool/PageHoursEditor.h"
@@ -203,14 +204,14 @@ Menu OtherMenu() {
                          "OriginLine", &R::originLine, EditBoxWidth::kWide, 68);
   return Menu{
       "Other",
-      {67, 61, 63, 10, 20, 16},
+      {67, 61, 63, 11, 20, 16},
       {Number("Board Number", true,
               {"Enter MsgBase Board number in which to store comment to SysOp", " > ", "", 3, &R::boardNumber,
                false, 0, 0}),
        Action("Msg Attribute", true, ChooseMessageAttribute), std::move(origin),
        Action("Chat Border Type", true, ChooseChatBorder), Action("BBS Type", true, ChooseBbsType),
        Action("Name Brackets", true, EditNameBrackets), Action("Clock Location", true, EditClockLocation),
-       Action("Timer Location", true, EditTimerLocation)}};
+       Action("Timer Location", true, EditTimerLocation), Action("Host Settings", true, EditHostSettings)}};
 }
 
 // The door posts a caller's message there: a directory that is not there is

@@ -53,7 +53,7 @@ TEST_F(Screens, EachPullDownHasItsPlaceUnderItsTitle) {
       {"Names", 36, 36, 9, 23, 39, 17, "BBS Name"},
       {"Colours", 44, 44, 20, 22, 47, 16, "Sys.Punctuation"},
       {"Page Setup", 54, 54, 8, 24, 57, 18, "Page Hours"},
-      {"Other", 67, 61, 10, 20, 63, 16, "Board Number"},
+      {"Other", 67, 61, 11, 20, 63, 16, "Board Number"},
   };
   for (int menu = 0; menu < 8; ++menu) {
     const Case& c = cases[menu];
