@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,52 +29,68 @@ ConfigRecord NodeConfig(bool remote_access) {
   return config;
 }
 
-TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
+struct DoorFileCase {
+  const char* file;
+  std::vector<std::string> args;
+  bool remote_access;
+  std::string message;  // empty: the file is passed over and the door waits for its SysOp
+  int exit_code;        // a door ended by SIGTERM ends as on a lost carrier
+};
+
+// A test's name in the listing: the file.
+void PrintTo(const DoorFileCase& c, std::ostream* os) { *os << c.file; }
+
+const DoorFileCase kDoorFileCases[] = {
+    {"Velmora.Cfg", {"/L"}, false, "VELMORA.CFG Can't Be Found", 2},
+    {"DORINFO1.DEF", {}, false, "DORINFO1.DEF Not Found", 5},
+    {"EXITINFO.BBS", {}, true, "EXITINFO.BBS Not Found", 5},
+    {"VELMORA.LOG", {"/L"}, false, "Error opening LogFile [VELMORA.LOG]", 4},
+    {"PAGE.VEL", {"/L"}, false, "Valid Page Tune Can Not Be Found", 4},
+    // The door pages and waits for the reason; SIGTERM ends it as a lost carrier.
+    {"Macro.Cfg", {"/L"}, false, "", 7},
+    {"NoPage.Cfg", {"/L"}, false, "", 7},
+    {"Random.Cfg", {"/L"}, false, "", 7},
+};
+
+// One test per file, so that the files' runs go side by side.
+class NonRegularFilesProcess : public ::testing::TestWithParam<DoorFileCase> {};
+
+TEST_P(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   const std::string door = platform::testing::BuiltProgram("door/Velmora");
   if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-  struct Case {
-    const char* file;
-    std::vector<std::string> args;
-    bool remote_access;
-    std::string message;  // empty: the file is passed over and the door waits for its SysOp
-    int exit_code;        // a door ended by SIGTERM ends as on a lost carrier
-  };
-  const Case cases[] = {
-      {"Velmora.Cfg", {"/L"}, false, "VELMORA.CFG Can't Be Found", 2},
-      {"DORINFO1.DEF", {}, false, "DORINFO1.DEF Not Found", 5},
-      {"EXITINFO.BBS", {}, true, "EXITINFO.BBS Not Found", 5},
-      {"VELMORA.LOG", {"/L"}, false, "Error opening LogFile [VELMORA.LOG]", 4},
-      {"PAGE.VEL", {"/L"}, false, "Valid Page Tune Can Not Be Found", 4},
-      // The door pages and waits for the reason; SIGTERM ends it as a lost carrier.
-      {"Macro.Cfg", {"/L"}, false, "", 7},
-      {"NoPage.Cfg", {"/L"}, false, "", 7},
-      {"Random.Cfg", {"/L"}, false, "", 7},
-  };
-  for (const Case& c : cases) {
-    for (const auto& special : platform::testing::SpecialFileKinds()) {
-      SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
-      const testing::DoorDirectory dir(NodeConfig(c.remote_access), "TONE 440 10\r\n");
-      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
-      fs::remove(dir.path() + "/" + c.file);
-      special.make(dir.path() + "/" + c.file);
-      ProgramLaunch launch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}};
-      if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
-      const ProgramRun run = platform::testing::RunProgram(launch, 5000);
-      SCOPED_TRACE(run.output + run.errors);
-      // Ended within the limit (after SIGTERM: the lost carrier's own ending
-      // takes its time), and a refusal at once.
-      ASSERT_TRUE(run.ended);
-      EXPECT_EQ(run.terminated, c.message.empty());
-      if (!run.terminated) {
-        EXPECT_LT(run.run_ms, 1000);
-      }
-      if (!c.message.empty()) {
-        EXPECT_NE(run.output.find(c.message), std::string::npos);
-      }
-      EXPECT_EQ(run.exit_code, c.exit_code);
+  const DoorFileCase& c = GetParam();
+  for (const auto& special : platform::testing::SpecialFileKinds()) {
+    SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
+    const testing::DoorDirectory dir(NodeConfig(c.remote_access), "TONE 440 10\r\n");
+    dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+    fs::remove(dir.path() + "/" + c.file);
+    special.make(dir.path() + "/" + c.file);
+    ProgramLaunch launch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}};
+    if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
+    const ProgramRun run = platform::testing::RunProgram(launch, 5000);
+    SCOPED_TRACE(run.output + run.errors);
+    // Ended within the limit (after SIGTERM: the lost carrier's own ending
+    // takes its time), and a refusal at once.
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.terminated, c.message.empty());
+    if (!run.terminated) {
+      EXPECT_LT(run.run_ms, 1000);
     }
+    if (!c.message.empty()) {
+      EXPECT_NE(run.output.find(c.message), std::string::npos);
+    }
+    EXPECT_EQ(run.exit_code, c.exit_code);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DoorFiles, NonRegularFilesProcess, ::testing::ValuesIn(kDoorFileCases),
+                         [](const ::testing::TestParamInfo<DoorFileCase>& info) {
+                           std::string name;
+                           for (const char ch : std::string(info.param.file)) {
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           }
+                           return name;
+                         });
 
 // A BBS that points the door's standard output at the caller (/I) or
 // nowhere still finds why a start-up ended: the message is on standard
@@ -91,18 +109,37 @@ TEST(StartUpEndProcess, TheMessageIsOnStandardErrorAndInTheLog) {
     bool in_log;
   };
   const Case cases[] = {
-      {"drop file missing, output to a pipe", {"/N:2"}, {}, false,
-       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"", 5, true, false},
-      {"drop file missing, a stdio door", {"/I", "/N:2"}, {}, false,
-       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"", 5, false, false},
-      {"page tune missing, headless", {}, {{"VELMORA_CONSOLE", "headless"}}, true,
-       "Velmora: Error : Valid Page Tune Can Not Be Found", 4, false, true},
+      {"drop file missing, output to a pipe",
+       {"/N:2"},
+       {},
+       false,
+       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"",
+       5,
+       true,
+       false},
+      {"drop file missing, a stdio door",
+       {"/I", "/N:2"},
+       {},
+       false,
+       "Velmora: Error : DORINFO1.DEF Not Found on Path : \"\"",
+       5,
+       false,
+       false},
+      {"page tune missing, headless",
+       {},
+       {{"VELMORA_CONSOLE", "headless"}},
+       true,
+       "Velmora: Error : Valid Page Tune Can Not Be Found",
+       4,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::DoorDirectory dir(DefaultConfigRecord());
     if (c.drop_file) {
-      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+      dir.Write("DORINFO1.DEF",
+                "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
       fs::remove(dir.path() + "/PAGE.VEL");
     }
     auto env = c.env;
@@ -116,7 +153,8 @@ TEST(StartUpEndProcess, TheMessageIsOnStandardErrorAndInTheLog) {
     EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(run.errors.find(c.message, at + 1), std::string::npos);
     EXPECT_EQ(run.output.find("Not Found") != std::string::npos, c.on_standard_output);
-    EXPECT_EQ(dir.Read("VELMORA.LOG").find("Vel\xFE Error : Valid Page Tune Can Not Be Found\r\n") != std::string::npos,
+    EXPECT_EQ(dir.Read("VELMORA.LOG").find("Vel\xFE Error : Valid Page Tune Can Not Be Found\r\n") !=
+                  std::string::npos,
               c.in_log);
   }
 }

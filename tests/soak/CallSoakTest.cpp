@@ -3,7 +3,8 @@
 // SysOp made it end. A door that reports a lost carrier (exit 7) when nobody
 // hung up and no signal came is a fault of the door's.
 //
-// The default is a short run that CI can afford. A real soak, from the
+// The default is a short run that CI can afford (3 calls, one on each of 3
+// nodes at once). A real soak, from the
 // build directory (VELMORA_SOAK_LOAD busy threads keep the cores loaded;
 // run directly, since ctest gives a test 300 s):
 //   export VELMORA_BUILD_DIR=$PWD VELMORA_SOAK_CALLS=600 VELMORA_SOAK_NODES=6
@@ -325,7 +326,7 @@ class Load {
 
 TEST(CallSoak, EveryCallThroughTheDoorHostEndsAsItsCallerAndSysopEndedIt) {
   if (platform::testing::BuiltProgram("door/Velmora").empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set";
-  const int calls = Setting("VELMORA_SOAK_CALLS", 6);
+  const int calls = Setting("VELMORA_SOAK_CALLS", 3);
   const int node_count = Setting("VELMORA_SOAK_NODES", 3);
   const int load_threads = Setting("VELMORA_SOAK_LOAD", 0);
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -241,41 +242,50 @@ TEST_F(LeaveMessageProcessTest, AnAbortInTheDoorsOwnEditorPostsNothing) {
 // The commonest end of a caller's message: he hangs up while typing it, or
 // the BBS ends the door. His lines are kept aside, unposted, and the call
 // ends as a lost carrier.
-TEST_F(LeaveMessageProcessTest, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
-  struct Case {
-    const char* name;
-    int signal;  // 0: the caller hangs up
-  };
-  for (const Case& c : {Case{"hang-up", 0}, Case{"SIGHUP", SIGHUP}, Case{"SIGTERM", SIGTERM}}) {
-    SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(Dir())) {
-      if (entry.path().filename().string().starts_with("Unposted-")) fs::remove(entry.path());
+struct CallEnd {
+  const char* name;
+  int signal;  // 0: the caller hangs up
+};
+
+void PrintTo(const CallEnd& c, std::ostream* os) { *os << c.name; }
+
+// One test per way the call ends, so that they run side by side.
+class LeaveMessageCallEnds : public LeaveMessageProcessTest, public ::testing::WithParamInterface<CallEnd> {};
+
+TEST_P(LeaveMessageCallEnds, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
+  const CallEnd& c = GetParam();
+  UseHudson();
+  const int code = Call([&](Caller& caller) {
+    ASSERT_TRUE(caller.WaitFor("/S saves"));
+    caller.Send("Hello Sam,\rcall me back after six");
+    // The door has the line once it echoes it.
+    ASSERT_TRUE(caller.WaitFor("after six"));
+    if (c.signal == 0) {
+      caller.HangUp();
+    } else {
+      ::kill(door_pid_, c.signal);
     }
-    UseHudson();
-    const int code = Call([&](Caller& caller) {
-      ASSERT_TRUE(caller.WaitFor("/S saves"));
-      caller.Send("Hello Sam,\rcall me back after six");
-      // The door has the line once it echoes it.
-      ASSERT_TRUE(caller.WaitFor("after six"));
-      if (c.signal == 0) {
-        caller.HangUp();
-      } else {
-        ::kill(door_pid_, c.signal);
-      }
-    });
-    EXPECT_EQ(code, 7) << seen_;
-    EXPECT_EQ(PostedText(), "<none>");
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(Dir())) {
-      if (entry.path().filename().string().starts_with("Unposted-")) kept.push_back(entry.path());
-    }
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(kept[0].filename().string().ends_with("-MSGTMP.txt")) << kept[0];
-    EXPECT_EQ(ReadFileText(kept[0].string()), "Hello Sam,\r\ncall me back after six\r\n");
-    const std::string log = dir_.Read("VELMORA.LOG");
-    EXPECT_NE(log.find("not posted (call ended), kept as " + kept[0].filename().string()), std::string::npos) << log;
+  });
+  EXPECT_EQ(code, 7) << seen_;
+  EXPECT_EQ(PostedText(), "<none>");
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(Dir())) {
+    if (entry.path().filename().string().starts_with("Unposted-")) kept.push_back(entry.path());
   }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].filename().string().ends_with("-MSGTMP.txt")) << kept[0];
+  EXPECT_EQ(ReadFileText(kept[0].string()), "Hello Sam,\r\ncall me back after six\r\n");
+  const std::string log = dir_.Read("VELMORA.LOG");
+  EXPECT_NE(log.find("not posted (call ended), kept as " + kept[0].filename().string()), std::string::npos)
+      << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, LeaveMessageCallEnds,
+                         ::testing::Values(CallEnd{"HangUp", 0}, CallEnd{"SIGHUP", SIGHUP},
+                                           CallEnd{"SIGTERM", SIGTERM}),
+                         [](const ::testing::TestParamInfo<CallEnd>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {
   for (bool jam : {false, true}) {
