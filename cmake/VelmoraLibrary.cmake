@@ -1,5 +1,28 @@
+# An include directory that holds one link, spelled as the includes spell
+# the folder ("door", "tests/support"), to the folder: its headers are found
+# there, and only by the targets given this directory (a library's own and
+# those that link it), never the whole source tree.
+function(velmora_include_directory out spelling source)
+  string(REPLACE "/" "_" name ${spelling})
+  set(dir ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${dir}/${spelling} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${source} ${dir}/${spelling} SYMBOLIC)
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# The same for the current folder, named after it.
+function(velmora_folder_includes out)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  velmora_include_directory(dir ${folder} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
 # Every folder builds its sources (all but main.cpp) into one library that the
-# tests link; a folder with a main.cpp also builds its program from it.
+# tests link; a folder with a main.cpp also builds its program from it. The
+# library shows its users its own folder only, and through DEPENDS the
+# folders of the libraries it builds on: a header of a library a target does
+# not link is not found.
 function(velmora_folder)
   cmake_parse_arguments(ARG "" "LIBRARY;PROGRAM" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -12,12 +35,13 @@ function(velmora_folder)
   else()
     add_library(${ARG_LIBRARY} INTERFACE)
   endif()
+  velmora_folder_includes(own_includes)
   get_target_property(kind ${ARG_LIBRARY} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${ARG_LIBRARY} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${ARG_LIBRARY} INTERFACE ${own_includes})
     target_link_libraries(${ARG_LIBRARY} INTERFACE ${ARG_DEPENDS})
   else()
-    target_include_directories(${ARG_LIBRARY} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${ARG_LIBRARY} PUBLIC ${own_includes})
     target_link_libraries(${ARG_LIBRARY} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   endif()
   if(ARG_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
@@ -28,7 +52,8 @@ function(velmora_folder)
 endfunction()
 
 # One test program per folder of tests/: every .cpp below it, linked with the
-# harness (tests/support, which brings the test host) and gtest_main.
+# harness (tests/support, which brings the test host) and gtest_main; it sees
+# the folders of the libraries it links and tests/.
 function(velmora_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
