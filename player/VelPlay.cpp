@@ -64,7 +64,8 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
   }
 }
 
-int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
+int RunVelPlay(platform::Host& host, std::span<const std::string> args,
+               const std::function<void()>& before_playing) {
   platform::Screen& screen = host.screen;
   screen.WriteLine();
   SayLine(screen, "PageTune Player");
@@ -78,6 +79,7 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args) {
   }
 
   TuneReader tune(host.files.Open(name, platform::OpenMode::kRead), host.termination);
+  if (before_playing) before_playing();
   WriteClassColoured(screen, "Now Playing " + UpperCaseAscii(name) + " .. ");
   const int marker_x = screen.WhereX();
   const int marker_y = screen.WhereY();

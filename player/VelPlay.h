@@ -2,6 +2,7 @@
 // VelPlay, the page-tune player: plays one tune file over and over with a
 // spinning marker until the SysOp presses a key.
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,7 +20,10 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
                   const platform::Termination& termination);
 
 // The whole program; args are the command-line arguments after the program
-// name. Returns the exit code.
-int RunVelPlay(platform::Host& host, std::span<const std::string> args);
+// name. before_playing runs once a tune is about to play, never for the
+// usage text (the program's notes on its sound output belong to a run that
+// sounds). Returns the exit code.
+int RunVelPlay(platform::Host& host, std::span<const std::string> args,
+               const std::function<void()>& before_playing = {});
 
 }  // namespace vel

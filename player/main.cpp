@@ -1,6 +1,7 @@
 // VelPlay: plays the page tune named on the command line until a key is pressed.
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@ int main(int argc, char** argv) {
   // The speaker keeps a clock of its own for its whole life, so it is made first and goes last.
   vel::platform::RealClock sound_clock;
   vel::platform::ProcessEnvironment env;
-  auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, std::cerr);
+  // What the choice of output has to say waits for a tune to play: the
+  // usage text plays nothing.
+  std::ostringstream sound_notes;
+  auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, sound_notes);
   const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
   vel::platform::Host& host = real->host();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return vel::RunVelPlay(host, args);
+    return vel::RunVelPlay(host, args, [&sound_notes] { std::cerr << sound_notes.str() << std::flush; });
   } catch (const vel::platform::RunTimeError& error) {
     host.speaker.Off();
     host.screen.SetCursorVisible(true);

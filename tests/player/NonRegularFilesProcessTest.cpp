@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/testing/TempDirectory.h"
 #include "tests/support/NonRegularFiles.h"
@@ -53,6 +54,33 @@ TEST(NonRegularFilesProcess, VelPlayIntoSomethingThatIsNoWavFilePlaysSilentlyUnt
     EXPECT_LT(run.run_ms, 1000);
     EXPECT_NE(run.errors.find("cannot create OUT.WAV"), std::string::npos);
     EXPECT_NE(run.errors.find("playing without sound"), std::string::npos);
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+// The usage text plays nothing, so it says nothing of the sound output, even
+// where that output could not sound; a tune played there still says so.
+TEST(NonRegularFilesProcess, VelPlaysUsageTextGivesNoSoundNote) {
+  const std::string velplay = platform::testing::BuiltProgram("player/VelPlay");
+  if (velplay.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string sound;
+  };
+  const Case cases[] = {
+      {"no tune named, an unknown output", {}, "bogus"},
+      {"a tune that is not there, a WAV output without a file", {"NOSUCH.VEL"}, "wav:"},
+      {"no tune named, no output chosen", {}, "pcspkr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::TempDirectory dir;
+    const ProgramRun run =
+        platform::testing::RunProgram({velplay, c.args, dir.path(), {{"VELMORA_SOUND", c.sound}}}, 5000);
+    ASSERT_TRUE(run.ended);
+    EXPECT_NE(run.output.find("Usage : VelPlay.Exe [PageTune.VEL]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_code, 0);
   }
 }
