@@ -19,6 +19,10 @@ void DrawMessageBoxFrame(DoorContext& door);
 // Where the box's lines start, and their colours.
 inline constexpr int kMessageBoxLeft = 27;
 inline constexpr int kMessageBoxTop = 12;
-inline constexpr unsigned char kMessageBoxTextAttr = 0xF0;  // black on white
+// Black on the bright white (the screen runs bright backgrounds) that every
+// box of the door is cleared to: this one, the help window, the user
+// editor's prompts and the text viewer's name box.
+inline constexpr unsigned char kBoxWhiteAttr = 0xF0;
+inline constexpr unsigned char kMessageBoxTextAttr = kBoxWhiteAttr;
 
 }  // namespace vel::door

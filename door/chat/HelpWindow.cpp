@@ -5,6 +5,7 @@
 
 #include "common/ConsoleHelpers.h"
 #include "door/base/DoorContext.h"
+#include "door/base/MessageBox.h"
 #include "door/tools/SysopTools.h"
 #include "door/chat/ChatWait.h"
 
@@ -17,7 +18,7 @@ constexpr int kTop = 6;
 constexpr int kBottom = 19;
 constexpr int kWidth = kRight - kLeft + 1;
 constexpr std::uint8_t kShadowAttr = 8;
-constexpr std::uint8_t kBodyAttr = 0xF0;   // black on white
+constexpr std::uint8_t kBodyAttr = kBoxWhiteAttr;
 constexpr std::uint8_t kTitleAttr = 0x1F;  // white on blue
 constexpr std::uint8_t kHeadAttr = 0x9F;   // white on light blue
 

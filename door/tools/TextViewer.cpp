@@ -9,6 +9,7 @@
 #include "common/LineEditor.h"
 #include "common/PcColours.h"
 #include "door/base/DoorContext.h"
+#include "door/base/MessageBox.h"
 #include "door/tools/SysopTools.h"
 #include "door/base/TextCodes.h"
 #include "door/chat/ChatWait.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kLongestLine = 255;
 constexpr std::size_t kLongestName = 58;
 constexpr int kLinesPerPage = 24;
 
-constexpr std::uint8_t kBoxAttr = 0x70;       // black on white
+constexpr std::uint8_t kBoxAttr = kBoxWhiteAttr;
 constexpr std::uint8_t kBoxTitleAttr = 0x1F;  // white on blue
 
 // The name typed into the local box; empty after ESC.
@@ -42,7 +43,7 @@ std::string AskFileName(DoorContext& door) {
   LineEditorField field;
   field.fill = 176;
   field.maximum = kLongestName;
-  field.text_colour = 16;  // black (bit 7 set: the bright white of the field)
+  field.text_colour = 16;  // black (bit 7 set: the box's bright white)
   field.fill_colour = 17;  // blue
   std::string name;
   // A hang-up or the BBS's end request while the SysOp types ends the call.

@@ -12,6 +12,7 @@
 #include "common/LineEditor.h"
 #include "common/NameChecksum.h"
 #include "door/base/DoorContext.h"
+#include "door/base/MessageBox.h"
 #include "door/base/ExitInfoRecord.h"
 #include "door/tools/SysopTools.h"
 #include "door/base/TextCodes.h"
@@ -29,7 +30,7 @@ constexpr std::uint8_t kFill = 176;
 constexpr std::uint8_t kLabelAttr = 0x1F;   // white on blue
 constexpr std::uint8_t kValueAttr = 0x9F;   // white on light blue
 constexpr std::uint8_t kFillAttr = 0x91;    // blue on light blue
-constexpr std::uint8_t kPromptAttr = 0xF0;  // black on bright white
+constexpr std::uint8_t kPromptAttr = kBoxWhiteAttr;
 constexpr int kValueForeground = 15;
 constexpr int kFillForeground = 1;
 

@@ -2,8 +2,11 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ToolDoor.h"
+#include "door/base/MessageBox.h"
 #include "door/tools/TextViewer.h"
 
 namespace vel::door::testing {
@@ -66,6 +69,24 @@ TEST_F(TextViewerTest, TheBoxAsTheSysopTypes) {
             std::string(21, ' ') + "Velmora v3.80 Online Textfile viewer" + std::string(21, ' '));
   EXPECT_EQ(field.substr(0, 28), " File Path & Name: news.txt\xB0");
   EXPECT_EQ(sent().find("news"), std::string::npos);
+}
+
+// The name box is cleared to the bright white of the door's other boxes
+// (the help window, the message box), label, field and blank line alike.
+TEST_F(TextViewerTest, TheBoxIsTheWhiteOfTheOtherBoxes) {
+  t.WriteTextFile("NEWS.TXT", "hello\r\n");
+  std::vector<std::pair<int, int>> not_white;
+  t.keyboard().Type("news.txt").Key(kEscape);
+  setup.keys.Before(9, [&] {
+    for (int y = 13; y <= 14; ++y) {
+      for (int x = 1; x <= 78; ++x) {
+        if ((t.screen().At(x, y).attr & 0xF0) != (kBoxWhiteAttr & 0xF0)) not_white.emplace_back(x, y);
+      }
+    }
+  });
+  RunTextViewer(door);
+  EXPECT_TRUE(not_white.empty()) << "first at column " << not_white.front().first << ", row "
+                                 << not_white.front().second;
 }
 
 TEST_F(TextViewerTest, PagesAndPrompts) {
