@@ -296,12 +296,9 @@ void ChatWindow::Backspace() {
   --row_;
   const std::string& line = CurrentLine();
   column_ = shape_.firstColumn + static_cast<int>(pen_.macros.VisibleLength(line, MaxMacroCells()));
-  // Typing goes on in the word that ends the line, so it still wraps whole.
+  // What is typed now starts a word of its own: letters added to the word
+  // that ends the joined line never complete a macro keyword across it.
   word_.clear();
-  if (TrailingMarkLength(line) == 0) {
-    const std::size_t blank = line.find_last_of(" \2");
-    word_ = line.substr(blank == std::string::npos ? 0 : blank + 1);
-  }
   PlaceCursor();
 }
 

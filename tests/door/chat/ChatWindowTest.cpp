@@ -139,6 +139,29 @@ TEST_F(WindowTest, BackspaceAtColumnOneGoesBehindThePreviousRowWithoutDeleting) 
   EXPECT_EQ(fresh.column(), 1);
 }
 
+// Back at the end of the previous row, the word there is not the word being
+// typed: "br", a line end and a backspace, then "b " is no "brb".
+TEST_F(WindowTest, BackspaceAtColumnOneLeavesTheCurrentWordEmpty) {
+  struct Case {
+    std::string typed;
+    std::string row3;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"I br\r\bb ", "I brb ", ""},
+      {"I br\r\bb\r", "I brb", ""},
+      {"brb\rx\b\bbrb ", "be right back", ""},  // a macro typed whole after the join still expands
+      {"I br\rb\b\bb ", "I brb ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    top.Clear();
+    Type(top, c.typed);
+    EXPECT_EQ(Row(3).substr(0, c.row3.size()), c.row3);
+    EXPECT_EQ(Row(4), Padded(c.row4));
+  }
+}
+
 TEST_F(WindowTest, AMacroExpandsInItsColoursAndBackspaceTurnsItIntoPlainText) {
   Type(top, "I brb.");
   EXPECT_EQ(Row(3), Padded("I be right back."));
