@@ -30,6 +30,8 @@ function(velmora_folder)
   # A testing/ folder is a library of its own (see velmora_testing), which
   # no program links.
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/testing/.*")
+  # Windows implementations go only into the Windows build (platform/CMakeLists.txt).
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/win32/.*")
   if(sources)
     add_library(${ARG_LIBRARY} STATIC ${sources})
   else()
@@ -53,16 +55,28 @@ endfunction()
 
 # One test program per folder of tests/: every .cpp below it, linked with the
 # harness (tests/support, which brings the test host) and gtest_main; it sees
-# the folders of the libraries it links and tests/.
+# the folders of the libraries it links and tests/. The Windows build leaves
+# out the files named POSIX_ONLY (tests of what is not built for Windows,
+# process tests of the POSIX host) and runs the program as one test under Wine.
 function(velmora_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;POSIX_ONLY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    foreach(posix_only IN LISTS ARG_POSIX_ONLY)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${posix_only})
+    endforeach()
+  endif()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} velmora_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "WINEDEBUG=-all")
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
     ENVIRONMENT "VELMORA_BUILD_DIR=${PROJECT_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

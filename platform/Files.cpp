@@ -69,36 +69,7 @@ std::string ErrorText(const std::string& what, const std::string& host_path, int
   throw RunTimeError(dos_error, "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
 }
 
-// One part (name or extension) of a DOS wildcard: "?" stands for any one
-// character or for nothing at the end, and "*" fills the rest of the part, so
-// whatever follows a "*" in the same part is ignored, as DOS does.
-bool MatchPart(std::string_view pattern, std::string_view text) {
-  std::size_t i = 0;
-  for (; i < pattern.size(); ++i) {
-    char p = pattern[i];
-    if (p == '*') return true;
-    if (i >= text.size()) {
-      if (p != '?') return false;
-      continue;
-    }
-    if (p != '?' && Upper(p) != Upper(text[i])) return false;
-  }
-  return i >= text.size();
-}
-
-std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
-  auto dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 }  // namespace
-
-bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
-  auto [pattern_base, pattern_ext] = SplitExtension(pattern);
-  auto [name_base, name_ext] = SplitExtension(name);
-  return MatchPart(pattern_base, name_base) && MatchPart(pattern_ext, name_ext);
-}
 
 // ---- File ------------------------------------------------------------------
 
@@ -404,57 +375,6 @@ std::pair<File, std::string> FileSystem::CreateUnique(std::string_view dos_dir) 
     if (!LStatExists(host)) break;
   }
   ThrowOpenError(last_error, Join(dir, "????????"));
-}
-
-// ---- Text lines ------------------------------------------------------------
-
-bool StartsWithByteOrderMark(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kUtf8ByteOrderMark.size() &&
-         std::equal(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end(), bytes.begin());
-}
-
-std::optional<std::string> TextLineReader::Next() {
-  if (ended_) return std::nullopt;
-  std::string line;
-  bool have_line = false;  // something (even an empty line's end) started the line
-  while (true) {
-    if (next_ == end_) {
-      // File::Read fills the chunk unless the file ends, so a mark at the
-      // start of the file is whole in the first chunk.
-      next_ = 0;
-      end_ = file_.termination().Requested() ? 0 : file_.Read(chunk_);
-      if (end_ == 0) break;
-      if (first_chunk_ && StartsWithByteOrderMark(std::span(chunk_.data(), end_))) next_ = kUtf8ByteOrderMark.size();
-      first_chunk_ = false;
-      continue;
-    }
-    const std::uint8_t b = chunk_[next_++];
-    if (after_cr_) {
-      after_cr_ = false;
-      if (b == '\n') continue;
-    }
-    if (b == 26) break;
-    if (b == '\r' || b == '\n') {
-      after_cr_ = (b == '\r');
-      return line;
-    }
-    if (line.size() < kMaxTextLineLength) line.push_back(static_cast<char>(b));
-    have_line = true;
-  }
-  ended_ = true;
-  if (!have_line) return std::nullopt;
-  return line;
-}
-
-std::vector<std::string> ReadTextLines(File& file, std::size_t max_lines) {
-  std::vector<std::string> lines;
-  TextLineReader reader(file);
-  while (lines.size() < max_lines) {
-    std::optional<std::string> line = reader.Next();
-    if (!line) break;
-    lines.push_back(std::move(*line));
-  }
-  return lines;
 }
 
 }  // namespace vel::platform

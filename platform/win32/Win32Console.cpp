@@ -1,0 +1,211 @@
+#include "platform/win32/Win32Console.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/terminal/Cp437.h"
+
+namespace vel::platform::win32 {
+
+namespace {
+
+std::atomic<bool> termination_requested{false};
+// Created once and kept for the life of the process, as the handler is.
+HANDLE termination_event = nullptr;
+std::once_flag termination_installed;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  termination_requested = true;
+  ::SetEvent(termination_event);
+  return TRUE;
+}
+
+}  // namespace
+
+ConsoleTermination::ConsoleTermination() {
+  std::call_once(termination_installed, [] {
+    termination_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  });
+}
+
+bool ConsoleTermination::Requested() const { return termination_requested; }
+
+void* ConsoleTermination::event() const { return termination_event; }
+
+// ---- ConsoleTextRenderer -----------------------------------------------------
+
+std::unique_ptr<ConsoleTextRenderer> ConsoleTextRenderer::ForConsole() {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(output, &info)) {
+    return nullptr;
+  }
+  return std::unique_ptr<ConsoleTextRenderer>(new ConsoleTextRenderer(output, info.wAttributes));
+}
+
+ConsoleTextRenderer::~ConsoleTextRenderer() {
+  Flush();
+  ::SetConsoleTextAttribute(output_, original_attribute_);
+}
+
+void ConsoleTextRenderer::OnTeletype(std::uint8_t ch, std::uint8_t attr) {
+  // The console's attribute bits are the PC's: blue, green, red, intensity,
+  // and the same for the background.
+  if (attr != pending_attribute_) {
+    Flush();
+    pending_attribute_ = attr;
+  }
+  if (ch == '\r' || ch == '\n' || ch == 8 || ch == 7) {
+    pending_ += static_cast<wchar_t>(ch);
+    return;
+  }
+  const char32_t glyph = terminal::Cp437Glyph(ch);
+  pending_ += static_cast<wchar_t>(glyph);
+}
+
+void ConsoleTextRenderer::Flush() {
+  if (pending_.empty()) return;
+  ::SetConsoleTextAttribute(output_, pending_attribute_);
+  DWORD written = 0;
+  ::WriteConsoleW(output_, pending_.data(), static_cast<DWORD>(pending_.size()), &written, nullptr);
+  pending_.clear();
+}
+
+// ---- StandardInputKeyboard ---------------------------------------------------
+
+struct StandardInputKeyboard::Queue {
+  std::mutex mutex;
+  std::deque<std::uint8_t> keys;
+  HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+};
+
+namespace {
+
+constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+
+// The PC scan code a BIOS gives for a function key with its shift state.
+std::uint8_t FunctionKeyScan(WORD virtual_key, DWORD state) {
+  const bool f11_or_f12 = virtual_key >= VK_F11;
+  const int index = f11_or_f12 ? virtual_key - VK_F11 : virtual_key - VK_F1;
+  int base = f11_or_f12 ? 133 : 59;
+  if ((state & kAlt) != 0) {
+    base = f11_or_f12 ? 139 : 104;
+  } else if ((state & kCtrl) != 0) {
+    base = f11_or_f12 ? 137 : 94;
+  } else if ((state & SHIFT_PRESSED) != 0) {
+    base = f11_or_f12 ? 135 : 84;
+  }
+  return static_cast<std::uint8_t>(base + index);
+}
+
+bool IsModifierOnly(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A console key press as the BIOS key word's bytes: a character, or 0 and
+// the scan code; nothing for a key that makes none.
+std::vector<std::uint8_t> BiosKey(const KEY_EVENT_RECORD& key) {
+  const WORD vk = key.wVirtualKeyCode;
+  const DWORD state = key.dwControlKeyState;
+  if (IsModifierOnly(vk)) return {};
+  if (vk >= VK_F1 && vk <= VK_F12) return {0, FunctionKeyScan(vk, state)};
+  const bool alt = (state & kAlt) != 0 && (state & kCtrl) == 0;  // AltGr is Ctrl + right Alt
+  if (alt && vk >= '0' && vk <= '9') return {0, static_cast<std::uint8_t>(vk == '0' ? 129 : 120 + (vk - '1'))};
+  if (alt && key.wVirtualScanCode != 0) return {0, static_cast<std::uint8_t>(key.wVirtualScanCode)};
+  const wchar_t ch = key.uChar.UnicodeChar;
+  if (ch != 0) {
+    if (auto byte = terminal::Cp437FromUnicode(static_cast<char32_t>(ch))) return {*byte};
+    return {};
+  }
+  if (key.wVirtualScanCode != 0) return {0, static_cast<std::uint8_t>(key.wVirtualScanCode)};
+  return {};
+}
+
+}  // namespace
+
+StandardInputKeyboard::StandardInputKeyboard() : queue_(std::make_shared<Queue>()) {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  const bool console = ::GetConsoleMode(input, &mode) != 0;
+  if (console) ::SetConsoleMode(input, mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
+  std::thread([input, console, queue = queue_] {
+    if (console) {
+      INPUT_RECORD records[32];
+      DWORD count = 0;
+      while (::ReadConsoleInputW(input, records, 32, &count)) {
+        for (DWORD i = 0; i < count; ++i) {
+          if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+          const std::vector<std::uint8_t> bytes = BiosKey(records[i].Event.KeyEvent);
+          std::lock_guard lock(queue->mutex);
+          queue->keys.insert(queue->keys.end(), bytes.begin(), bytes.end());
+          if (!bytes.empty()) ::SetEvent(queue->event);
+        }
+      }
+      return;
+    }
+    std::uint8_t buffer[256];
+    DWORD got = 0;
+    while (::ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      std::lock_guard lock(queue->mutex);
+      queue->keys.insert(queue->keys.end(), buffer, buffer + got);
+      ::SetEvent(queue->event);
+    }
+  }).detach();
+}
+
+StandardInputKeyboard::~StandardInputKeyboard() = default;
+
+bool StandardInputKeyboard::KeyPressed() {
+  std::lock_guard lock(queue_->mutex);
+  return !queue_->keys.empty();
+}
+
+std::uint8_t StandardInputKeyboard::ReadKey() {
+  for (;;) {
+    {
+      std::lock_guard lock(queue_->mutex);
+      if (!queue_->keys.empty()) {
+        const std::uint8_t key = queue_->keys.front();
+        queue_->keys.pop_front();
+        if (queue_->keys.empty()) ::ResetEvent(queue_->event);
+        return key;
+      }
+    }
+    ::WaitForSingleObject(queue_->event, INFINITE);
+  }
+}
+
+bool StandardInputKeyboard::ScrollLock() { return (::GetKeyState(VK_SCROLL) & 1) != 0; }
+
+void* StandardInputKeyboard::event() const { return queue_->event; }
+
+// ---- ConsoleWaiter ------------------------------------------------------------
+
+void ConsoleWaiter::WaitForInput(std::int64_t max_ms) {
+  screen_.Flush();
+  const HANDLE events[] = {static_cast<HANDLE>(keyboard_.event()), static_cast<HANDLE>(termination_.event())};
+  ::WaitForMultipleObjects(2, events, FALSE, max_ms < 0 ? INFINITE : static_cast<DWORD>(max_ms));
+}
+
+}  // namespace vel::platform::win32

@@ -1,0 +1,128 @@
+// MakeRealHost on Windows, for the console programs built there (VelConv,
+// VelPlay): the real clock, the console's text and keys, files from the
+// current directory, the process environment, Ctrl-C and a closed window
+// as the termination. No caller's line, child program or SysOp's console
+// is offered yet: each refuses as a missing one does on DOS.
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "platform/RealClock.h"
+#include "platform/RealHost.h"
+#include "platform/terminal/PlainTextRenderer.h"
+#include "platform/win32/Win32Console.h"
+
+namespace vel::platform {
+namespace {
+
+class RefusingConnections final : public Connections {
+ public:
+  std::unique_ptr<CommPort> Open(const ConnectionRequest&, const Termination&) override { return nullptr; }
+};
+
+class RefusingProcesses final : public ProcessRunner {
+ public:
+  ProcessResult Run(const ChildProgram&) override { return ProcessResult{false, 0, doserr::kInvalidFunction}; }
+  bool HasSysopTerminal() const override { return false; }
+};
+
+class RefusingLauncher final : public ProgramLauncher {
+ public:
+  bool Launch(const std::vector<std::string>&) override { return false; }
+};
+
+// A pause first shows what the program drew before it.
+class ShowingClock final : public Clock {
+ public:
+  explicit ShowingClock(Screen& screen) : screen_(screen) {}
+  std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
+  LocalTime Now() const override { return clock_.Now(); }
+  void SleepMs(std::int64_t ms) override {
+    screen_.Flush();
+    clock_.SleepMs(ms);
+  }
+
+ private:
+  RealClock clock_;
+  Screen& screen_;
+};
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  const auto path = std::filesystem::current_path(error);
+  return error ? std::string(".") : path.string();
+}
+
+class ConsoleHost final : public RealHost {
+ public:
+  ConsoleHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+              const RealHostOptions& options)
+      : clock_(screen_),
+        waiter_(keyboard_, termination_, screen_),
+        files_(CurrentDirectory(), env_, termination_),
+        speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
+        connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
+        console_(win32::ConsoleTextRenderer::ForConsole()),
+        host_{clock_, waiter_,       screen_,    keyboard_,    *speaker_, files_,
+              env_,   *connections_, processes_, termination_, launcher_, consoles_} {
+    if (console_ != nullptr) {
+      screen_.AddRenderer(*console_);
+    } else {
+      plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
+      if (plain_ != nullptr) screen_.AddRenderer(*plain_);
+    }
+  }
+
+  ~ConsoleHost() override {
+    speaker_->Off();
+    screen_.Flush();
+    if (console_ != nullptr) screen_.RemoveRenderer(*console_);
+    if (plain_ != nullptr) screen_.RemoveRenderer(*plain_);
+  }
+
+  Host& host() override { return host_; }
+  std::optional<TerminalSize> terminal_size() const override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+    return TerminalSize{info.srWindow.Bottom - info.srWindow.Top + 1, info.srWindow.Right - info.srWindow.Left + 1};
+  }
+  // No terminal is handed over on Windows yet.
+  TerminalId AttachTerminal(std::unique_ptr<terminal::TerminalDevice>) override { return -1; }
+  void DetachTerminal(TerminalId) override {}
+  bool headless() const override { return console_ == nullptr; }
+  bool own_terminal_gone() const override { return false; }
+  PassThroughTerminal* own_pass_through() override { return nullptr; }
+  void TellStandardError(std::string_view text) override {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+
+ private:
+  ProcessEnvironment env_;
+  Screen screen_;
+  win32::ConsoleTermination termination_;
+  win32::StandardInputKeyboard keyboard_;
+  ShowingClock clock_;
+  win32::ConsoleWaiter waiter_;
+  FileSystem files_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<Connections> connections_;
+  RefusingProcesses processes_;
+  RefusingLauncher launcher_;
+  NoConsoles consoles_;
+  std::unique_ptr<win32::ConsoleTextRenderer> console_;
+  std::unique_ptr<terminal::PlainTextRenderer> plain_;
+  Host host_;
+};
+
+}  // namespace
+
+std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+                                       const RealHostOptions& options) {
+  return std::make_unique<ConsoleHost>(std::move(speaker), std::move(connections), options);
+}
+
+}  // namespace vel::platform
