@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> expected;
   std::size_t empty = 0;
   for (const char* name : {"MSGTMP1", "MSGTMP2"}) {
-    if (auto text = ExpectedText(scratch, name, config)) {
-      expected.push_back(std::move(*text));
+    if (auto expected_text = ExpectedText(scratch, name, config)) {
+      expected.push_back(std::move(*expected_text));
     } else {
       ++empty;
     }

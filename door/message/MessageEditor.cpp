@@ -21,7 +21,8 @@ namespace key = platform::key;
 constexpr std::uint8_t kPromptColour = kLightCyan;
 constexpr std::uint8_t kTextColour = kWhite;
 constexpr std::uint8_t kNoteColour = kYellow;
-constexpr std::string_view kHelp = "/S saves, /A aborts, /L lists, /? shows this help (each on a line of its own)";
+constexpr std::string_view kHelpText =
+    "/S saves, /A aborts, /L lists, /? shows this help (each on a line of its own)";
 
 enum class Command { kNone, kSave, kAbort, kList, kHelp };
 
@@ -72,7 +73,7 @@ class Editor {
     // stays, though unposted, since he never said to send it.
     const WhenTheCallEnds keep(door_, [this] { KeepTypedLines(); });
     Note("Your message to " + std::string(receiver) + (subject.empty() ? "" : ", about: " + std::string(subject)));
-    Note(std::string(kHelp));
+    Note(std::string(kHelpText));
     Prompt();
     while (true) {
       const std::uint8_t ch = NextCharacter();
@@ -167,7 +168,7 @@ class Editor {
         break;
       case Command::kHelp:
       case Command::kNone:
-        Note(std::string(kHelp));
+        Note(std::string(kHelpText));
         break;
     }
     Prompt();

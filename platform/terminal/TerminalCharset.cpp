@@ -66,8 +66,8 @@ void SetTerminalLocale(const Environment& env) {
     std::setlocale(LC_CTYPE, "C");
     return;
   }
-  for (const char* utf8 : {"C.UTF-8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, utf8) != nullptr) return;
+  for (const char* utf8_locale : {"C.UTF-8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, utf8_locale) != nullptr) return;
   }
 }
 

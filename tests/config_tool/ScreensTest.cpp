@@ -58,11 +58,11 @@ TEST_F(Screens, EachPullDownHasItsPlaceUnderItsTitle) {
   for (int menu = 0; menu < 8; ++menu) {
     const Case& c = cases[menu];
     SCOPED_TRACE(c.title);
-    TestHost t;
-    WriteConfig(t, vel::DefaultConfigRecord());
-    for (int i = 0; i < menu; ++i) t.keyboard().Extended(scan::kRight);
-    RunUntilWaiting(t);
-    const vel::platform::Screen& s = t.screen();
+    TestHost host;
+    WriteConfig(host, vel::DefaultConfigRecord());
+    for (int i = 0; i < menu; ++i) host.keyboard().Extended(scan::kRight);
+    RunUntilWaiting(host);
+    const vel::platform::Screen& s = host.screen();
     SCOPED_TRACE(vel::platform::testing::ScreenDump(s));
     const std::string title = c.title;
     EXPECT_EQ(s.RowText(2).substr(static_cast<std::size_t>(c.title_column - 1), title.size()), title);
@@ -205,13 +205,13 @@ TEST_F(Screens, TheBleepFollowsTheItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestHost t;
-    WriteConfig(t, vel::DefaultConfigRecord());
-    MenuKeys keys(t.keyboard());
-    keys.Choose(c.menu, c.item);
-    if (c.leave != 0) keys.Key(c.leave);
-    RunUntilWaiting(t);
-    EXPECT_EQ(!t.speaker().events().empty(), c.bleeps);
+    TestHost host;
+    WriteConfig(host, vel::DefaultConfigRecord());
+    MenuKeys menu_keys(host.keyboard());
+    menu_keys.Choose(c.menu, c.item);
+    if (c.leave != 0) menu_keys.Key(c.leave);
+    RunUntilWaiting(host);
+    EXPECT_EQ(!host.speaker().events().empty(), c.bleeps);
   }
 }
 

@@ -119,16 +119,16 @@ TEST(Settings, NumberFieldsAndTheirLimits) {
 // line at once (for JAM the directory of the base's files); it is stored all
 // the same, for a directory the SysOp makes later.
 TEST(Settings, AMessageBaseDirectoryThatIsNotThereIsSaid) {
-  struct Case {
+  struct PathCase {
     const char* path;
     bool jam;
     bool said;
   };
-  const Case cases[] = {
-      {"/no/such/msgbase", false, true}, {"base", false, false},         {"/no/such/jam/sysop", true, true},
+  const PathCase cases[] = {
+      {"/no/such/msgbase", false, true}, {"base", false, false}, {"/no/such/jam/sysop", true, true},
       {"base/sysop", true, false},       {"sysop", true, false},
   };
-  for (const Case& c : cases) {
+  for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);
     TestHost t;
     t.MakeDirectory("base");

@@ -84,9 +84,9 @@ TEST_P(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DoorFiles, NonRegularFilesProcess, ::testing::ValuesIn(kDoorFileCases),
-                         [](const ::testing::TestParamInfo<DoorFileCase>& info) {
+                         [](const ::testing::TestParamInfo<DoorFileCase>& param_info) {
                            std::string name;
-                           for (const char ch : std::string(info.param.file)) {
+                           for (const char ch : std::string(param_info.param.file)) {
                              if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
                            }
                            return name;

@@ -54,7 +54,9 @@ TEST_F(DoorIoTest, ForegroundChangesSendOnlyTheForeground) {
     std::uint8_t colour;
     std::string sequence;
   };
-  const auto set = [](std::uint8_t colour) { return [colour](DoorIo& io) { io.SetColour(colour); }; };
+  const auto set = [](std::uint8_t colour) {
+    return [colour](DoorIo& door_io) { door_io.SetColour(colour); };
+  };
   const Case cases[] = {
       {"the same colour again", set(15), 15, ""},
       {"bright to bright", set(15), 9, "\033[34m"},
@@ -63,19 +65,25 @@ TEST_F(DoorIoTest, ForegroundChangesSendOnlyTheForeground) {
       {"dark to bright", set(7), 14, "\033[1;33m"},
       {"bright to dark resets, so black is named again", set(15), 3, "\033[0;36;40m"},
       {"bright to light grey", set(15), 7, "\033[0;40m"},
-      {"a change after a change", [](DoorIo& io) { io.SetColour(15), io.ChangeForeground(4); }, 12, "\033[1;31m"},
+      {"a change after a change", [](DoorIo& door_io) { door_io.SetColour(15), door_io.ChangeForeground(4); },
+       12, "\033[1;31m"},
       {"the first colour after Open", [](DoorIo&) {}, 14, "\033[1;33;40m"},
       {"after a blinking colour", set(0x8E), 14, "\033[0;1;33;40m"},
       {"after another background", set(0x1F), 14, "\033[1;33;40m"},
       {"a colour with a background", set(15), 0x1E, "\033[1;33;44m"},
-      {"after bytes sent as they stand", [](DoorIo& io) { io.SetColour(15), io.WriteRemote("\033[31m", 0); }, 9,
+      {"after bytes sent as they stand",
+       [](DoorIo& door_io) { door_io.SetColour(15), door_io.WriteRemote("\033[31m", 0); }, 9,
        "\033[1;34;40m"},
-      {"after a port primitive's text", [](DoorIo& io) { io.SetColour(15), io.PortSendText(1, "\033[31m"); }, 9,
+      {"after a port primitive's text",
+       [](DoorIo& door_io) { door_io.SetColour(15), door_io.PortSendText(1, "\033[31m"); }, 9,
        "\033[1;34;40m"},
-      {"after text holding an escape", [](DoorIo& io) { io.SetColour(15), io.Write("\033[31m"); }, 9,
-       "\033[1;34;40m"},
+      {"after text holding an escape",
+       [](DoorIo& door_io) { door_io.SetColour(15), door_io.Write("\033[31m"); }, 9, "\033[1;34;40m"},
       {"text and cursor moves keep the colour known",
-       [](DoorIo& io) { io.SetColour(15), io.Write("ab"), io.GotoXY(3, 4), io.ClearToEol(); }, 9, "\033[34m"},
+       [](DoorIo& door_io) {
+         door_io.SetColour(15), door_io.Write("ab"), door_io.GotoXY(3, 4), door_io.ClearToEol();
+       },
+       9, "\033[34m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

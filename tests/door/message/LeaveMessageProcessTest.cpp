@@ -283,8 +283,8 @@ TEST_P(LeaveMessageCallEnds, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
 INSTANTIATE_TEST_SUITE_P(Ends, LeaveMessageCallEnds,
                          ::testing::Values(CallEnd{"HangUp", 0}, CallEnd{"SIGHUP", SIGHUP},
                                            CallEnd{"SIGTERM", SIGTERM}),
-                         [](const ::testing::TestParamInfo<CallEnd>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CallEnd>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {
