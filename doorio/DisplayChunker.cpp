@@ -25,18 +25,24 @@ std::size_t CarryPoint(const std::string& s) {
 
 }  // namespace
 
-std::optional<DisplayChunk> DisplayChunker::Add(std::uint8_t ch) {
-  chunk_ += static_cast<char>(ch);
+DisplayChunk DisplayChunker::Take(std::string carried) {
+  carried.reserve(kMaxChunk);
+  return DisplayChunk{std::exchange(chunk_, std::move(carried)), 0};
+}
+
+std::optional<DisplayChunk> DisplayChunker::Complete() {
   if (EndsWithLineEnd(chunk_)) {
     chunk_.resize(chunk_.size() - 2);
-    return DisplayChunk{std::exchange(chunk_, {}), 1};
+    DisplayChunk line = Take();
+    line.line_ends = 1;
+    return line;
   }
   if (chunk_.size() < kMaxChunk) return std::nullopt;
   const std::size_t cut = kind_ == DisplayKind::kAnsi ? CarryPoint(chunk_) : std::string::npos;
-  if (cut == std::string::npos) return DisplayChunk{std::exchange(chunk_, {}), 0};
+  if (cut == std::string::npos) return Take();
   std::string carried = chunk_.substr(cut);
   chunk_.resize(cut);
-  return DisplayChunk{std::exchange(chunk_, std::move(carried)), 0};
+  return Take(std::move(carried));
 }
 
 std::optional<DisplayChunk> DisplayChunker::Finish() {

@@ -28,11 +28,21 @@ class DisplayChunker {
   explicit DisplayChunker(DisplayKind kind) : kind_(kind) {}
 
   // Takes the next character of the file; a piece, when this one completes it.
-  std::optional<DisplayChunk> Add(std::uint8_t ch);
+  std::optional<DisplayChunk> Add(std::uint8_t ch) {
+    chunk_ += static_cast<char>(ch);
+    // Only a line end or a full piece completes one: every other character
+    // is taken here.
+    if (ch != '\r' && ch != '\n' && chunk_.size() < kMaxChunk) return std::nullopt;
+    return Complete();
+  }
   // What is left at the end of the file.
   std::optional<DisplayChunk> Finish();
 
  private:
+  std::optional<DisplayChunk> Complete();
+  // The piece so far, its room for a whole piece kept (reserved) for the next.
+  DisplayChunk Take(std::string carried = {});
+
   DisplayKind kind_;
   std::string chunk_;
 };

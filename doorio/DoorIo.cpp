@@ -144,6 +144,10 @@ void DoorIo::Transmit(std::string_view bytes) {
 }
 
 void DoorIo::WriteLocal(std::string_view text) {
+  if (state.localBell || text.find(static_cast<char>(kBell)) == std::string_view::npos) {
+    host_.screen.Write(text);
+    return;
+  }
   for (char c : text) {
     if (c == kBell && !state.localBell) continue;
     host_.screen.Write(static_cast<std::uint8_t>(c));

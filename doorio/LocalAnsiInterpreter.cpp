@@ -52,8 +52,11 @@ class Interpreter {
         Act(text[end], text.substr(i + 2, end - i - 2));
         i = end + 1;
       } else {
-        Put(text[i]);
-        ++i;
+        // Plain text up to the next ESC goes to the screen in one piece.
+        std::size_t end = text.find(kEsc, i + 1);
+        if (end == std::string_view::npos) end = text.size();
+        PutText(text.substr(i, end - i));
+        i = end;
       }
     }
   }
@@ -65,6 +68,14 @@ class Interpreter {
   void Put(char c) {
     if (c == 7 && !state_.localBell) return;
     screen_.Write(static_cast<std::uint8_t>(c));
+  }
+
+  void PutText(std::string_view text) {
+    if (!state_.localBell && text.find('\a') != std::string_view::npos) {
+      for (char c : text) Put(c);
+      return;
+    }
+    screen_.Write(text);
   }
 
   void MoveTo(int x, int y) { screen_.GotoXY(std::clamp(x, 1, Width()), std::clamp(y, 1, Height())); }

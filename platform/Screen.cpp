@@ -48,8 +48,9 @@ void Screen::LineFeed() {
   }
 }
 
-void Screen::Write(std::uint8_t ch) {
-  const bool shown = !renderers_.empty();
+void Screen::Write(std::uint8_t ch) { Teletype(ch, !renderers_.empty()); }
+
+void Screen::Teletype(std::uint8_t ch, bool shown) {
   switch (ch) {
     case '\r':
       cur_x_ = win_x1_;
@@ -82,7 +83,8 @@ void Screen::Write(std::uint8_t ch) {
 }
 
 void Screen::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<std::uint8_t>(c));
+  const bool shown = !renderers_.empty();
+  for (char c : text) Teletype(static_cast<std::uint8_t>(c), shown);
 }
 
 void Screen::WriteLine(std::string_view text) {

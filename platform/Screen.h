@@ -113,6 +113,8 @@ class Screen {
 
  private:
   void LineFeed();
+  // Write's work; `shown` says whether any renderer is told of it.
+  void Teletype(std::uint8_t ch, bool shown);
   void ScrollUp(int top, int bottom, int lines);
   int window_width() const { return win_x2_ - win_x1_ + 1; }
   // The window's part of row y: its first cell, the others following it.
