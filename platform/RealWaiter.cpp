@@ -71,8 +71,12 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {
       // A source may have been unwatched by another one's OnReadable.
-      if (fds[i + 2].revents == 0 || std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
-      if (watched[i]->OnReadable()) input = true;
+      if (std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
+      if (fds[i + 2].revents == 0) {
+        watched[i]->OnQuiet();
+      } else if (watched[i]->OnReadable()) {
+        input = true;
+      }
     }
     if (input) return;
     // Keyboard bytes or a passed deadline: Poll decides at the top of the loop.

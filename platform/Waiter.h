@@ -20,6 +20,9 @@ class WaitSource {
   // something to look at; false: the source dealt with it itself (a console
   // that attaches, say) and the wait goes on.
   virtual bool OnReadable() { return true; }
+  // A wait watched the handle and found it quiet: nothing had come when it
+  // looked, and anything that comes later makes the next wait see it.
+  virtual void OnQuiet() {}
   // The process is about to block (a wait, a sleep, a child program): what
   // the source has gathered for sending goes out now.
   virtual void BeforeBlocking() {}

@@ -244,6 +244,11 @@ bool StreamLine::OnReadable() {
   return input_.size() != before || Gone();
 }
 
+void StreamLine::OnQuiet() {
+  watched_ = true;
+  unread_ = false;
+}
+
 void StreamLine::BeforeUnwatchedBlock() {
   SendGathered();
   unread_ = true;

@@ -84,6 +84,7 @@ class StreamLine final : public CommPort {
   // beyond the limit), so the wait goes on.
   bool OnReadable() override;
   void BeforeBlocking() override { SendGathered(); }
+  void OnQuiet() override;
   void BeforeUnwatchedBlock() override;
 
  private:

@@ -310,15 +310,14 @@ TEST(StreamLine, AWatchedLineReadsOncePerReadiness) {
   EXPECT_FALSE(line.Carrier());
 }
 
-// A sleep or a child program watches nothing: the first look after it reads,
-// so a caller who hung up meanwhile is seen.
+// A wait that finds the line quiet leaves it unread until the next wait
+// reports it; a sleep or a child program watches nothing, so the first look
+// after it reads, and a caller who hung up meanwhile is seen.
 TEST(StreamLine, AfterABlockThatWatchedNothingTheNextLookReads) {
   SocketPair pair;
   const int door = pair.TakeDoorEnd();
   StreamLine line(SocketOptions(door, false), kNoTermination);
-  pair.CallerSends("x");
-  EXPECT_TRUE(line.OnReadable());
-  EXPECT_EQ(ReceiveAll(line), "x");
+  line.OnQuiet();  // a wait found nothing there
   pair.CallerSends("y");
   EXPECT_FALSE(line.DataReady()) << "no wait has reported it";
   line.BeforeUnwatchedBlock();
