@@ -31,6 +31,8 @@ void LogDoorStarted(DoorContext& door) {
 
 namespace {
 
+constexpr std::int64_t kStartUpLinesShownMs = 60;
+
 std::string MultitaskerLine(const doorio::DoorIoState& io) {
   switch (io.multitasker) {
     case doorio::Multitasker::kDesqview:
@@ -57,7 +59,9 @@ void RunSessionFlow(DoorContext& door) {
   door.io.state.ansi = state.caller.ansi;
   Say(door, MultitaskerLine(door.io.state));
   if (door.io.state.shareLoaded) Say(door, "\xFA SHARE detected \xFA");
-  door.host.clock.SleepMs(60);
+  // The pause lets the SysOp read those lines; a door whose screen nobody
+  // sees (headless, no console yet) goes on to its caller at once.
+  if (door.host.screen.has_renderer()) door.host.clock.SleepMs(kStartUpLinesShownMs);
   LogDoorStarted(door);
   OpenSysopConsole(door);
   // The layer speaks ANSI to every caller from here on; callers without ANSI
