@@ -7,11 +7,24 @@
 //                            of virtual time;
 //   IdleChatSocket           the same for 60 s of real time on a socket: CPU and
 //                            wake-ups per second;
-//   BytesPerTypedCharacter   what the caller is sent per character of a typical
-//                            transcript (mixed text, backspaces, a wrap every line).
+//   SpacedKeys               keys 20 ms apart, as a person types, on a TCP
+//                            caller: the echo's p50 and p99 and the chat's CPU
+//                            per key, beside a plain echo (poll, read, write)
+//                            on a socket of its own in the same run, keys taken
+//                            by turns, and the ratios; with the system calls the
+//                            chat's thread makes per key, counted by the calls
+//                            this program passes on to the C library (reads,
+//                            waits, sends, accepts, other writes);
+//   BytesPerTypedCharacter   what the caller is sent per character of a
+//                            transcript: /0 mixed classes, backspaces, a wrap
+//                            every line; /1 plain prose.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +43,60 @@
 #include "platform/RealHost.h"
 #include "platform/testing/TestHost.h"
 #include "tests/support/ThreadUsage.h"
+
+namespace {
+
+// The system calls of one thread, counted where the door's code calls the C
+// library: this program's own definitions below come first, count, and pass
+// each call on.
+struct CallCounts {
+  std::atomic<long> reads{0}, waits{0}, sends{0}, accepts{0}, writes{0};
+};
+CallCounts counted_calls;
+std::atomic<pthread_t> counted_thread{};
+std::atomic<bool> counting{false};
+
+bool Counted() { return counting && pthread_equal(pthread_self(), counted_thread.load()) != 0; }
+
+template <typename Function>
+Function* Next(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+ssize_t recv(int fd, void* buffer, size_t size, int flags) {
+  if (Counted()) ++counted_calls.reads;
+  static auto* next = Next<ssize_t(int, void*, size_t, int)>("recv");
+  return next(fd, buffer, size, flags);
+}
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (Counted()) ++counted_calls.reads;
+  static auto* next = Next<ssize_t(int, void*, size_t)>("read");
+  return next(fd, buffer, size);
+}
+int poll(pollfd* fds, nfds_t count, int timeout_ms) {
+  if (Counted()) ++counted_calls.waits;
+  static auto* next = Next<int(pollfd*, nfds_t, int)>("poll");
+  return next(fds, count, timeout_ms);
+}
+ssize_t send(int fd, const void* buffer, size_t size, int flags) {
+  if (Counted()) ++counted_calls.sends;
+  static auto* next = Next<ssize_t(int, const void*, size_t, int)>("send");
+  return next(fd, buffer, size, flags);
+}
+ssize_t write(int fd, const void* buffer, size_t size) {
+  if (Counted()) ++counted_calls.writes;
+  static auto* next = Next<ssize_t(int, const void*, size_t)>("write");
+  return next(fd, buffer, size);
+}
+int accept4(int fd, sockaddr* address, socklen_t* size, int flags) {
+  if (Counted()) ++counted_calls.accepts;
+  static auto* next = Next<int(int, sockaddr*, socklen_t*, int)>("accept4");
+  return next(fd, address, size, flags);
+}
+}
 
 namespace {
 
@@ -118,6 +185,102 @@ void ChatEcho(benchmark::State& state) {
   vel::bench::ReportLatencies(state, std::move(latencies_us), "round_trips");
 }
 BENCHMARK(ChatEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick: one poll, one read and one write per key.
+struct PlainEcho {
+  LoopbackLine pair;
+  std::thread thread;
+  PlainEcho() {
+    thread = std::thread([this] {
+      char buffer[4096];
+      while (true) {
+        pollfd p{pair.door, POLLIN, 0};
+        if (poll(&p, 1, -1) != 1) break;
+        const ssize_t n = read(pair.door, buffer, sizeof buffer);
+        if (n <= 0 || write(pair.door, buffer, static_cast<std::size_t>(n)) != n) break;
+      }
+    });
+  }
+  ~PlainEcho() {
+    pair.HangUp();
+    thread.join();
+  }
+};
+
+// CPU time a thread has used so far, read from another thread.
+double ThreadCpuUs(std::thread& thread) {
+  clockid_t clock{};
+  timespec now{};
+  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Sends one key and waits for its echo; the time it took in microseconds.
+double EchoOf(int caller, char key) {
+  const auto start = Clock::now();
+  send(caller, &key, 1, MSG_NOSIGNAL);
+  ReadUntil(caller, key);
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+void SpacedKeys(benchmark::State& state) {
+  constexpr int kKeys = 300;
+  constexpr auto kSpacing = std::chrono::milliseconds(20);
+  for (auto _ : state) {
+    PlainEcho plain;
+    LoopbackLine pair;
+    SocketChat chat(pair.door);
+    chat.thread = std::thread([&] {
+      counted_thread = pthread_self();
+      try {
+        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit);
+      } catch (const vel::door::SessionEnd&) {
+      }
+    });
+    // The chat screen is drawn once first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char drain[65536];
+    while (recv(pair.caller, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+    std::vector<double> chat_us, plain_us;
+    const double chat_cpu_before = ThreadCpuUs(chat.thread), plain_cpu_before = ThreadCpuUs(plain.thread);
+    const long reads = counted_calls.reads, waits = counted_calls.waits, sends = counted_calls.sends,
+               accepts = counted_calls.accepts, writes = counted_calls.writes;
+    counting = true;
+    for (int i = 0; i < kKeys; ++i) {
+      const char key = kTyped[static_cast<std::size_t>(i) % kTyped.size()];
+      chat_us.push_back(EchoOf(pair.caller, key));
+      std::this_thread::sleep_for(kSpacing / 2);
+      plain_us.push_back(EchoOf(plain.pair.caller, key));
+      std::this_thread::sleep_for(kSpacing / 2);
+    }
+    counting = false;
+    const double keys = kKeys;
+    const double chat_cpu_us = (ThreadCpuUs(chat.thread) - chat_cpu_before) / keys;
+    const double plain_cpu_us = (ThreadCpuUs(plain.thread) - plain_cpu_before) / keys;
+    pair.HangUp();
+    state.counters["chat_p50_us"] = Quantile(chat_us, 0.5);
+    state.counters["chat_p99_us"] = Quantile(chat_us, 0.99);
+    state.counters["plain_p50_us"] = Quantile(plain_us, 0.5);
+    state.counters["plain_p99_us"] = Quantile(plain_us, 0.99);
+    state.counters["p50_ratio"] = Quantile(chat_us, 0.5) / Quantile(plain_us, 0.5);
+    state.counters["p99_ratio"] = Quantile(chat_us, 0.99) / Quantile(plain_us, 0.99);
+    state.counters["chat_cpu_us_per_key"] = chat_cpu_us;
+    state.counters["plain_cpu_us_per_key"] = plain_cpu_us;
+    state.counters["cpu_ratio"] = chat_cpu_us / plain_cpu_us;
+    state.counters["reads_per_key"] = static_cast<double>(counted_calls.reads - reads) / keys;
+    state.counters["waits_per_key"] = static_cast<double>(counted_calls.waits - waits) / keys;
+    state.counters["sends_per_key"] = static_cast<double>(counted_calls.sends - sends) / keys;
+    state.counters["accepts_per_key"] = static_cast<double>(counted_calls.accepts - accepts) / keys;
+    state.counters["writes_per_key"] = static_cast<double>(counted_calls.writes - writes) / keys;
+  }
+}
+BENCHMARK(SpacedKeys)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the waits a program makes while the test host's clock runs.
 class CountingWaiter final : public vel::platform::Waiter {
@@ -221,11 +384,16 @@ Sent SentBeforeTheThanks(const std::string& typed) {
 }
 
 void BytesPerTypedCharacter(benchmark::State& state) {
+  const bool prose = state.range(0) != 0;
   std::string transcript;
   for (int paragraph = 0; paragraph < 4; ++paragraph) {
     for (int line = 0; line < 6; ++line) {
-      transcript += "Well, I think the 3 of us could MEET at 8:30 tomorrow? ";
-      transcript += "Sure thing \xe1 typo\b\b\bxt ";
+      if (prose) {
+        transcript += "hi there, i wanted to ask whether my upload went through before the board went down. ";
+      } else {
+        transcript += "Well, I think the 3 of us could MEET at 8:30 tomorrow? ";
+        transcript += "Sure thing \xe1 typo\b\b\bxt ";
+      }
     }
     transcript += "\r";
   }
@@ -244,7 +412,7 @@ void BytesPerTypedCharacter(benchmark::State& state) {
     state.counters["other_bytes_per_char"] = (chat_bytes - colour_bytes) / typed;
   }
 }
-BENCHMARK(BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesPerTypedCharacter)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
