@@ -82,9 +82,39 @@ void Screen::Teletype(std::uint8_t ch, bool shown) {
   });
 }
 
+namespace {
+
+// What teletype output draws as a cell; the others move the cursor or sound.
+bool Drawn(char c) { return c != '\r' && c != '\n' && c != 8 && c != 7; }
+
+}  // namespace
+
 void Screen::Write(std::string_view text) {
-  const bool shown = !renderers_.empty();
-  for (char c : text) Teletype(static_cast<std::uint8_t>(c), shown);
+  if (!renderers_.empty()) {
+    for (char c : text) Teletype(static_cast<std::uint8_t>(c), true);
+    return;
+  }
+  // Nobody is told of each character: drawn ones go in stretches up to the
+  // window's right edge.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!Drawn(text[i])) {
+      Teletype(static_cast<std::uint8_t>(text[i++]), false);
+      continue;
+    }
+    Cell* cell = cells_.data() + (cur_y_ - 1) * kScreenWidth + (cur_x_ - 1);
+    const int room = win_x2_ - cur_x_ + 1;
+    int n = 0;
+    for (; n < room && i < text.size() && Drawn(text[i]); ++n, ++i) {
+      cell[n] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+    }
+    if (n < room) {
+      cur_x_ += n;
+    } else {
+      cur_x_ = win_x1_;
+      LineFeed();
+    }
+  }
 }
 
 void Screen::WriteLine(std::string_view text) {

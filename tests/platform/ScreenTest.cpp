@@ -154,5 +154,36 @@ TEST(Screen, EveryRendererReceivesTheSameCellsAlsoOneThatComesLate) {
   EXPECT_NE(late.cells, GridOf(screen));
 }
 
+// A screen nobody watches takes text in stretches; one with a renderer a
+// character at a time. Both must end with the same cells and cursor.
+TEST(Screen, TextLandsAlikeWithAndWithoutARenderer) {
+  struct Case {
+    const char* name;
+    std::array<int, 4> window;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a whole row and one more", {1, 1, kScreenWidth, kScreenHeight}, std::string(81, 'r')},
+      {"wrapping and scrolling in a narrow window", {3, 2, 9, 4}, "abcdefghijklmnopqrstuvwxyz0123456789"},
+      {"controls between stretches", {1, 1, 10, 3}, "abc\rX\nYZ\b\bQ\a1234567890123\r\n\r\n\r\nend"},
+      {"ending exactly at the right edge", {5, 5, 8, 6}, "wxyz"},
+      {"code page glyphs of control codes", {1, 1, 20, 2}, std::string("\x01\x02\x1b[1m\x7f\xdb", 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen watched, unwatched;
+    MirrorRenderer mirror(watched);
+    watched.AddRenderer(mirror);
+    for (Screen* screen : {&watched, &unwatched}) {
+      screen->Window(c.window[0], c.window[1], c.window[2], c.window[3]);
+      screen->SetTextAttr(0x1E);
+      screen->Write(c.text);
+    }
+    EXPECT_EQ(GridOf(unwatched), GridOf(watched));
+    EXPECT_EQ(unwatched.cursor_x(), watched.cursor_x());
+    EXPECT_EQ(unwatched.cursor_y(), watched.cursor_y());
+  }
+}
+
 }  // namespace
 }  // namespace vel::platform
