@@ -47,7 +47,7 @@ void Install() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a blocking call returns EINTR and the program looks at the flag.
+  // No SA_RESTART: a blocking call is interrupted and the program looks at the flag.
   action.sa_flags = 0;
   for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &action, nullptr);
   // A resize interrupts nothing; curses, finding a handler, installs none of its own.

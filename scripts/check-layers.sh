@@ -12,6 +12,9 @@
 #     the table below lets it, never one above it.
 #  3. In door/, RunDoor and main at the top include the feature folders;
 #     a file in a folder (door/<folder>/) includes nothing at the top.
+#  4. A system call that a signal interrupts is retried in one place,
+#     platform/SystemCalls.h (RetryInterrupted, UnlessWouldBlock, PollReady):
+#     no other file, tests and all, looks for EINTR itself.
 #
 # Each breach is named as file:line; any breach fails the check.
 #
@@ -70,6 +73,16 @@ for folder in $folders; do
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
   done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.cc' -o -name '*.hpp' \) -print0 | sort -z)
 done
+
+# The one retry of interrupted calls, and its test, are the only places that name EINTR.
+while IFS= read -r -d '' file; do
+  case $file in
+    platform/SystemCalls.h | platform/SystemCalls.cpp | tests/platform/SystemCallsTest.cpp) continue ;;
+  esac
+  while IFS=: read -r line _; do
+    breach "$file:$line" "handles EINTR itself: retry through platform/SystemCalls.h instead"
+  done < <(grep -nw EINTR "$file" || true)
+done < <(find $folders -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.cc' -o -name '*.hpp' \) -print0 2>/dev/null | sort -z)
 
 if ((breaches > 0)); then
   echo "$breaches breach(es) of the layer rules (see scripts/check-layers.sh)"

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/SystemCalls.h"
+
 namespace vel::platform::comm {
 namespace {
 
@@ -26,10 +28,8 @@ std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command)
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(tcp_port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int connected = -1;
-  do {
-    connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (connected != 0 && errno == EINTR);
+  const int connected =
+      RetryInterrupted([&] { return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); });
   if (connected != 0) {
     const std::string why = Reason("cannot connect to 127.0.0.1:" + std::to_string(tcp_port));
     close(fd);

@@ -214,7 +214,7 @@ void StreamLine::Pump() {
     });
     if (!n) {
       // Drained, unless a termination request cut the read short.
-      if (errno != EINTR) unread_ = false;
+      if (!termination_.Requested()) unread_ = false;
       return;
     }
     if (*n > 0) {

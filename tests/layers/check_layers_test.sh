@@ -34,6 +34,8 @@ plant door/RunDoor.cpp '#include "door/RunDoor.h"' '#include "door/base/Session.
 plant door/base/Session.cpp '#include "door/base/Session.h"' '#include "common/Record.h"' '#include "gtest/gtest.h"'
 plant door/chat/Chat.cpp '#include "door/base/Session.h"' '#include "door/tools/Tool.h"'
 plant tests/door/SessionTest.cpp '#include <unistd.h>' '#include <cerrno>' '#include "door/RunDoor.h"'
+plant platform/SystemCalls.h '    if (result != -1 || errno != EINTR) return result;'
+plant tests/platform/SystemCallsTest.cpp '      errno = EINTR;'
 
 output=$(bash "$check" "$tree" 2>&1)
 status=$?
@@ -48,6 +50,8 @@ struct_cases=(
   "common/Upward.h|#pragma once|#include \"door/base/Session.h\"|common/Upward.h:2: includes door/base/Session.h: common/ may include only platform and itself"
   "platform/Upward.cpp|#include \"common/Record.h\"|platform/Upward.cpp:1: includes common/Record.h: platform/ may include only itself"
   "door/paging/Page.cpp|#include \"door/base/Session.h\"|#include \"door/RunDoor.h\"|door/paging/Page.cpp:2: includes door/RunDoor.h from a folder of door/"
+  "platform/Read.cpp|#include <unistd.h>|  while (read(fd, b, 1) < 0 && errno == EINTR) {}|platform/Read.cpp:2: handles EINTR itself"
+  "tests/door/Wait.cpp|// a test's own loop|if (errno == EINTR) continue;|tests/door/Wait.cpp:2: handles EINTR itself"
 )
 for case in "${struct_cases[@]}"; do
   IFS='|' read -r -a parts <<<"$case"
@@ -58,7 +62,7 @@ for case in "${struct_cases[@]}"; do
   status=$?
   [[ $status -ne 0 ]] || fail "$file: the breach passes the check"
   grep -qF -- "$expected" <<<"$output" || fail "$file: expected \"$expected\" in: $output"
-  grep -qE '^(platform/Host|common/Record|door/RunDoor|door/base/Session|door/chat/Chat|tests/)' <<<"$output" &&
+  grep -qE '^(platform/Host|common/Record|door/RunDoor|door/base/Session|door/chat/Chat|tests/door/SessionTest|platform/SystemCalls|tests/platform/SystemCallsTest)' <<<"$output" &&
     fail "$file: a file that keeps to the rules is named: $output"
   rm "$tree/$file"
 done
