@@ -80,6 +80,18 @@ std::vector<std::string> ChatWindow::lines() const {
   return std::vector<std::string>(lines_.begin(), lines_.begin() + index_ + 1);
 }
 
+std::vector<std::string> ChatWindow::ShownLines() const {
+  std::vector<std::string> shown;
+  for (const std::string& line : lines()) {
+    std::string text;
+    pen_.macros.Walk(
+        line, [&](char c) { text += c; },
+        [&](int entry) { text += pen_.macros.Text(entry, MaxMacroCells()).plain(); });
+    shown.push_back(std::move(text));
+  }
+  return shown;
+}
+
 std::uint8_t ChatWindow::ClassColour(CharClass cls) const {
   return static_cast<std::uint8_t>(colours_.colours[ClassIndex(cls)] & 0x0F);
 }

@@ -102,6 +102,9 @@ class ChatWindow {
   const ColourSet& colours() const { return colours_; }
   // Lines 1..lineCount as stored (macro marks included).
   std::vector<std::string> lines() const;
+  // The same lines as the people read them: each macro mark as its
+  // expansion's plain text, colour codes removed.
+  std::vector<std::string> ShownLines() const;
 
  private:
   std::uint8_t ClassColour(CharClass cls) const;

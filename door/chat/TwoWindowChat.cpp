@@ -326,7 +326,7 @@ class TwoWindowChat {
         if (state_.raMode) AfterTool(EditCallerRecord(door_));
         break;
       case 34:  // ALT-G
-        CaptureChat(door_, split_);
+        CaptureChat(door_, split_, {first_.ShownLines(), second_.ShownLines()});
         canvas_.Forget();
         break;
       case 35:  // ALT-H

@@ -34,14 +34,6 @@ struct Border {
   }
 };
 
-std::string RowText(const platform::Screen& screen, int y, int x1, int x2) {
-  std::string text;
-  for (int x = x1; x <= x2; ++x) text += static_cast<char>(screen.At(x, y).ch);
-  const std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
 std::string Line(const std::vector<std::string>& lines, int index) {
   return index < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(index)] : std::string();
 }
@@ -86,20 +78,6 @@ int Append(const platform::FileSystem& files, const std::string& path, const std
 
 }  // namespace
 
-ChatText ChatTextOnScreen(const platform::Screen& screen, bool split) {
-  ChatText text;
-  if (split) {
-    for (int y = 3; y < 3 + kSplitWindowRows; ++y) text.first.push_back(RowText(screen, y, 1, 78));
-    for (int y = 15; y < 15 + kSplitWindowRows; ++y) text.second.push_back(RowText(screen, y, 1, 78));
-  } else {
-    for (int y = 3; y < 3 + kVerticalRows; ++y) {
-      text.first.push_back(RowText(screen, y, 2, 38));
-      text.second.push_back(RowText(screen, y, 42, 77));
-    }
-  }
-  return text;
-}
-
 std::string CaptureBlock(std::string_view product_and_version, const ChatBorder& chat_border,
                          const platform::LocalTime& now, const ChatText& text, bool split) {
   const Border border(chat_border);
@@ -129,11 +107,10 @@ std::string CaptureBlock(std::string_view product_and_version, const ChatBorder&
   return block;
 }
 
-void AppendCapture(DoorContext& door, bool split) {
+void AppendCapture(DoorContext& door, bool split, const ChatText& text) {
   const std::string path = door.config.screenGrabFile.str();
-  const std::string block =
-      CaptureBlock(door.state.programName.str() + " v" + door.state.version.str(), door.config.chatBorder,
-                   door.host.clock.Now(), ChatTextOnScreen(door.host.screen, split), split);
+  const std::string block = CaptureBlock(door.state.programName.str() + " v" + door.state.version.str(),
+                                         door.config.chatBorder, door.host.clock.Now(), text, split);
   const int error = path.empty() ? platform::doserr::kFileNotFound : Append(door.host.files, path, block);
   if (error == 0) {
     Beeps(door);

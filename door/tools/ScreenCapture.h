@@ -10,14 +10,15 @@
 
 #include "common/ConfigRecord.h"
 #include "platform/Clock.h"
-#include "platform/Screen.h"
 
 namespace vel::door {
 
 struct DoorContext;
 
-// The two windows' lines: top and bottom (split screen) or left and right
-// (vertical), trailing blanks removed.
+// The two windows' stored lines, as the people read them: top and bottom
+// (split screen) or left and right (vertical). Taken from the windows, never
+// read back from the screen, where a line noise or the SysOp's own chat
+// screen file may have drawn over them.
 struct ChatText {
   std::vector<std::string> first;
   std::vector<std::string> second;
@@ -26,9 +27,6 @@ struct ChatText {
 inline constexpr int kSplitWindowRows = 9;
 inline constexpr int kVerticalRows = 20;
 
-// The chat text as the local screen shows it.
-ChatText ChatTextOnScreen(const platform::Screen& screen, bool split);
-
 // One block with its stamp line, lines ended by CR LF.
 std::string CaptureBlock(std::string_view product_and_version, const ChatBorder& border,
                          const platform::LocalTime& now, const ChatText& text, bool split);
@@ -36,6 +34,6 @@ std::string CaptureBlock(std::string_view product_and_version, const ChatBorder&
 // Appends the block and sounds the two tones. A file that cannot be written
 // never ends the call: the status bar says so for a moment, the log gets a
 // line, and the chat goes on.
-void AppendCapture(DoorContext& door, bool split);
+void AppendCapture(DoorContext& door, bool split, const ChatText& text);
 
 }  // namespace vel::door

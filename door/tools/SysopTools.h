@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "door/tools/ScreenCapture.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
@@ -20,7 +21,8 @@ std::uint8_t EditCallerRecord(DoorContext& door);  // ALT-E
 std::uint8_t ViewTextFile(DoorContext& door);      // ALT-T
 // ALT-J, pressed where typed_at says (the shell runs there only).
 std::uint8_t DropToDos(DoorContext& door, platform::KeySource typed_at);
-// ALT-G: split is true from the split-screen chat; the chat simply goes on.
-void CaptureChat(DoorContext& door, bool split);
+// ALT-G: split is true from the split-screen chat; text holds the windows'
+// lines. The chat simply goes on.
+void CaptureChat(DoorContext& door, bool split, const ChatText& text);
 
 }  // namespace vel::door

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/NameChecksum.h"
 #include "door/DoorScenario.h"
 #include "door/chat/ChatFixture.h"
@@ -188,7 +192,9 @@ TEST_F(SplitChatTest, AltJRunsTheShellOnlyWhereItWasPressed) {
 }
 
 TEST_F(SplitChatTest, AGreyKeyPrefixIsDroppedWithTheNextKey) {
-  caller().Send("a\xE0" "bc");
+  caller().Send(
+      "a\xE0"
+      "bc");
   ASSERT_EQ(RunChat(), -1);
   EXPECT_EQ(Cells(15, 1, 3), "ac ");
 }
@@ -300,6 +306,55 @@ TEST_F(SplitChatTest, AChatScreenFileReplacesTheFrameAndCtrlUThenDoesNothing) {
   EXPECT_TRUE(d.door.state.chatScreenFileInUse);
   EXPECT_EQ(Cells(25, 2, 10), "John Smith");
   ExpectCallerSeesTheChat();
+}
+
+// ALT-G writes the windows' stored lines inside the frame, whatever else the
+// screen shows there: a line noise's characters, or text the SysOp's own
+// chat screen file drew inside a window.
+TEST_F(SplitChatTest, TheCaptureHoldsTheChatLinesNotWhatElseTheScreenShows) {
+  struct Case {
+    const char* name;
+    std::string chat_screen_file;  // empty: the door's own frame
+    int noises;
+  };
+  const Case cases[] = {
+      {"after line noise", "", 6},
+      {"with a chat screen file drawing inside the windows",
+       "\033[2J\033[1;33;44mOur own chat screen\033[5;1H\033[31mDrawn in the top window\033[17;10HAnd "
+       "below\033[0m\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChatRun run;
+    if (!c.chat_screen_file.empty()) run.d.t.WriteTextFile("HorizCht.ANS", c.chat_screen_file);
+    run.keys().Type("Hello, brb\rsecond line");
+    run.caller().Send("Hi SysOp");
+    run.d.t.Pause(100);
+    for (int i = 0; i < c.noises; ++i) run.keys().Alt('L').Pause(7);
+    run.keys().Alt('G');
+    ASSERT_EQ(run.RunChat(), -1);
+    const std::string dump = run.d.t.ReadTextFile(run.d.door.config.screenGrabFile.str()).value_or("");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < dump.size();) {
+      const std::size_t end = dump.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << dump;
+      lines.push_back(dump.substr(at, end - at));
+      at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 25u) << dump;
+    std::vector<std::string> top(lines.begin() + 2, lines.begin() + 11);
+    std::vector<std::string> bottom(lines.begin() + 14, lines.begin() + 23);
+    EXPECT_EQ(top,
+              (std::vector<std::string>{"Hello, be right back", "second line", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(bottom, (std::vector<std::string>{"Hi SysOp", "", "", "", "", "", "", "", ""}));
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      EXPECT_EQ(std::count_if(line.begin(), line.end(),
+                              [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+                0);
+    }
+  }
 }
 
 TEST_F(SplitChatTest, TheClosingScreenFileComesBeforeTheThankYouLines) {

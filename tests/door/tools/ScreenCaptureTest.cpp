@@ -36,37 +36,23 @@ class ScreenCaptureTest : public ToolDoor {
     door.state.lastLocalKey = 34;
     door.state.lastRemoteKey = 18;
   }
-  void DrawSplitChat() {
-    auto& s = t.screen();
-    s.PutText(1, 1, " Velmora v3.80", 0x1F);
-    s.PutText(1, 2, std::string(1, kTL) + Times(77, kH) + kTR, 0x09);
-    s.PutText(1, 3, "Hello John, the SysOp here.", 0x0F);
-    s.PutText(1, 4, "How can I help?", 0x0F);
-    s.PutText(1, 13, std::string(79, ' '), 0x1F);
-    // "Bye for now!" is a macro's expansion as the screen shows it.
-    s.PutText(1, 15, "I can't find the file area. Thanks a lot, Bye for now!", 0x0E);
-    s.PutText(1, 23, Times(78, 'x'), 0x0E);
-    s.PutText(1, 25, " John Smith", 0x1B);
-  }
-  void DrawVerticalChat() {
-    auto& s = t.screen();
-    for (int y = 3; y <= 22; ++y) {
-      s.PutText(1, y, std::string(1, kV), 0x09);
-      s.PutText(39, y, std::string(1, kV) + "\xDB" + kV, 0x09);
-      s.PutText(79, y, std::string(1, kV), 0x09);
-    }
-    s.PutText(2, 3, "Hi there", 0x0F);
-    s.PutText(42, 3, "Hello SysOp", 0x0E);
-    s.PutText(2, 22, Times(37, 'y'), 0x0F);
+  // The windows' lines; "Bye for now!" is a macro's expansion as the people read it.
+  const ChatText split_text{
+      {"Hello John, the SysOp here.", "How can I help?"},
+      {"I can't find the file area. Thanks a lot, Bye for now!", "", "", "", "", "", "", "", Times(78, 'x')}};
+  ChatText VerticalText() {
+    ChatText text{{"Hi there"}, {"Hello SysOp"}};
+    text.first.resize(19);
+    text.first.push_back(Times(37, 'y'));
+    return text;
   }
   std::string Dump() { return t.ReadTextFile("VelDump.Txt").value_or("<no file>"); }
 };
 
 TEST_F(ScreenCaptureTest, TwoSplitScreenCapturesAppendTwoBlocks) {
   t.WriteTextFile("VelDump.Txt", "earlier\r\n");
-  DrawSplitChat();
-  CaptureChat(door, true);
-  CaptureChat(door, true);
+  CaptureChat(door, true, split_text);
+  CaptureChat(door, true, split_text);
   EXPECT_EQ(Dump(), "earlier\r\n" + kSplitBlock + kSplitBlock);
   // Two tones each time, and the chat simply goes on.
   using Event = platform::RecordingSpeaker::Event;
@@ -78,8 +64,7 @@ TEST_F(ScreenCaptureTest, TwoSplitScreenCapturesAppendTwoBlocks) {
 }
 
 TEST_F(ScreenCaptureTest, VerticalBlock) {
-  DrawVerticalChat();
-  CaptureChat(door, false);
+  CaptureChat(door, false, VerticalText());
   std::string expected = kStamp + kTL + Times(37, kH) + kTR + '\xDB' + kTL + Times(37, kH) + kTR + "\r\n";
   auto row = [&](std::string left, std::string right) {
     left.resize(37, ' ');
@@ -119,7 +104,7 @@ TEST_F(ScreenCaptureTest, AnUnwritableFileKeepsTheChatGoing) {
       // On a full disk the log cannot take its line either.
       std::optional<platform::testing::FileSizeLimit> limit;
       if (c.full_disk) limit.emplace(0);
-      CaptureChat(s.door, true);
+      CaptureChat(s.door, true, {});
     }
     EXPECT_EQ(s.door.state.lastLocalKey, 0);
     EXPECT_EQ(s.t.screen().RowText(25), status_bar);
