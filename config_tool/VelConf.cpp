@@ -48,12 +48,16 @@ PullDownChoice OpenPullDown(Utility& utility, int open, int item) {
                   ListPlace{g.item_column, kMenuBoxTop + 1, g.item_column, g.highlight_width});
 }
 
-// The screen cleared, then the closing text.
+// The full screen ends first: the closing text goes once, in its class
+// colours, onto the terminal as it was before VelConf began.
 std::string WriteClosing(platform::Screen& screen, const std::string& text) {
   FullScreenWindow(screen);
   screen.SetTextAttr(0x07);
   screen.ClrScr();
+  SetBlink(screen, true);
+  screen.EndFullScreen();
   WriteClassColoured(screen, text);
+  screen.Flush();
   return text;
 }
 
@@ -103,8 +107,6 @@ VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_re
   } catch (const EndOfRun& stop) {
     end.closing_text = WriteClosing(screen, stop.text());
   }
-  SetBlink(screen, true);
-  screen.Flush();
   return end;
 }
 

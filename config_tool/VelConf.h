@@ -12,8 +12,8 @@ namespace vel::config_tool {
 
 struct VelConfEnd {
   int exit_code = 0;  // 0 in every outcome the utility reports itself
-  // The last words, also on the screen; for a terminal that puts its own
-  // screen back once the full screen ends.
+  // The last words, already written on the console once the full screen
+  // ended.
   std::string closing_text;
 };
 

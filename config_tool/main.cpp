@@ -14,7 +14,8 @@
 
 namespace {
 
-// Text in code page 437 on standard output, once the terminal is the shell's again.
+// Text in code page 437 on standard output, once the terminal is the shell's
+// again: the words of a run that ended by a signal or a run-time error.
 void SayOnStandardOutput(const std::string& text) {
   if (text.empty()) return;
   vel::platform::terminal::PlainTextRenderer plain(
@@ -56,8 +57,8 @@ int main() {
       // the signal goes to another process of the session: no key could come.
       const vel::config_tool::VelConfEnd end = vel::config_tool::RunVelConf(
           host, [&host, &real] { return host.termination.Requested() || real->own_terminal_gone(); });
+      // Its last words are on the terminal already, in their colours.
       code = end.exit_code;
-      closing = end.closing_text;
     } catch (const vel::config_tool::Interrupted&) {
       closing = "\r\nVelConf ended by a signal; Velmora.Cfg changes since the last save are lost.\r\n";
       // Not 0 as for VelPlay or velmora-console, which lose nothing when told

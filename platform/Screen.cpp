@@ -228,4 +228,10 @@ void Screen::BeginFullScreen() {
   Tell([](ScreenRenderer& r) { r.OnBeginFullScreen(); });
 }
 
+void Screen::EndFullScreen() {
+  if (!full_screen_) return;
+  full_screen_ = false;
+  Tell([](ScreenRenderer& r) { r.OnEndFullScreen(); });
+}
+
 }  // namespace vel::platform

@@ -37,6 +37,9 @@ class ScreenRenderer {
   virtual void Flush() {}
   // Console output ends here: from now on the whole grid is shown.
   virtual void OnBeginFullScreen() {}
+  // The session screen is over: the terminal is given back as it was and
+  // teletype output reads like a console program's again.
+  virtual void OnEndFullScreen() {}
 };
 
 class Screen {
@@ -110,6 +113,9 @@ class Screen {
   // program's (and stays readable after the program ends); from here on the
   // terminal shows the whole 80 x 25 grid. Called when a session screen starts.
   void BeginFullScreen();
+  // The end of the session screen, for a program's last words on the
+  // terminal as it was before.
+  void EndFullScreen();
 
  private:
   void LineFeed();

@@ -57,6 +57,13 @@ void TerminalRenderer::OnBeginFullScreen() {
   if (curses_ == nullptr) device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
 }
 
+void TerminalRenderer::OnEndFullScreen() {
+  if (curses_ == nullptr) return;
+  curses_->Flush();
+  curses_.reset();
+  device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
+}
+
 void TerminalRenderer::Release() {
   if (curses_ != nullptr) {
     curses_->Flush();

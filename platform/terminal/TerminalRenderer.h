@@ -27,6 +27,7 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover, p
   void OnBell() override;
   void Flush() override;
   void OnBeginFullScreen() override;
+  void OnEndFullScreen() override;
 
   void Release() override;
   void Reclaim() override;

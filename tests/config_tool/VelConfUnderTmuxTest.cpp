@@ -280,6 +280,32 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
   EXPECT_EQ(screen.find("NOPAGE.CFG"), std::string::npos) << screen;
 }
 
+// The closing line comes once, after the full screen has given the terminal
+// back, in the class colours of VelConf's other console texts.
+TEST_F(VelConfUnderTmux, TheClosingLineComesOnceInItsColoursOnTheRestoredTerminal) {
+  const auto config = DefaultConfiguration().bytes();
+  std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
+  TmuxPane pane("cd '" + dir_.path() + "' && echo before; " + build_ + "/config_tool/VelConf; echo rc=$?",
+                PaneOptions{.columns = 80});
+  STEP(pane, "Exit Without Save");
+  pane.Keys("Down Down Enter");
+  ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
+  const std::string text = pane.Text();
+  const std::string line = "Thank you for using Velmora v3.80 Program Configuration Utility";
+  const auto first = text.find(line);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+  // Below what the shell wrote before VelConf: the terminal's own screen is back.
+  EXPECT_LT(text.find("before"), first) << text;
+  EXPECT_LT(first, text.find("rc=0")) << text;
+  // Upper-case letters, lower-case letters and digits each in their colour.
+  const std::string coloured = pane.TextWithColours();
+  const auto at = coloured.find("T\033[");
+  EXPECT_NE(at, std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("v\033["), std::string::npos) << coloured;
+}
+
 TEST_F(VelConfUnderTmux, ATerminalSmallerThanTheScreenIsToldSo) {
   TmuxPane pane(Run("/config_tool/VelConf; echo rc=$?"), PaneOptions{.columns = 79});
   ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
