@@ -11,9 +11,6 @@
 //   VELMORA_SOAK_LOAD=15 tests/soak/soak_tests
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -36,8 +33,10 @@
 #include "platform/testing/TempDirectory.h"
 #include "tests/support/CallerTerminal.h"
 #include "tests/support/DoorDirectory.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TcpCaller.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::soak {
 namespace {
@@ -204,18 +203,14 @@ class Node {
     fs::create_directory(fs::path(dir_.path()) / "msg");
     config.msgBasePath = dir_.path() + "/msg";
     dir_.WriteConfig(config);
-    const std::string host = platform::testing::BuiltProgram("tools/velmora-door-host");
-    const std::string door = platform::testing::BuiltProgram("door/Velmora");
-    const std::string command = "cd '" + dir_.path() + "' && VELMORA_CONSOLE_DIR='" + console_dir +
-                                "' VELMORA_SOUND=none setsid " + host + " --port " + std::to_string(port_) +
-                                " --node " + std::to_string(node_) + " -- " + door +
-                                " </dev/null >host.log 2>&1 & echo $! > '" + dir_.path() + "/host.pid'";
-    started_ = std::system(command.c_str()) == 0;
+    host_ = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+        .program = platform::testing::BuiltProgram("tools/velmora-door-host"),
+        .args = {"--port", std::to_string(port_), "--node", std::to_string(node_), "--",
+                 platform::testing::BuiltProgram("door/Velmora")},
+        .dir = dir_.path(),
+        .env = {{"VELMORA_CONSOLE_DIR", console_dir}, {"VELMORA_SOUND", "none"}},
+        .output = dir_.File("host.log")});
     socket_path_ = console_dir + "/node" + std::to_string(node_) + ".sock";
-  }
-  ~Node() {
-    const std::string pid = dir_.Read("host.pid");
-    if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGTERM);
   }
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -225,21 +220,20 @@ class Node {
     const auto start = Clock::now();
     const auto ended_before = static_cast<int>(EndedCalls().size());
     result.trouble = Play(kind);
-    const auto give_up = Clock::now() + std::chrono::milliseconds(kPatienceMs);
-    while (Clock::now() < give_up) {
-      const auto ends = EndedCalls();
-      if (static_cast<int>(ends.size()) > ended_before) {
-        result.end = ends[static_cast<std::size_t>(ended_before)];
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    platform::testing::WaitUntil(
+        [&] {
+          const auto ends = EndedCalls();
+          if (static_cast<int>(ends.size()) <= ended_before) return false;
+          result.end = ends[static_cast<std::size_t>(ended_before)];
+          return true;
+        },
+        kPatienceMs);
     result.call_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (!result.trouble.empty() || result.end != ExpectedEnd(kind)) result.trouble += "\nhost log:\n" + dir_.Read("host.log") + "\ndoor log tail:\n" + LogTail();
     return result;
   }
 
-  bool started() const { return started_; }
+  bool started() const { return host_->started(); }
 
  private:
   // The exit codes the host has logged, in order.
@@ -298,7 +292,8 @@ class Node {
   int port_;
   door::testing::DoorDirectory dir_;
   std::string socket_path_;
-  bool started_ = false;
+  // The host serves calls until the node goes; ended before its directory.
+  std::unique_ptr<platform::testing::HeadlessProgram> host_;
 };
 
 // Busy threads: the shared, loaded machine the false hang-ups were seen on.

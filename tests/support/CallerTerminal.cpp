@@ -76,6 +76,19 @@ int CallerTerminal::CursorX() const { return CursorOf(vt_.get()).col + 1; }
 
 int CallerTerminal::CursorY() const { return CursorOf(vt_.get()).row + 1; }
 
+bool ScreenShows(std::string_view received, std::string_view text, int rows) {
+  CallerTerminal screen;
+  screen.Receive(platform::testing::WithoutTelnet(received));
+  for (int y = 1; y <= rows; ++y) {
+    if (screen.RowText(y).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool ReadUntilOnScreen(platform::testing::TcpCaller& caller, const std::string& text) {
+  return caller.ReadUntilReceived([&](const std::string& received) { return ScreenShows(received, text); });
+}
+
 void ExpectSameScreens(const platform::Screen& local, const CallerTerminal& caller, int rows) {
   for (int y = 1; y <= rows; ++y) {
     for (int x = 1; x <= platform::kScreenWidth; ++x) {

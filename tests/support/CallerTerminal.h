@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Screen.h"
+#include "tests/support/TcpCaller.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -45,6 +46,14 @@ class CallerTerminal {
 // (a blank's colour is not compared), and so does the cursor. rows: the rows
 // compared from the top (the local status bar on row 25 is never the
 // caller's).
+// Whether a row of the caller's screen, drawn from what he received (telnet
+// commands included), shows the text; rows: the rows looked at from the top.
+bool ScreenShows(std::string_view received, std::string_view text, int rows = platform::kScreenHeight - 1);
+// Reads until the caller's screen shows the text (the chat windows are drawn
+// in turns, so a text's bytes need not come together); false when the line
+// closes or stays quiet first.
+bool ReadUntilOnScreen(platform::testing::TcpCaller& caller, const std::string& text);
+
 void ExpectSameScreens(const platform::Screen& local, const CallerTerminal& caller,
                        int rows = platform::kScreenHeight);
 

@@ -67,6 +67,10 @@ bool TcpCaller::ReadUntilPlain(const std::string& text) {
   return ReadUntilArrived([&] { return PlainCallerText(received_).find(text) != std::string::npos; });
 }
 
+bool TcpCaller::ReadUntilReceived(const std::function<bool(const std::string& received)>& arrived) {
+  return ReadUntilArrived([&] { return arrived(received_); });
+}
+
 void TcpCaller::ReadFor(int ms) {
   char buffer[4096];
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

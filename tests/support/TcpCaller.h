@@ -3,6 +3,7 @@
 // built door behind velmora-door-host: connects (retrying while the host
 // starts), reads until a text has come, sends, hangs up.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class TcpCaller {
   // The same for the plain text (PlainCallerText) of what has arrived: a
   // prompt however the door coloured it.
   bool ReadUntilPlain(const std::string& text);
+  // The same for a condition on everything that has arrived (the caller's
+  // screen drawn from it, say).
+  bool ReadUntilReceived(const std::function<bool(const std::string& received)>& arrived);
   // Takes what has arrived within ms, without expecting anything.
   void ReadFor(int ms);
   void Send(const std::string& text);

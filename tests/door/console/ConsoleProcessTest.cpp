@@ -6,20 +6,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/terminal/Cp437.h"
 #include "tests/support/CallerTerminal.h"
 #include "tests/support/DoorDirectory.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RequireTool.h"
 #include "tests/support/ShellOutput.h"
 #include "tests/support/TcpCaller.h"
 #include "tests/support/TerminalControls.h"
 #include "tests/support/TmuxPane.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::door::testing {
 namespace {
@@ -57,10 +59,10 @@ std::vector<std::string> PaneRows(const std::string& pane) {
 class ConsoleProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
+    host_program_ = platform::testing::BuiltProgram("tools/velmora-door-host");
     door_ = platform::testing::BuiltProgram("door/Velmora");
     console_ = platform::testing::BuiltProgram("console/velmora-console");
-    if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    if (host_program_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     VELMORA_REQUIRE_TOOL("tmux");
     dir_.Write("notify.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir_.path() +
                                "/notify.args\"\n");
@@ -71,12 +73,18 @@ class ConsoleProcess : public ::testing::Test {
 
   // The door behind the host, with no terminal: a new session, every
   // standard descriptor on /dev/null.
-  void StartHeadlessDoor(int port, const std::string& host_options = "") {
-    const std::string command = "cd '" + dir_.path() + "' && " + env_ + "VELMORA_PAGE_NOTIFY='" +
-                                dir_.path() + "/notify.sh' setsid " + host_ + " --once --port " +
-                                std::to_string(port) + " " + host_options + " -- " + door_ +
-                                " </dev/null >/dev/null 2>&1; echo $? > '" + dir_.path() + "/rc'";
-    ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
+  void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {
+    std::vector<std::string> args{"--once", "--port", std::to_string(port)};
+    args.insert(args.end(), host_options.begin(), host_options.end());
+    args.insert(args.end(), {"--", door_});
+    host_ = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+        .program = host_program_,
+        .args = args,
+        .dir = dir_.path(),
+        .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
+                {"VELMORA_SOUND", "none"},
+                {"VELMORA_PAGE_NOTIFY", dir_.path() + "/notify.sh"}}});
+    ASSERT_TRUE(host_->started());
   }
   std::string ConsoleCommand(const std::string& args) const { return env_ + console_ + " " + args; }
   // A caller on a headless door pages ("Chat please"); a console attaches
@@ -84,7 +92,7 @@ class ConsoleProcess : public ::testing::Test {
   void ChatAnsweredAtAConsole(platform::testing::TcpCaller& caller,
                               std::unique_ptr<platform::testing::TmuxPane>& console) {
     const int port = platform::testing::FreeLoopbackPort();
-    StartHeadlessDoor(port);
+    ASSERT_NO_FATAL_FAILURE(StartHeadlessDoor(port));
     ASSERT_TRUE(caller.Connect(port));
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
     caller.Send("Chat please\r");
@@ -94,33 +102,28 @@ class ConsoleProcess : public ::testing::Test {
     console->Type("C");
     ASSERT_TRUE(console->WaitUntilGone("(C/1/2/3) = Chat")) << console->Text();
   }
-  // A caller the door host names (a shell word) pages with the reason "Hallo".
+  // A caller the door host names pages with the reason "Hallo".
   void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name) {
     const int port = platform::testing::FreeLoopbackPort();
-    StartHeadlessDoor(port, "--name " + name);
+    ASSERT_NO_FATAL_FAILURE(StartHeadlessDoor(port, {"--name", name}));
     ASSERT_TRUE(caller.Connect(port));
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
     caller.Send("Hallo\r");
     ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
   }
-  std::string WaitForExitCode() const {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < give_up) {
-      const std::string rc = dir_.Read("rc");
-      if (!rc.empty()) return rc;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
-  }
+  // The host's exit code (the door's), once it has ended.
+  std::optional<int> HostExit() { return host_ ? host_->WaitForExit(kWaitMs) : std::nullopt; }
 
-  std::string host_, door_, console_, env_;
+  std::string host_program_, door_, console_, env_;
   platform::testing::PaneOptions pane_options_;
   DoorDirectory dir_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
+  // Ended before its directory goes.
+  std::unique_ptr<platform::testing::HeadlessProgram> host_;
 };
 
 TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole) {
   const int port = platform::testing::FreeLoopbackPort();
-  StartHeadlessDoor(port);
+  ASSERT_NO_FATAL_FAILURE(StartHeadlessDoor(port));
   platform::testing::TcpCaller caller(kWaitMs);
   ASSERT_TRUE(caller.Connect(port));
   ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
@@ -149,7 +152,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   again.Type("C");
   ASSERT_TRUE(again.WaitUntilGone("(C/1/2/3) = Chat")) << again.Text();
   again.Keys("Escape");
-  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(HostExit(), 0);
   EXPECT_EQ(again.WaitForExit(), 0) << again.Text();
   EXPECT_NE(again.Text().find("The door on node 1 has ended"), std::string::npos);
   EXPECT_NE(dir_.Read("VELMORA.LOG").find("SysOp Chatted with user [ANSi]"),
@@ -163,13 +166,13 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
 // notification show it as it was typed.
 TEST_F(ConsoleProcess, ACallersNameBeyondAsciiComesBackAsTyped) {
   platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(caller, "'J\u00FCrgen Gro\u00DF'"));
+  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(caller, "J\u00FCrgen Gro\u00DF"));
   EXPECT_NE(dir_.Read("door32.sys").find("J\x81rgen Gro\xE1\r\n"), std::string::npos);
   const std::string listing = ShellOutput(ConsoleCommand("--list"));
   EXPECT_NE(listing.find("Node 1: J\u00FCrgen Gro\u00DF, paging the SysOp"), std::string::npos) << listing;
   EXPECT_EQ(dir_.Read("notify.args"), "1\nJ\u00FCrgen Gro\u00DF\nHallo\n");
   caller.Hang();
-  EXPECT_EQ(WaitForExitCode(), "7\n");
+  EXPECT_EQ(HostExit(), 7);
 }
 
 // A caller who chose a name to act on the SysOp's terminal (set its title,
@@ -178,8 +181,8 @@ TEST_F(ConsoleProcess, ACallersNameBeyondAsciiComesBackAsTyped) {
 // notification show the glyphs the PC drew, and nothing a terminal acts on.
 TEST_F(ConsoleProcess, ANameWithEscapeSequencesReachesNoTerminalRaw) {
   platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(
-      caller, "\"$(printf 'Eve \\033]0;x\\007\\033]52;c;dg==\\007\\033[6n\\302\\242')\""));
+  ASSERT_NO_FATAL_FAILURE(
+      PagedByCallerNamed(caller, "Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\u00A2"));
   ASSERT_NE(dir_.Read("door32.sys").find("Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\x9B\r\n"),
             std::string::npos);
 
@@ -191,7 +194,7 @@ TEST_F(ConsoleProcess, ANameWithEscapeSequencesReachesNoTerminalRaw) {
   EXPECT_EQ(arguments, "1\n" + shown + "\nHallo\n");
   EXPECT_EQ(platform::testing::FirstTerminalControl(arguments), std::nullopt) << arguments;
   caller.Hang();
-  EXPECT_EQ(WaitForExitCode(), "7\n");
+  EXPECT_EQ(HostExit(), 7);
   EXPECT_NE(dir_.Read("VELMORA.LOG").find(" Vel\xFE Eve ?]0;x??]52;c;dg==??[6n\x9B paged the SysOp\r\n"),
             std::string::npos);
 }
@@ -218,30 +221,41 @@ TEST_F(ConsoleProcess, AChatLooksTheSameOnTheConsoleAsAtTheCaller) {
   std::unique_ptr<platform::testing::TmuxPane> pane;
   ASSERT_NO_FATAL_FAILURE(ChatAnsweredAtAConsole(caller, pane));
   auto& console = *pane;
-  caller.ReadFor(1500);
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "[Test Caller]")) << caller.ReceivedText();
   console.Type("Hello caller");
   ASSERT_TRUE(console.WaitFor("Hello caller")) << console.Text();
-  caller.ReadFor(1000);
+  // The class colours come between the letters, so the text is looked for on
+  // the caller's screen, not in the bytes.
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "Hello caller")) << caller.ReceivedText();
   caller.Send("Hi SysOp");
   ASSERT_TRUE(console.WaitFor("Hi SysOp")) << console.Text();
-  caller.ReadFor(1000);
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "Hi SysOp")) << caller.ReceivedText();
 
+  // Row 25 is the SysOp's status bar, on his screen only. Both screens may
+  // still be drawing the last key's cursor and colours: they are compared
+  // once they agree, or as they are when the wait is over.
+  const auto same_rows = [&] {
+    CallerTerminal terminal;
+    terminal.Receive(caller.ReceivedText());
+    const auto rows = PaneRows(console.Text());
+    for (int y = 1; y <= 24; ++y) {
+      if (rows[static_cast<std::size_t>(y - 1)] != Utf8Row(terminal.RowText(y))) return false;
+    }
+    return true;
+  };
+  platform::testing::WaitUntil([&] {
+    caller.ReadFor(20);
+    return same_rows();
+  });
   CallerTerminal terminal;
   terminal.Receive(caller.ReceivedText());
   const auto rows = PaneRows(console.Text());
-  // Row 25 is the SysOp's status bar, on his screen only.
-  // The class colours come between the letters, so the text is looked for on
-  // the caller's screen, not in the bytes.
-  bool typed_shown = false;
-  for (int y = 1; y <= 24; ++y)
-    typed_shown = typed_shown || terminal.RowText(y).find("Hello caller") != std::string::npos;
-  EXPECT_TRUE(typed_shown);
   for (int y = 1; y <= 24; ++y) {
     SCOPED_TRACE(y);
     EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], Utf8Row(terminal.RowText(y)));
   }
   console.Keys("Escape");
-  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(HostExit(), 0);
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 
@@ -254,7 +268,7 @@ TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
   auto& console = *pane;
   console.Type("Before the shell");
   ASSERT_TRUE(console.WaitFor("Before the shell")) << console.Text();
-  caller.ReadFor(500);
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "Before the shell")) << caller.ReceivedText();
   const std::size_t caller_had = caller.received().size();
 
   console.Keys("M-j");
@@ -269,13 +283,15 @@ TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
   console.Keys("Enter");
   ASSERT_TRUE(console.WaitFor("Before the shell")) << console.Text();
   ASSERT_TRUE(console.WaitFor("Are you there?")) << console.Text();
-  caller.ReadFor(500);
+  // Whatever of the shell reached the caller came before what the SysOp types next.
+  console.Type("After the shell");
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "After the shell")) << caller.ReceivedText();
   const std::string after = caller.received().substr(caller_had);
   EXPECT_EQ(after.find("answer"), std::string::npos) << "the shell is the SysOp's alone";
   EXPECT_EQ(after.find("/dev/pts"), std::string::npos);
 
   console.Keys("Escape");
-  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(HostExit(), 0);
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 
@@ -300,7 +316,7 @@ TEST_F(ConsoleProcess, TheSysopsSecondBindingsWorkAtTheConsole) {
   ASSERT_TRUE(console.WaitUntilGone("Type EXIT")) << console.Text();
 
   console.Keys("Escape");
-  EXPECT_EQ(WaitForExitCode(), "0\n");
+  EXPECT_EQ(HostExit(), 0);
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 

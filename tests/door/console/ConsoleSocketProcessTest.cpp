@@ -19,6 +19,7 @@
 #include "platform/console/ConsoleClient.h"
 #include "platform/console/ConsoleSocket.h"
 #include "tests/support/DoorDirectory.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RequireTool.h"
 #include "tests/support/TcpCaller.h"
@@ -36,21 +37,24 @@ const std::string kReasonField(79, '\xFA');
 class ConsoleSocketProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = platform::testing::BuiltProgram("tools/velmora-door-host");
+    host_program_ = platform::testing::BuiltProgram("tools/velmora-door-host");
     door_ = platform::testing::BuiltProgram("door/Velmora");
     console_ = platform::testing::BuiltProgram("console/velmora-console");
-    if (host_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    if (host_program_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     console_dir_ = first_.path() + "/run";
   }
 
   // A headless door behind the host, in its own node directory, on node 1
-  // with the shared console directory; its exit code goes to "rc" there.
-  void StartDoor(const DoorDirectory& dir, int port, const std::string& caller, const std::string& shell_first = "") {
-    const std::string command = "cd '" + dir.path() + "' && " + shell_first + "VELMORA_CONSOLE_DIR='" + console_dir_ +
-                                "' VELMORA_SOUND=none setsid " + host_ + " --once --node 1 --port " +
-                                std::to_string(port) + " --name '" + caller + "' -- " + door_ +
-                                " </dev/null >/dev/null 2>&1; echo $? > '" + dir.path() + "/rc'";
-    ASSERT_EQ(std::system(("(" + command + ") </dev/null >/dev/null 2>&1 &").c_str()), 0);
+  // with the shared console directory.
+  void StartDoor(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host, int port,
+                 const std::string& caller, int open_files = 0) {
+    host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+        .program = host_program_,
+        .args = {"--once", "--node", "1", "--port", std::to_string(port), "--name", caller, "--", door_},
+        .dir = dir.path(),
+        .env = {{"VELMORA_CONSOLE_DIR", console_dir_}, {"VELMORA_SOUND", "none"}},
+        .open_files = open_files});
+    ASSERT_TRUE(host->started());
   }
   // A caller who has reached the reason prompt.
   void CallIn(platform::testing::TcpCaller& caller, int port) {
@@ -68,28 +72,23 @@ class ConsoleSocketProcess : public ::testing::Test {
     if (!hello) return std::nullopt;
     return hello->caller_name;
   }
-  static bool Ended(const DoorDirectory& dir) { return !dir.Read("rc").empty(); }
-  static bool WaitUntilEnded(const DoorDirectory& dir) {
-    const auto give_up = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!Ended(dir) && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return Ended(dir);
-  }
-
-  std::string host_, door_, console_, console_dir_;
+  std::string host_program_, door_, console_, console_dir_;
   DoorDirectory first_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
   DoorDirectory second_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
+  // Ended before their directories go.
+  std::unique_ptr<platform::testing::HeadlessProgram> first_host_, second_host_;
 };
 
 TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds) {
   platform::testing::TcpCaller last(kWaitMs), next(kWaitMs);
   const int last_port = platform::testing::FreeLoopbackPort();
-  StartDoor(first_, last_port, "Last Caller");
+  ASSERT_NO_FATAL_FAILURE(StartDoor(first_, first_host_, last_port, "Last Caller"));
   ASSERT_NO_FATAL_FAILURE(CallIn(last, last_port));
   ASSERT_EQ(Answering(), "Last Caller");
 
   // The next caller's door starts on the node while the last one still runs.
   const int next_port = platform::testing::FreeLoopbackPort();
-  StartDoor(second_, next_port, "Next Caller");
+  ASSERT_NO_FATAL_FAILURE(StartDoor(second_, second_host_, next_port, "Next Caller"));
   ASSERT_NO_FATAL_FAILURE(CallIn(next, next_port));
   EXPECT_NE(second_.Read("VELMORA.LOG").find("No SysOp console for this node yet: " + Path() +
                                              " is held by another running door on this node"),
@@ -102,14 +101,14 @@ TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds
   std::optional<Clock::time_point> last_ended, next_answered;
   const auto give_up = Clock::now() + std::chrono::milliseconds(kWaitMs);
   while ((!last_ended || !next_answered) && Clock::now() < give_up) {
-    if (!last_ended && Ended(first_)) last_ended = Clock::now();
+    if (!last_ended && first_host_->ExitCode()) last_ended = Clock::now();
     if (!next_answered && Answering() == "Next Caller") next_answered = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(next_answered.has_value()) << "the next caller's door never got the console\n"
                                          << second_.Read("VELMORA.LOG");
   ASSERT_TRUE(last_ended.has_value());
-  EXPECT_EQ(first_.Read("rc"), "7\n");
+  EXPECT_EQ(first_host_->ExitCode(), 7);
   // Within a second or two of the old door's end at the latest (it gives the
   // socket up before its closing pauses, so usually before it has ended).
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*next_answered - *last_ended).count(), 2000);
@@ -117,7 +116,7 @@ TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds
   // The old door's end left the new socket where it is.
   EXPECT_EQ(Answering(), "Next Caller");
   next.Hang();
-  ASSERT_TRUE(WaitUntilEnded(second_));
+  ASSERT_TRUE(second_host_->WaitForExit(kWaitMs));
   struct stat st {};
   EXPECT_NE(lstat(Path().c_str(), &st), 0) << "the socket goes with its own door";
 }
@@ -134,7 +133,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
 
   platform::testing::TcpCaller caller(kWaitMs);
   const int port = platform::testing::FreeLoopbackPort();
-  StartDoor(first_, port, "Test Caller", "ulimit -n 256 && ");
+  ASSERT_NO_FATAL_FAILURE(StartDoor(first_, first_host_, port, "Test Caller", 256));
   ASSERT_NO_FATAL_FAILURE(CallIn(caller, port));
   ASSERT_EQ(Answering(), "Test Caller");
 
@@ -173,7 +172,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
   console.Keys("C-] d");
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
   caller.Hang();
-  EXPECT_TRUE(WaitUntilEnded(first_));
+  EXPECT_TRUE(first_host_->WaitForExit(kWaitMs));
 }
 
 }  // namespace

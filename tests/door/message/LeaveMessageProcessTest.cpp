@@ -4,12 +4,10 @@
 // that reads his lines from its standard input; the message is then in the
 // Hudson board or the JAM base as another BBS program reads it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +20,7 @@
 #include "common/ConfigRecord.h"
 #include "msgbase/BaseReader.h"
 #include "tests/support/DoorDirectory.h"
+#include "tests/support/HeadlessProgram.h"
 
 namespace vel::door::testing {
 namespace {
@@ -142,28 +141,17 @@ class LeaveMessageProcessTest : public ::testing::Test {
   int Call(const std::function<void(Caller&)>& write_message) {
     dir_.WriteConfig(config_);
     int pair[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     dir_.WriteDoor32(std::to_string(pair[1]));
-    const std::string program = DoorProgram();
     const std::string dir = dir_.path();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pair[0]);
-      const int null = ::open("/dev/null", O_RDONLY);
-      ::dup2(null, STDIN_FILENO);
-      const int console = ::open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(console, STDOUT_FILENO);
-      ::dup2(console, STDERR_FILENO);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::setenv("VEL", dir.c_str(), 1);
-      ::setenv("VELMORA_CONSOLE", "headless", 1);
-      ::setenv("VELMORA_SOUND", "none", 1);
-      const std::string drop = "/D:" + dir;
-      ::execl(program.c_str(), program.c_str(), drop.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    platform::testing::HeadlessProgram door({.program = DoorProgram(),
+                                             .args = {"/D:" + dir},
+                                             .dir = dir,
+                                             .env = {{"VEL", dir}, {"VELMORA_CONSOLE", "headless"}, {"VELMORA_SOUND", "none"}},
+                                             .output = dir + "/console.txt",
+                                             .inherit = {pair[1]}});
     ::close(pair[1]);
-    door_pid_ = child;
+    door_ = &door;
     Caller caller(pair[0]);
     if (caller.WaitFor("Why do you page?")) {
       caller.Send("I need to talk\r");
@@ -174,10 +162,9 @@ class LeaveMessageProcessTest : public ::testing::Test {
     }
     caller.ReadToEnd();
     ::close(pair[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    door_ = nullptr;
     seen_ = caller.seen();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return door.WaitForExit(kStuckDoorMs).value_or(-1);
   }
 
   // The text of the one message in the base, as a JAM or Hudson reader shows
@@ -206,7 +193,7 @@ class LeaveMessageProcessTest : public ::testing::Test {
   DoorDirectory dir_;
   ConfigRecord config_;
   std::string seen_;
-  pid_t door_pid_ = -1;  // the door of the call in progress
+  platform::testing::HeadlessProgram* door_ = nullptr;  // the door of the call in progress
 };
 
 TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
@@ -263,7 +250,7 @@ TEST_P(LeaveMessageCallEnds, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
     if (c.signal == 0) {
       caller.HangUp();
     } else {
-      ::kill(door_pid_, c.signal);
+      ::kill(door_->pid(), c.signal);
     }
   });
   EXPECT_EQ(code, 7) << seen_;
