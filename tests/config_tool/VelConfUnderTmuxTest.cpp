@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/TempDirectory.h"
@@ -21,6 +19,7 @@
 #include "tests/support/RequireTool.h"
 #include "tests/support/ShellOutput.h"
 #include "tests/support/TmuxPane.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -265,14 +264,9 @@ TEST_F(VelConfUnderTmux, ANewSysOpConfiguresTheDoorAndTheDoorRunsWithIt) {
   // The door started there reads the configuration, the macros and the quiet users.
   std::ofstream(dir_.path() + "/PAGE.VEL") << "TONE 440 100\r\n";
   TmuxPane door(Run("/door/Velmora /L; echo rc=$?"), PaneOptions{.columns = 80});
-  bool logged = false;
-  for (int i = 0; i < 200 && !logged; ++i) {
-    const Bytes log = ReadFileBytes(dir_.path() + "/MYLOG.LOG");
-    logged =
-        std::string(log.begin(), log.end()).find(" Velmora v3.80 Executed - Node 1") != std::string::npos;
-    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(logged) << door.Text();
+  const std::string log =
+      vel::platform::testing::WaitForFileText(dir_.path() + "/MYLOG.LOG", " Velmora v3.80 Executed - Node 1");
+  EXPECT_NE(log.find(" Velmora v3.80 Executed - Node 1"), std::string::npos) << door.Text();
   // The page asks the question as configured.
   EXPECT_TRUE(door.WaitFor("Why chat with Jane?")) << door.Text();
   const std::string screen = door.Text();

@@ -51,6 +51,12 @@ bool TmuxPane::WaitUntilGone(const std::string& text, std::int64_t timeout_ms) {
   return WaitUntil([&] { return Text().find(text) == std::string::npos; }, timeout_ms);
 }
 
+bool TmuxPane::WaitForSignal(const std::string& channel, std::int64_t timeout_ms) {
+  const std::string seconds = std::to_string((timeout_ms + 999) / 1000);
+  return ShellOutput("timeout " + seconds + " " + Tmux("wait-for " + ShellQuoted(channel)) + " && echo signalled") ==
+         "signalled\n";
+}
+
 std::optional<int> TmuxPane::WaitForExit(std::int64_t timeout_ms) {
   const std::string rc_path = files_.path() + "/rc";
   if (!WaitUntil([&] { return std::ifstream(rc_path).good(); }, timeout_ms)) return std::nullopt;

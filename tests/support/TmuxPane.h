@@ -48,6 +48,9 @@ class TmuxPane {
   // Polls the pane until it shows (or no longer shows) the text.
   bool WaitFor(const std::string& text, std::int64_t timeout_ms = 10'000);
   bool WaitUntilGone(const std::string& text, std::int64_t timeout_ms = 10'000);
+  // Waits until the program signals a tmux channel ("tmux wait-for -S snap"
+  // in the pane), within the time.
+  bool WaitForSignal(const std::string& channel, std::int64_t timeout_ms = 20'000);
   // The pane's rows as text; with colours: with the escape codes of its attributes.
   std::string Text() const;
   std::string TextWithColours() const;

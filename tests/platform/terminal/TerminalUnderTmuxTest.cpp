@@ -1,23 +1,29 @@
 // The real host on a real terminal: terminal_demo runs in a detached tmux
 // pane, and the pane's contents (text and colours) are read back. Every wait
-// is on a tmux channel the program or the pane's shell signals, bounded by
-// timeout(1) so that a broken program fails the test instead of hanging it.
+// is bounded: for a tmux channel the program signals, or for the pane's
+// command to end, so that a broken program fails the test instead of hanging it.
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/TempDirectory.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/RequireTool.h"
 #include "tests/support/ShellOutput.h"
 #include "tests/support/TmuxPane.h"
 
+#include <signal.h>
+
 #include <cstdlib>
-#include <random>
+#include <memory>
 #include <string>
 
 namespace {
 
 using vel::platform::testing::ReadFileText;
+using vel::platform::testing::PaneOptions;
 using vel::platform::testing::ShellOutput;
+using vel::platform::testing::ShellQuoted;
+using vel::platform::testing::TmuxPane;
 
 class TerminalUnderTmux : public ::testing::Test {
  protected:
@@ -26,66 +32,55 @@ class TerminalUnderTmux : public ::testing::Test {
     if (build == nullptr) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
     demo_ = std::string(build) + "/tests/platform/terminal_demo";
     VELMORA_REQUIRE_TOOL("tmux");
-    socket_ = "velmora-terminal-" + std::to_string(std::random_device{}());
-    files_ = testing::TempDir() + socket_;
   }
 
-  void TearDown() override {
-    if (!socket_.empty()) {
-      ShellOutput(Tmux("kill-server") + " 2>/dev/null");
-      std::remove((files_ + ".before").c_str());
-      std::remove((files_ + ".after").c_str());
-    }
-  }
-
-  std::string Tmux(const std::string& args) const { return "tmux -L " + socket_ + " -f /dev/null " + args; }
-
-  // Starts the pane: it waits for "go" (so the options below apply), runs
-  // the demo between two readings of the terminal's modes, prints its exit
-  // code and signals "done".
+  // Starts a pane on a tmux server of its own (the last one's goes): it runs
+  // the demo between two readings of the terminal's modes, keeping its pid
+  // and printing its exit code.
   void Start(const std::string& demo_args, const std::string& env = "") {
-    const std::string script = "tmux wait-for go; stty -g > " + files_ + ".before; env LANG=C.UTF-8 " + env + " " +
-                               demo_ + " " +
-                               demo_args + "; echo rc=\\$?; stty -g > " + files_ +
-                               ".after; tmux wait-for -S done; tmux wait-for never";
-    ShellOutput(Tmux("new-session -d -x 80 -y 25 -s t \"" + script + "\""));
-    ShellOutput(Tmux("set-option -g default-terminal screen-256color"));
-    // Without the alternate screen the pane keeps the full screen while the
-    // notifying child runs, so a snapshot taken then shows it.
-    ShellOutput(Tmux("set-option -g alternate-screen off"));
-    ShellOutput(Tmux("wait-for -S go"));
+    pane_.reset();
+    const std::string files = ShellQuoted(files_.path());
+    const std::string command = "stty -g > " + files + "/before; sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + files +
+                                "/pid env LANG=C.UTF-8 " + env + " " + demo_ + " " + demo_args +
+                                "; echo rc=$?; stty -g > " + files + "/after";
+    pane_ = std::make_unique<TmuxPane>(
+        command, PaneOptions{.tmux_commands = {"set-option -g default-terminal screen-256color",
+                                               // Without the alternate screen the pane keeps the full
+                                               // screen while the notifying child runs, so a snapshot
+                                               // taken then shows it.
+                                               "set-option -g alternate-screen off"}});
   }
 
-  bool WaitFor(const std::string& channel) {
-    return std::system(("timeout 20 " + Tmux("wait-for " + channel)).c_str()) == 0;
-  }
+  bool WaitFor(const std::string& channel) { return pane_->WaitForSignal(channel); }
+  bool WaitForEnd() { return pane_->WaitForExit(20'000).has_value(); }
 
-  std::string Pane() { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
-  std::string Snapshot() { return ShellOutput(Tmux("show-buffer -b snap")); }
-  bool ModesRestored() { return ReadFileText(files_ + ".before") == ReadFileText(files_ + ".after"); }
+  std::string Pane() { return pane_->TextWithColours(); }
+  std::string Snapshot() { return ShellOutput(pane_->Tmux("show-buffer -b snap")); }
+  std::string Tmux(const std::string& args) { return ShellOutput(pane_->Tmux(args)); }
+  bool ModesRestored() { return ReadFileText(files_.path() + "/before") == ReadFileText(files_.path() + "/after"); }
 
   static constexpr const char* kNotify = "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
 
   std::string demo_;
-  std::string socket_;
-  std::string files_;
+  vel::platform::testing::TempDirectory files_;
+  std::unique_ptr<TmuxPane> pane_;
 };
 
 TEST_F(TerminalUnderTmux, ConsoleOutputStaysReadableAfterTheProgramEnds) {
   Start("console");
-  ASSERT_TRUE(WaitFor("done"));
+  ASSERT_TRUE(WaitForEnd());
   const std::string pane = Pane();
   SCOPED_TRACE(pane);
   EXPECT_NE(pane.find("\x1b[93m\x1b[40mYellow words\x1b[37m and grey ones"), std::string::npos);
   EXPECT_NE(pane.find("\x1b[96m\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
   EXPECT_NE(pane.find("rc=3"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
-  EXPECT_EQ(ShellOutput(Tmux("display-message -p -t t '#{cursor_flag}'")), "1\n");
+  EXPECT_EQ(Tmux("display-message -p -t t '#{cursor_flag}'"), "1\n");
 }
 
 TEST_F(TerminalUnderTmux, ADumbTerminalGetsTheConsoleTextWithoutEscapeCodes) {
   Start("console", "TERM=dumb");
-  ASSERT_TRUE(WaitFor("done"));
+  ASSERT_TRUE(WaitForEnd());
   const std::string pane = Pane();
   SCOPED_TRACE(pane);
   EXPECT_NE(pane.find("Yellow words and grey ones\n\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
@@ -109,7 +104,7 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
     EXPECT_EQ(drawn.find("console line before"), std::string::npos);
   }
 
-  ShellOutput(Tmux("send-keys -t t F1 M-h Up a Enter BSpace F10 Home M-F2 F12 C-t C-a x q"));
+  pane_->Keys("F1 M-h Up a Enter BSpace F10 Home M-F2 F12 C-t C-a x q");
   ASSERT_TRUE(WaitFor("snap"));
   const std::string typed = Snapshot();
   SCOPED_TRACE(typed);
@@ -117,7 +112,7 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
   // F12 toggled the software Scroll Lock and was not delivered as a key.
   EXPECT_NE(typed.find("scroll lock on"), std::string::npos);
 
-  ASSERT_TRUE(WaitFor("done"));
+  ASSERT_TRUE(WaitForEnd());
   EXPECT_NE(Pane().find("rc=0"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
 }
@@ -125,13 +120,10 @@ TEST_F(TerminalUnderTmux, FullScreenShowsGlyphsColoursAndKeys) {
 TEST_F(TerminalUnderTmux, TerminationSignalEndsTheProgramWithTheTerminalRestored) {
   Start(kNotify);
   ASSERT_TRUE(WaitFor("snap"));
-  std::string shell_pid = ShellOutput(Tmux("display-message -p -t t '#{pane_pid}'"));
-  while (!shell_pid.empty() && shell_pid.back() == '\n') shell_pid.pop_back();
-  // The pane's shell has one child now: the demo.
-  const std::string demo_pid = ShellOutput("cat /proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  const std::string demo_pid = ReadFileText(files_.path() + "/pid");
   ASSERT_FALSE(demo_pid.empty());
-  ASSERT_EQ(std::system(("kill -TERM " + demo_pid).c_str()), 0);
-  ASSERT_TRUE(WaitFor("done"));
+  ASSERT_EQ(::kill(std::atoi(demo_pid.c_str()), SIGTERM), 0);
+  ASSERT_TRUE(WaitForEnd());
   EXPECT_NE(Pane().find("rc=7"), std::string::npos);
   EXPECT_TRUE(ModesRestored());
 }
@@ -144,12 +136,9 @@ TEST_F(TerminalUnderTmux, ModesComeBackWhenTheProgramEndsWithoutUnwinding) {
   for (const Case& c : {Case{"exit", "rc=5"}, Case{"throw", "rc=134"}}) {
     SCOPED_TRACE(c.args);
     Start(c.args);
-    ASSERT_TRUE(WaitFor("done"));
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_NE(Pane().find(c.exit_text), std::string::npos);
     EXPECT_TRUE(ModesRestored());
-    // The next case gets a server of its own rather than one still shutting down.
-    ShellOutput(Tmux("kill-server"));
-    socket_ += "x";
   }
 }
 
@@ -177,16 +166,12 @@ TEST_F(TerminalUnderTmux, FullScreenGlyphsShowInAnyLocale) {
     SCOPED_TRACE(drawn);
     EXPECT_NE(drawn.find(c.boxes), std::string::npos);
     EXPECT_NE(drawn.find(c.glyphs), std::string::npos);
-    ShellOutput(Tmux("send-keys -t t q"));
+    pane_->Keys("q");
     ASSERT_TRUE(WaitFor("snap"));
-    ASSERT_TRUE(WaitFor("done"));
-    ShellOutput(Tmux("kill-server"));
-    socket_ += "x";
+    ASSERT_TRUE(WaitForEnd());
     Start("console", c.env);
-    ASSERT_TRUE(WaitFor("done"));
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_NE(Pane().find(c.console_dot), std::string::npos) << Pane();
-    ShellOutput(Tmux("kill-server"));
-    socket_ += "x";
   }
 }
 
