@@ -44,7 +44,12 @@ std::optional<std::vector<std::uint8_t>> ReadBaseFile(const std::string& dir, co
   if (!found) return std::nullopt;
   std::ifstream in(dir + "/" + *found, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  // In blocks: a text file of the largest size a base may reach, read a
+  // character at a time, takes seconds under the sanitizers.
+  std::vector<std::uint8_t> bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+  return bytes;
 }
 
 std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
