@@ -14,7 +14,9 @@
 //                            by turns, and the ratios; with the system calls the
 //                            chat's thread makes per key, counted by the calls
 //                            this program passes on to the C library (reads,
-//                            waits, sends, accepts, other writes);
+//                            waits, sends, accepts, other writes); /1 with
+//                            the door's console socket listening, as a door
+//                            run by a BBS has it;
 //   BytesPerTypedCharacter   what the caller is sent per character of a
 //                            transcript: /0 mixed classes, backspaces, a wrap
 //                            every line; /1 plain prose.
@@ -41,6 +43,7 @@
 #include "door/chat/TwoWindowChat.h"
 #include "door/startup/StartUp.h"
 #include "platform/RealHost.h"
+#include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
 #include "tests/support/ThreadUsage.h"
 
@@ -231,10 +234,13 @@ double Quantile(std::vector<double> values, double q) {
 void SpacedKeys(benchmark::State& state) {
   constexpr int kKeys = 300;
   constexpr auto kSpacing = std::chrono::milliseconds(20);
+  const bool console_socket = state.range(0) != 0;
   for (auto _ : state) {
     PlainEcho plain;
     LoopbackLine pair;
     SocketChat chat(pair.door);
+    vel::platform::testing::TempDirectory console_directory;
+    if (console_socket) chat.real->host().consoles.Listen(console_directory.path(), 1);
     chat.thread = std::thread([&] {
       counted_thread = pthread_self();
       try {
@@ -280,7 +286,7 @@ void SpacedKeys(benchmark::State& state) {
     state.counters["writes_per_key"] = static_cast<double>(counted_calls.writes - writes) / keys;
   }
 }
-BENCHMARK(SpacedKeys)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SpacedKeys)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the waits a program makes while the test host's clock runs.
 class CountingWaiter final : public vel::platform::Waiter {
