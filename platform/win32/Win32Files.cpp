@@ -60,8 +60,9 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
                          : ::UnlockFileEx(HandleOf(fd), 0, low, high, &where);
   if (done) return 0;
   const DWORD error = ::GetLastError();
-  // Unlocking what is not locked is no failure, as with the POSIX locks.
-  if (!lock && error == ERROR_NOT_LOCKED) return 0;
+  // Unlocking what is not locked is no failure, as with the POSIX locks
+  // (Wine reports it as a lock conflict, Windows as not locked).
+  if (!lock && (error == ERROR_NOT_LOCKED || error == ERROR_LOCK_VIOLATION)) return 0;
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return doserr::kLockViolation;
   return win32::DosErrorOfWin32(error);
 }

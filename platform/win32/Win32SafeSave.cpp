@@ -72,6 +72,23 @@ class PendingFile {
   bool placed_ = false;
 };
 
+// The name as the directory holds it ("NOPAGE.CFG" for "NoPage.Cfg"): the
+// saved file keeps it, as the other nodes' listings show it.
+std::string StoredName(const std::string& path, const std::string& asked) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW(Widen(path).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return asked;
+  ::FindClose(search);
+  return win32::Narrow(entry.cFileName);
+}
+
+// The attributes a replaced file keeps (not read-only, which would refuse
+// the replace itself). Set on the new file before it takes the old one's
+// place, so that no moment shows a hidden file unhidden, also where
+// ReplaceFileW does not carry them over.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 std::string TemporaryStem(const std::string& name) {
   const auto dot = name.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -80,13 +97,14 @@ std::string TemporaryStem(const std::string& name) {
 }  // namespace
 
 void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<void(File&)>& write) const {
-  const std::string target = ResolveLink(HostPath(dos_path));
-  const win32::PathKind existing = win32::LookAt(target);
+  const std::string named = ResolveLink(HostPath(dos_path));
+  const win32::PathKind existing = win32::LookAt(named);
   if (existing.exists && !existing.disk_file) {
-    throw RunTimeError(doserr::kAccessDenied, "cannot save " + target + ": not a regular file");
+    throw RunTimeError(doserr::kAccessDenied, "cannot save " + named + ": not a regular file");
   }
-  const std::string dir = ParentOf(target);
-  const std::string name = NameOf(target);
+  const std::string dir = ParentOf(named);
+  const std::string name = existing.exists ? StoredName(named, NameOf(named)) : NameOf(named);
+  const std::string target = dir + "\\" + name;
   const std::string stem = TemporaryStem(name);
 
   // "<stem>.$$$", or "<stem>-XXXXXXXX.$$$" when that name is taken; created
@@ -122,6 +140,13 @@ void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<vo
   }
   const std::wstring wide_target = Widen(target);
   const std::wstring wide_new = Widen(pending->path());
+  if (existing.exists) {
+    const DWORD old_attributes = ::GetFileAttributesW(wide_target.c_str());
+    if (old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & kKeptAttributes) != 0 &&
+        !::SetFileAttributesW(wide_new.c_str(), old_attributes & kKeptAttributes)) {
+      ThrowSaveError(::GetLastError(), pending->path(), "cannot give the new file the old one's attributes");
+    }
+  }
   const BOOL placed = existing.exists ? ::ReplaceFileW(wide_target.c_str(), wide_new.c_str(), nullptr,
                                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                                       : ::MoveFileExW(wide_new.c_str(), wide_target.c_str(), MOVEFILE_WRITE_THROUGH);
