@@ -1,16 +1,15 @@
 #include "converter/ConfigConverter.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/ByteFixture.h"
+#include "converter/Config360Fixture.h"
 #include "platform/RunTimeError.h"
 #include "platform/testing/TestHost.h"
+#include "tests/support/FileRights.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace vel::converter {
@@ -19,121 +18,15 @@ namespace {
 using platform::testing::TestHost;
 using namespace vel::testing;
 
-struct MovedString {
-  std::size_t old_offset;
-  std::size_t new_offset;
-  std::string text;
-};
+using namespace vel::converter::testing;
 
-constexpr char kGreeting70[] = "Hello @F, this greeting of the old version is exactly seventy chars...";
-static_assert(sizeof(kGreeting70) == 71);
-
-// One distinct text per moved string field, at its 3.60 and current offsets.
-const std::vector<MovedString>& MovedStrings() {
-  static const std::vector<MovedString> strings = {
-      {290, 542, "C:\\UTIL\\SHELL.EXE"},
-      {361, 613, "C:\\RA\\QEDIT.EXE"},
-      {432, 684, "C:\\RA\\MSGBASE\\"},
-      {503, 755, "Old Origin"},
-      {574, 826, "Talk To The SysOp"},
-      {635, 887, "C:\\RA\\RA.LOG"},
-      {696, 948, "SECRET"},
-      {757, 1009, "Jane Operator"},
-      {818, 1070, "OLDPAGE.VEL"},
-      {879, 1131, "OLDVIP.VEL"},
-      {940, 1192, "GRAB.TXT"},
-      {1001, 1253, "Co One"},
-      {1062, 1314, "Co Two"},
-      {1123, 1375, "Co Three"},
-      {1184, 1436, "The Boss"},
-      {1245, 1497, kGreeting70},
-      {1316, 1598, "Why chat?"},
-      {1387, 1699, "Paging.."},
-      {1458, 1800, "Editing.."},
-      {1529, 1901, "In DOS.."},
-      {1600, 2002, "Viewing.."},
-      {1671, 2103, "Help.."},
-      {1742, 2204, "Leave a message?"},
-      {1813, 2305, "Not here."},
-  };
-  return strings;
-}
-
-// Page times for Sunday to Saturday.
-const char* const kStarts[7] = {"09:00", "00:00", "8:30", "12:00", "22:00", "00:00", "23:30"};
-const char* const kEnds[7] = {"17:30", "00:00", "17:00", "22:00", "12:00", "24:00", "24:00"};
-struct SlotRange {
-  int first;  // 0 = none
-  int last;
-};
-const SlotRange kExpectedSlots[7] = {{19, 35}, {0, 0}, {18, 34}, {25, 44}, {0, 0}, {1, 48}, {48, 48}};
-
-// The 16 flags at 1884..1899; remoteAccessMode (1890) set.
-const int kOldFlags[16] = {1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0};
-
-// A 3.60 Velmora.Cfg, byte by byte from its file layout.
-Bytes Old360Fixture() {
-  Bytes b(1900, 0);
-  PutText(b, 0, PaddedTo80("Velmora v3.60 Configuration File"));
-  b[80] = 26;
-  b[81] = '<';
-  b[82] = '>';
-  PutInt16(b, 83, 45);
-  PutInt16(b, 85, 7);
-  PutInt16(b, 87, 9);
-  PutInt16(b, 89, 4);
-  PutInt16(b, 91, 3);
-  PutInt16(b, 93, 14);
-  PutInt16(b, 95, 70);
-  PutInt16(b, 97, 12);
-  PutInt16(b, 99, 50000);
-  b[101] = 2;
-  PutText(b, 102, "\332\277\300\331\304\263");
-  b[108] = 72;
-  for (int k = 1; k <= 18; ++k) PutInt16(b, 107 + 2 * k, k == 18 ? 0x1234 : k % 15 + 1);
-  PutString(b, 145, "Old BBS");
-  for (int day = 0; day < 7; ++day) {
-    PutString(b, 206 + 6 * day, kStarts[day]);
-    PutString(b, 248 + 6 * day, kEnds[day]);
-  }
-  for (const MovedString& s : MovedStrings()) PutString(b, s.old_offset, s.text);
-  for (int i = 0; i < 16; ++i) b[1884 + i] = static_cast<std::uint8_t>(kOldFlags[i]);
-  return b;
-}
-
-std::string TextAt(const Bytes& b, std::size_t offset) {
-  return std::string(b.begin() + static_cast<std::ptrdiff_t>(offset) + 1,
-                     b.begin() + static_cast<std::ptrdiff_t>(offset) + 1 + b[offset]);
-}
-
-const std::vector<std::string> kTitle = {"", "Velmora v3.60 To v3.80 Configuration Converter", ""};
-
-std::vector<std::string> WithTitle(std::vector<std::string> lines) {
-  lines.insert(lines.begin(), kTitle.begin(), kTitle.end());
-  return lines;
-}
-
-const std::vector<std::string> kConversionLines = WithTitle({
-    "Beginning Conversion .. ",
-    "Opening Velmora.Cfg (v3.60) ..",
-    "Internal Data Converted ..",
-    "Creating Velmora.Cfg (v3.80) ..",
-    "Writing Velmora.Cfg (v3.80) ..",
-    "Velmora.Cfg (v3.80) Successfully Created ..",
-    "Process Complete - Thank you for choosing Velmora!",
-    "",
-    "Be sure to look over the configuration to be sure everything has been",
-    "correctly converted. Also,  you may wish to run Velmora in a local test",
-    "mode.",
-    "",
-});
 
 TEST(ConfigConverter, ConvertsA360File) {
   TestHost t;
   const Bytes old = Old360Fixture();
   t.WriteFile("Velmora.Cfg", old);
   EXPECT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
-  EXPECT_EQ(t.console().TranscriptLines(), kConversionLines);
+  EXPECT_EQ(t.console().TranscriptLines(), ConversionLines());
   // The title in its class colours: upper case 7, lower case 15, digits 11, punctuation 9.
   const std::pair<int, int> title_colours[] = {{1, 7}, {2, 15}, {10, 11}, {11, 9}};
   for (const auto& [x, colour] : title_colours) {
@@ -172,27 +65,26 @@ TEST(ConfigConverter, KeepsTheOldEndOfTextByteAndTheFileNameAsFound) {
   old[80] = 0;
   t.WriteFile("VELMORA.CFG", old);
   EXPECT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
-  EXPECT_FALSE(t.FileExists("Velmora.Cfg")) << "no second file beside VELMORA.CFG";
+  EXPECT_EQ(t.files().Find(".", "*.*"), std::vector<std::string>{"VELMORA.CFG"})
+      << "the name as found, and no second file beside it";
   const Bytes n = t.ReadFile("VELMORA.CFG").value();
   ASSERT_EQ(n.size(), 2625u);
   EXPECT_EQ(n[80], 0);
 }
 
 // The converted file stands in the old one's place with the old one's access
-// rights, whatever the creation mask would give a new file.
+// rights (the permission bits, or on Windows the attributes), whatever a new
+// file would get.
 TEST(ConfigConverter, TheNewFileKeepsTheAccessRightsOfTheOld) {
-  namespace fs = std::filesystem;
-  for (const fs::perms rights : {fs::perms::owner_read | fs::perms::owner_write,
-                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                     fs::perms::group_write | fs::perms::others_read}) {
-    SCOPED_TRACE(static_cast<int>(rights));
+  for (const platform::testing::FileRights rights : platform::testing::RightsUnlikeANewFiles()) {
+    SCOPED_TRACE(rights);
     TestHost t;
     t.WriteFile("Velmora.Cfg", Old360Fixture());
     const std::string path = t.files().HostPath("Velmora.Cfg");
-    fs::permissions(path, rights, fs::perm_options::replace);
+    platform::testing::SetFileRights(path, rights);
     ASSERT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
     ASSERT_EQ(t.ReadFile("Velmora.Cfg").value().size(), 2625u);
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, rights);
+    EXPECT_EQ(platform::testing::FileRightsOf(path), rights);
   }
 }
 
@@ -252,59 +144,6 @@ TEST(ConfigConverter, WriteFailureKeepsThe360File) {
   const auto lines = t.console().TranscriptLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Writing Velmora.Cfg (v3.80) ..");
-}
-
-// Whatever stands under the name of the new file (here a link to another
-// file) is neither followed nor removed: the new file gets another name.
-TEST(ConfigConverter, ALinkInPlaceOfTheNewFileIsNotFollowed) {
-  namespace fs = std::filesystem;
-  TestHost t;
-  t.WriteFile("Velmora.Cfg", Old360Fixture());
-  t.WriteTextFile("other/Precious.Dat", "keep me");
-  fs::create_symlink("other/Precious.Dat", t.HostPathOf("Velmora.$$$"));
-  ASSERT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
-  EXPECT_EQ(t.ReadFile("Velmora.Cfg").value().size(), 2625u);
-  EXPECT_EQ(t.ReadTextFile("other/Precious.Dat"), "keep me");
-  EXPECT_TRUE(fs::is_symlink(t.HostPathOf("Velmora.$$$")));
-  EXPECT_EQ(fs::read_symlink(t.HostPathOf("Velmora.$$$")), "other/Precious.Dat");
-  EXPECT_EQ(t.files().Find(".", "*.*"), (std::vector<std::string>{"Velmora.$$$", "Velmora.Cfg"}))
-      << "no new file left behind under another name";
-}
-
-// A configuration that several nodes share through a link is converted
-// where it lives, and every node's link then leads to the converted file.
-TEST(ConfigConverter, ALinkedConfigurationIsConvertedWhereItLives) {
-  namespace fs = std::filesystem;
-  TestHost t;
-  t.WriteFile("shared/Velmora.Cfg", Old360Fixture());
-  t.MakeDirectory("node1");
-  fs::create_symlink("../shared/Velmora.Cfg", t.HostPathOf("node1/Velmora.Cfg"));
-  platform::FileSystem node1(t.HostPathOf("node1"), t.env(), t.host().termination);
-  ASSERT_EQ(RunConfigConverter(t.screen(), node1), 0);
-  EXPECT_EQ(t.console().TranscriptLines(), kConversionLines);
-  EXPECT_TRUE(fs::is_symlink(t.HostPathOf("node1/Velmora.Cfg")));
-  EXPECT_EQ(fs::read_symlink(t.HostPathOf("node1/Velmora.Cfg")), "../shared/Velmora.Cfg");
-  EXPECT_EQ(t.ReadFile("shared/Velmora.Cfg").value().size(), 2625u);
-  EXPECT_EQ(t.files().Find("shared", "*.*"), std::vector<std::string>{"Velmora.Cfg"});
-  EXPECT_EQ(t.files().Find("node1", "*.*"), std::vector<std::string>{"Velmora.Cfg"});
-}
-
-// Run as root on the BBS user's file, the converted file stays the BBS
-// user's, so the door running as that user can still open it.
-TEST(ConfigConverter, AsRootTheConvertedFileKeepsItsOwnerAndGroup) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
-  TestHost t;
-  t.WriteFile("Velmora.Cfg", Old360Fixture());
-  const std::string path = t.HostPathOf("Velmora.Cfg");
-  ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_EQ(RunConfigConverter(t.screen(), t.files()), 0);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 2625);
-  EXPECT_EQ(st.st_uid, 4321u);
-  EXPECT_EQ(st.st_gid, 8765u);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

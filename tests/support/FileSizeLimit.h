@@ -1,9 +1,10 @@
 #pragma once
 // While the object lives, no file of this process may grow past the given
-// size: a write that would fails as on a full disk. For tests of what a
-// program does when a write fails half way.
+// size: a write that would fails as on a full disk (what fits is written
+// first). For tests of what a program does when a write fails half way.
 
 #include <cstdint>
+#include <memory>
 
 namespace vel::platform::testing {
 
@@ -15,8 +16,9 @@ class FileSizeLimit {
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  std::uint64_t previous_limit_ = 0;
-  void (*previous_handler_)(int) = nullptr;
+  // What was in force before, put back when the object goes.
+  struct Previous;
+  std::unique_ptr<Previous> previous_;
 };
 
 }  // namespace vel::platform::testing
