@@ -290,6 +290,13 @@ OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_EXCL);
 }
 
+OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const {
+  const std::string host = HostPath(dos_path);
+  const int fd = OpenRegularFile(host, O_RDWR | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host)};
+  return OpenResult{File(fd, host, termination_), 0};
+}
+
 OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_WRONLY | O_APPEND);
 }

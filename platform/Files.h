@@ -98,6 +98,9 @@ class FileSystem {
   // Creates a file only when none of that name exists (DOS function 5Bh), so
   // that a file another program has just made is never truncated.
   OpenResult TryCreateNew(std::string_view dos_path) const;
+  // The same for a file only its owner may read or write (a chat's
+  // transcript), whatever the umask.
+  OpenResult TryCreateNewPrivate(std::string_view dos_path) const;
   // The same, throwing RunTimeError on failure.
   File Open(std::string_view dos_path, OpenMode mode) const;
   File Create(std::string_view dos_path) const;

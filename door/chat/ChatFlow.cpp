@@ -1,8 +1,10 @@
 #include "door/chat/ChatFlow.h"
 
+#include <optional>
 #include <string>
 
 #include "door/base/DoorContext.h"
+#include "door/chat/ChatTranscript.h"
 #include "door/chat/LineChat.h"
 #include "door/chat/TwoWindowChat.h"
 #include "platform/Keyboard.h"
@@ -13,11 +15,13 @@ void RunChat(DoorContext& door) {
   auto& state = door.state;
   const bool ansi = state.caller.ansi;
   LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + (ansi ? "[ANSi]" : "[ASCii]"));
-  if (!ansi) chat::RunLineChat(door);
+  std::optional<chat::ChatTranscript> transcript = chat::StartTranscript(door);
+  chat::ChatTranscript* kept = transcript ? &*transcript : nullptr;
+  if (!ansi) chat::RunLineChat(door, kept);
   // /S without /V asks for no split screen: the vertical chat is the one left.
   bool vertical = state.verticalLayout || !state.splitLayout;
   while (true) {
-    chat::RunTwoWindowChat(door, vertical ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit);
+    chat::RunTwoWindowChat(door, vertical ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit, kept);
     state.soundOn = true;
     vertical = state.lastLocalKey == platform::scan::kAltF3 || state.lastRemoteKey == platform::scan::kAltF3;
   }

@@ -14,12 +14,17 @@ constexpr int kCarriedLines = 3;
 
 std::size_t ClassIndex(CharClass cls) {
   switch (cls) {
-    case CharClass::kPunctuation: return 0;
-    case CharClass::kDigit: return 1;
-    case CharClass::kLowerCase: return 3;
-    case CharClass::kHighBit: return 4;
+    case CharClass::kPunctuation:
+      return 0;
+    case CharClass::kDigit:
+      return 1;
+    case CharClass::kLowerCase:
+      return 3;
+    case CharClass::kHighBit:
+      return 4;
     case CharClass::kUpperCase:
-    case CharClass::kNone: break;
+    case CharClass::kNone:
+      break;
   }
   return 2;
 }
@@ -99,7 +104,8 @@ std::uint8_t ChatWindow::ClassColour(CharClass cls) const {
 void ChatWindow::ColourFor(std::uint8_t key) {
   const CharClass cls = CharClassOf(key);
   const CharClass wanted = cls == CharClass::kNone ? pen_.shared.current : cls;
-  if (wanted != pen_.shared.current || pen_.shared.lastWindow != id_) pen_.canvas.SetColour(ClassColour(wanted));
+  if (wanted != pen_.shared.current || pen_.shared.lastWindow != id_)
+    pen_.canvas.SetColour(ClassColour(wanted));
   if (key != kBell && cls != CharClass::kNone) pen_.shared.current = cls;
   pen_.shared.lastWindow = id_;
 }
@@ -187,7 +193,13 @@ void ChatWindow::RemoveWordFromLine() {
   line.resize(line.size() - std::min(line.size(), word_.size()));
 }
 
+void ChatWindow::CompleteLine() {
+  if (pen_.listener == nullptr || CurrentLine().empty()) return;
+  pen_.listener->LineCompleted(id_, pen_.macros.Shown(CurrentLine(), MaxMacroCells()));
+}
+
 void ChatWindow::StartRow() {
+  CompleteLine();
   ++row_;
   ++index_;
   CurrentLine().clear();
@@ -195,6 +207,7 @@ void ChatWindow::StartRow() {
 }
 
 void ChatWindow::CarryOver() {
+  CompleteLine();
   const int rows = shape_.rows();
   std::vector<std::string> carried(lines_.begin() + rows - kCarriedLines, lines_.begin() + rows);
   for (int r = shape_.firstRow; r <= shape_.lastRow; ++r) BlankRow(r);
@@ -217,6 +230,7 @@ bool ChatWindow::CarryOverIfFull() {
 }
 
 void ChatWindow::Clear() {
+  CompleteLine();
   for (int r = shape_.firstRow; r <= shape_.lastRow; ++r) BlankRow(r);
   Reset();
 }

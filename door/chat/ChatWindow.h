@@ -55,11 +55,23 @@ struct SharedClass {
   int lastWindow = -1;  // -1: the colour in force is nobody's (after a redraw or a tick)
 };
 
-// The canvas, the shared class and the macros, as every window of one chat uses them.
+// Told of each line a window completes (Enter, a word wrap, a macro that
+// goes on the next row, a full window, a clear), as the screen shows it.
+class LineListener {
+ public:
+  virtual void LineCompleted(int window, std::string_view shown) = 0;
+
+ protected:
+  ~LineListener() = default;
+};
+
+// The canvas, the shared class and the macros, as every window of one chat
+// uses them, and who hears of completed lines (nobody when null).
 struct ChatPen {
   ChatCanvas& canvas;
   SharedClass& shared;
   const MacroBook& macros;
+  LineListener* listener = nullptr;
 };
 
 class ChatWindow {
@@ -86,6 +98,8 @@ class ChatWindow {
   // layout says).
   void Type(std::uint8_t key);
   void Backspace();
+  // The line being typed, as it stands, to the listener (also when the chat ends).
+  void CompleteLine();
   // The stored lines written again from the first row, then the colour in force is nobody's.
   void Redraw();
   void PlaceCursor();

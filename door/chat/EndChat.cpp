@@ -63,8 +63,12 @@ void CloseTwoWindowChat(DoorContext& door) {
   EndChat(door);
 }
 
+bool CallerMayEscape(const DoorContext& door) {
+  return !door.state.localMode && (door.config.allowRemoteExit || CallerIsMaker(door));
+}
+
 void CallerEscape(DoorContext& door, std::uint8_t& key) {
-  if (door.state.localMode || (!door.config.allowRemoteExit && !CallerIsMaker(door))) {
+  if (!CallerMayEscape(door)) {
     key = 0;
     return;
   }

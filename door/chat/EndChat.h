@@ -17,6 +17,8 @@ namespace vel::door::chat {
 // only), then EndChat.
 [[noreturn]] void CloseTwoWindowChat(DoorContext& door);
 
+// Whether the caller's ESC ends the chat (remote exits allowed, not local mode).
+bool CallerMayEscape(const DoorContext& door);
 // An ESC in the caller's window: ends the chat when remote exits are allowed
 // (never in local mode); otherwise the key becomes 0 and nothing happens.
 void CallerEscape(DoorContext& door, std::uint8_t& key);

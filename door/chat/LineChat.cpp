@@ -6,6 +6,7 @@
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/chat/ChatScreens.h"
+#include "door/chat/ChatTranscript.h"
 #include "door/chat/EndChat.h"
 #include "platform/Keyboard.h"
 
@@ -17,10 +18,13 @@ using namespace platform::key;
 constexpr std::int64_t kClosingShownMs = 700;
 constexpr int kTextRows = 23;
 constexpr std::string_view kErase = "\b \b";
+// A side's text counts as a line of the transcript at this length, where the
+// caller's terminal wraps it.
+constexpr std::size_t kTranscriptLineWidth = 79;
 
 bool IsFilteredControl(std::uint8_t key) {
-  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 || key == 22 ||
-         (key >= 24 && key <= 26);
+  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 ||
+         key == 22 || (key >= 24 && key <= 26);
 }
 
 // The line chat's own classes: 48-64 count as numbers, 65-96 as upper case
@@ -36,7 +40,8 @@ int LineClassIndex(std::uint8_t key) {
 
 class LineChat {
  public:
-  explicit LineChat(DoorContext& door) : door_(door), screen_(door.host.screen), port_(door.state.caller.commPort) {
+  LineChat(DoorContext& door, ChatTranscript* transcript)
+      : door_(door), screen_(door.host.screen), port_(door.state.caller.commPort), transcript_(transcript) {
     const auto& c = door.config;
     sys_ = {c.colourSysPunctuation, c.colourSysNumbers, c.colourSysUpperCase, c.colourSysLowerCase,
             c.colourSysHighBit};
@@ -57,6 +62,8 @@ class LineChat {
         door_.io.ReleaseTimeSlice();
       }
     }
+    Complete(Speaker::kSysop);
+    Complete(Speaker::kCaller);
     Both("\r\n\r\n");
     screen_.SetTextAttr(kLightBlue);
     constexpr std::string_view kClosing = "The SysOp has terminated chat mode";
@@ -89,9 +96,31 @@ class LineChat {
     screen_.SetTextAttr(kWhite);
   }
 
+  // What each side has typed since its last line end, for the transcript.
+  std::string& Typed(Speaker speaker) { return speaker == Speaker::kSysop ? sysop_typed_ : caller_typed_; }
+  void Complete(Speaker speaker) {
+    std::string& typed = Typed(speaker);
+    if (transcript_ != nullptr && !typed.empty())
+      transcript_->LineCompleted(speaker, typed, door_.host.clock.Now());
+    typed.clear();
+  }
+  void Note(Speaker speaker, std::uint8_t key) {
+    std::string& typed = Typed(speaker);
+    // The SysOp's ESC erases on screen as it ends the chat; the caller's is text.
+    if (key == kBackspace || (key == kEscape && speaker == Speaker::kSysop)) {
+      if (!typed.empty()) typed.pop_back();
+    } else if (key == kEnter) {
+      Complete(speaker);
+    } else {
+      typed += static_cast<char>(key);
+      if (typed.size() >= kTranscriptLineWidth) Complete(speaker);
+    }
+  }
+
   void SetClassColour(std::uint8_t key, const std::array<std::int16_t, 5>& colours) {
     const int index = LineClassIndex(key);
-    if (index >= 0) screen_.SetTextAttr(static_cast<std::uint8_t>(colours[static_cast<std::size_t>(index)] & 0x0F));
+    if (index >= 0)
+      screen_.SetTextAttr(static_cast<std::uint8_t>(colours[static_cast<std::size_t>(index)] & 0x0F));
   }
 
   void CallerKey(std::uint8_t key) {
@@ -99,6 +128,7 @@ class LineChat {
     if (key == kDelete) key = kBackspace;
     if (key == 0 || IsFilteredControl(key)) return;
     SetClassColour(key, usr_);
+    Note(Speaker::kCaller, key);
     if (key == kBackspace) {
       Both(kErase);
     } else if (key == kEnter) {
@@ -130,6 +160,7 @@ class LineChat {
     if (key == kDelete) key = kBackspace;
     if (IsFilteredControl(key)) return false;
     SetClassColour(key, sys_);
+    Note(Speaker::kSysop, key);
     if (key == kBackspace || key == kEscape) {
       Both(kErase);
     } else if (key == kEnter) {
@@ -143,12 +174,15 @@ class LineChat {
   DoorContext& door_;
   platform::Screen& screen_;
   int port_;
+  ChatTranscript* transcript_;
+  std::string sysop_typed_;
+  std::string caller_typed_;
   std::array<std::int16_t, 5> sys_{};
   std::array<std::int16_t, 5> usr_{};
 };
 
 }  // namespace
 
-void RunLineChat(DoorContext& door) { LineChat(door).Run(); }
+void RunLineChat(DoorContext& door, ChatTranscript* transcript) { LineChat(door, transcript).Run(); }
 
 }  // namespace vel::door::chat

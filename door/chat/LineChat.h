@@ -9,7 +9,10 @@ struct DoorContext;
 
 namespace vel::door::chat {
 
+class ChatTranscript;
+
 // Ends the call when the SysOp presses ESC (or through one of his keys).
-[[noreturn]] void RunLineChat(DoorContext& door);
+// transcript: where each side's completed lines go (none: not kept).
+[[noreturn]] void RunLineChat(DoorContext& door, ChatTranscript* transcript);
 
 }  // namespace vel::door::chat

@@ -103,4 +103,10 @@ std::size_t MacroBook::VisibleLength(std::string_view line, std::size_t max_cell
   return length;
 }
 
+std::string MacroBook::Shown(std::string_view line, std::size_t max_cells) const {
+  std::string shown;
+  Walk(line, [&](char c) { shown += c; }, [&](int number) { shown += Text(number, max_cells).plain(); });
+  return shown;
+}
+
 }  // namespace vel::door::chat

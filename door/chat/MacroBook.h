@@ -65,6 +65,8 @@ class MacroBook {
   void Walk(std::string_view line, const std::function<void(char)>& on_char,
             const std::function<void(int)>& on_macro) const;
   std::size_t VisibleLength(std::string_view line, std::size_t max_cells) const;
+  // A stored line as the screen shows it: each mark as its macro's text.
+  std::string Shown(std::string_view line, std::size_t max_cells) const;
 
  private:
   const std::vector<MacroEntry>& table_;

@@ -8,15 +8,16 @@
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
-#include "door/tools/SysopTools.h"
 #include "door/base/TextCodes.h"
 #include "door/chat/ChatScreens.h"
+#include "door/chat/ChatTranscript.h"
 #include "door/chat/ChatWait.h"
 #include "door/chat/ChatWindow.h"
 #include "door/chat/DoorCanvas.h"
 #include "door/chat/EndChat.h"
 #include "door/chat/HelpWindow.h"
 #include "door/chat/MacroListing.h"
+#include "door/tools/SysopTools.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door::chat {
@@ -34,8 +35,8 @@ constexpr std::size_t kSplitHelpLength = 40;
 constexpr std::size_t kVerticalHelpLength = 37;
 
 bool IsFilteredControl(std::uint8_t key) {
-  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 || key == 22 ||
-         (key >= 24 && key <= 26);
+  return (key >= 1 && key <= 6) || (key >= 9 && key <= 11) || (key >= 14 && key <= 17) || key == 20 ||
+         key == 22 || (key >= 24 && key <= 26);
 }
 
 bool EndsAWord(std::uint8_t key) {
@@ -63,21 +64,44 @@ struct Key {
   platform::KeySource source;
 };
 
+// Each completed line of either window into the transcript, with the time
+// it completed and whose window it is.
+class TranscriptListener final : public LineListener {
+ public:
+  TranscriptListener(ChatTranscript& transcript, const platform::Clock& clock, const int& sysop_window)
+      : transcript_(transcript), clock_(clock), sysop_window_(sysop_window) {}
+  void LineCompleted(int window, std::string_view shown) override {
+    transcript_.LineCompleted(window == sysop_window_ ? Speaker::kSysop : Speaker::kCaller, shown,
+                              clock_.Now());
+  }
+
+ private:
+  ChatTranscript& transcript_;
+  const platform::Clock& clock_;
+  const int& sysop_window_;
+};
+
 class TwoWindowChat {
  public:
-  TwoWindowChat(DoorContext& door, ChatLayout layout)
+  TwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript)
       : door_(door),
         state_(door.state),
         split_(layout == ChatLayout::kSplit),
         canvas_(door.io),
         macros_(door.state.macros, door.state.macrosLoaded,
                 [&door](std::string_view text) { return ExpandTextCodes(text, door); }),
-        pen_{canvas_, shared_, macros_},
+        listener_(transcript
+                      ? std::optional<TranscriptListener>(std::in_place, *transcript, door.host.clock, sysop_)
+                      : std::nullopt),
+        pen_{canvas_, shared_, macros_, listener_ ? &*listener_ : nullptr},
         first_(0, split_ ? SplitTopShape() : VerticalLeftShape(),
                split_ ? door.state.topColours : SysColours(door.config), pen_),
         second_(1, split_ ? SplitBottomShape() : VerticalRightShape(),
                 split_ ? door.state.bottomColours : UsrColours(door.config), pen_),
         sysop_(split_ && door.state.topOwner != WindowOwner::kSysop ? 1 : 0) {}
+
+  TwoWindowChat(const TwoWindowChat&) = delete;
+  TwoWindowChat& operator=(const TwoWindowChat&) = delete;
 
   void Run() {
     state_.verticalLayout = !split_;
@@ -87,7 +111,10 @@ class TwoWindowChat {
       Draw();
       while (!returning_ && !InnerLoopEnds()) Pass();
       if (returning_) return;
-      if (SysopKey() == kEscape && !state_.switchedMode) CloseTwoWindowChat(door_);
+      if (SysopKey() == kEscape && !state_.switchedMode) {
+        CompleteLines();
+        CloseTwoWindowChat(door_);
+      }
       state_.lastLocalKey = ' ';
       state_.lastRemoteKey = ' ';
     }
@@ -95,6 +122,11 @@ class TwoWindowChat {
 
  private:
   ChatWindow& Window(int id) { return id == 0 ? first_ : second_; }
+  // The chat ends: what each side has typed on its last line counts too.
+  void CompleteLines() {
+    first_.CompleteLine();
+    second_.CompleteLine();
+  }
   std::uint8_t& KeyVariable(int id) { return id == 0 ? state_.lastLocalKey : state_.lastRemoteKey; }
   std::uint8_t SysopKey() { return KeyVariable(sysop_); }
   ChatWindow& Active() { return Window(state_.switchedMode ? 1 - sysop_ : sysop_); }
@@ -110,8 +142,9 @@ class TwoWindowChat {
     const bool wanted = (!state_.greetingShown && !config.greetingString.empty() && !forced) ||
                         (forced && config.forceGreeting);
     if (!wanted) return;
-    Window(sysop_).PlaceFirstLine(config.greetingString.str(),
-                                  split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth()));
+    Window(sysop_).PlaceFirstLine(
+        config.greetingString.str(),
+        split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth()));
     state_.greetingShown = true;
   }
 
@@ -237,6 +270,7 @@ class TwoWindowChat {
     std::uint8_t& variable = KeyVariable(id);
     variable = key.code;
     if (!own && key.code == kEscape) {
+      if (CallerMayEscape(door_)) CompleteLines();
       CallerEscape(door_, variable);
       return;
     }
@@ -258,8 +292,9 @@ class TwoWindowChat {
       return;
     }
     const bool ctrl_u_typed = !split_ && key.code == kCtrlU;
-    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter || key.code == kRedrawChat ||
-                         key.code == kCtrlU || key.code == kCtrlW || key.code == kEscape;
+    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter ||
+                         key.code == kRedrawChat || key.code == kCtrlU || key.code == kCtrlW ||
+                         key.code == kEscape;
     if (!special || ctrl_u_typed) {
       window.Type(key.code);
       if (key.code == kBell) RingCallerBell(door_);
@@ -361,6 +396,7 @@ class TwoWindowChat {
   DoorCanvas canvas_;
   SharedClass shared_;
   MacroBook macros_;
+  std::optional<TranscriptListener> listener_;
   ChatPen pen_;
   ChatWindow first_;
   ChatWindow second_;
@@ -372,6 +408,8 @@ class TwoWindowChat {
 
 }  // namespace
 
-void RunTwoWindowChat(DoorContext& door, ChatLayout layout) { TwoWindowChat(door, layout).Run(); }
+void RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript) {
+  TwoWindowChat(door, layout, transcript).Run();
+}
 
 }  // namespace vel::door::chat
