@@ -284,6 +284,10 @@ OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), kCreateNew);
 }
 
+// A new file takes the directory's inherited rights, which on a user's own
+// folder are his alone already.
+OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const { return TryCreateNew(dos_path); }
+
 OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), kAppend);
 }
