@@ -87,13 +87,7 @@ std::vector<std::string> ChatWindow::lines() const {
 
 std::vector<std::string> ChatWindow::ShownLines() const {
   std::vector<std::string> shown;
-  for (const std::string& line : lines()) {
-    std::string text;
-    pen_.macros.Walk(
-        line, [&](char c) { text += c; },
-        [&](int entry) { text += pen_.macros.Text(entry, MaxMacroCells()).plain(); });
-    shown.push_back(std::move(text));
-  }
+  for (const std::string& line : lines()) shown.push_back(pen_.macros.Shown(line, MaxMacroCells()));
   return shown;
 }
 
