@@ -85,7 +85,7 @@ in_root bash -euc '
 ' _ $((20000 + $$ % 20000))
 
 echo "== man finds every page"
-for page in Velmora VelConf VelConv VelPlay velmora-console velmora-door-host velmora-default-config \
+for page in Velmora VelConf VelConv VelPlay velmora-console velmora-door-host velmora-default-config velmora-socket-bridge \
   "5 velmora" Macro.Cfg NoPage.Cfg Velmora.Cfg PageNotify.Cmd; do
   # shellcheck disable=SC2086 # "5 velmora" is a section and a name
   in_root man -w $page
