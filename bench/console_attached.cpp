@@ -28,8 +28,8 @@
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleEndpoint.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsoleEndpoint.h"
 #include "platform/testing/TempDirectory.h"
 
 namespace {
@@ -38,12 +38,12 @@ using namespace vel::platform;
 using Steady = std::chrono::steady_clock;
 
 // Reads frames until the Cursor frame that ends one published change.
-std::size_t TakeOneChange(console::ConsoleClient& client) {
+std::size_t TakeOneChange(vel::sysop_console::ConsoleClient& client) {
   std::size_t bytes = 0;
   for (;;) {
     while (auto frame = client.Next()) {
-      bytes += console::kFrameHeaderSize + frame->payload.size();
-      if (frame->type == console::FrameType::kCursor) return bytes;
+      bytes += vel::sysop_console::kFrameHeaderSize + frame->payload.size();
+      if (frame->type == vel::sysop_console::FrameType::kCursor) return bytes;
     }
     pollfd p{client.WaitHandle(), POLLIN, 0};
     poll(&p, 1, 1000);
@@ -56,18 +56,18 @@ void ScreenToConsole(benchmark::State& state) {
   testing::TempDirectory dir;
   Screen screen;
   RealClock clock;
-  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
+  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   screen.AddRenderer(*endpoint);
-  std::unique_ptr<console::ConsoleClient> stalled;
+  std::unique_ptr<vel::sysop_console::ConsoleClient> stalled;
   if (state.range(1) != 0) {
-    stalled = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    stalled = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
     endpoint->Poll();
-    stalled->Send(console::FrameType::kAttach, console::EncodeVersion());
+    stalled->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
   }
-  auto client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+  auto client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
   endpoint->Poll();
-  client->Send(console::FrameType::kAttach, console::EncodeVersion());
+  client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
   endpoint->Poll();
   TakeOneChange(*client);
 
@@ -108,15 +108,15 @@ void IdleWakeUps(benchmark::State& state) {
   RealClock clock;
   KeptScrollLock kept;
   MergedKeyboard keyboard(kept);
-  auto endpoint = console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
+  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   screen.AddRenderer(*endpoint);
   keyboard.Add(*endpoint);
   RealWaiter waiter(clock, keyboard);
-  std::unique_ptr<console::ConsoleClient> client;
+  std::unique_ptr<vel::sysop_console::ConsoleClient> client;
   if (attached) {
-    client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
     endpoint->Poll();
-    client->Send(console::FrameType::kAttach, console::EncodeVersion());
+    client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
   }
   std::int64_t wake_ups = 0;
@@ -138,8 +138,8 @@ struct ShellDoor {
   ShellDoor() {
     screen.AddRenderer(*endpoint);
     endpoint->Poll();
-    client->Send(console::FrameType::kAttach, console::EncodeVersion());
-    client->Send(console::FrameType::kTerminal, console::EncodeTerminal({25, 80, "vt100"}));
+    client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
+    client->Send(vel::sysop_console::FrameType::kTerminal, vel::sysop_console::EncodeTerminal({25, 80, "vt100"}));
     usleep(10'000);
     endpoint->Poll();
   }
@@ -155,7 +155,7 @@ struct ShellDoor {
   void WaitForStart() {
     for (;;) {
       while (auto frame = client->Next()) {
-        if (frame->type == console::FrameType::kShellStart) return;
+        if (frame->type == vel::sysop_console::FrameType::kShellStart) return;
       }
       pollfd p{client->WaitHandle(), POLLIN, 0};
       poll(&p, 1, 1000);
@@ -168,8 +168,8 @@ struct ShellDoor {
     std::string seen;
     for (;;) {
       while (auto frame = client->Next()) {
-        if (frame->type == console::FrameType::kShellEnd) return false;
-        if (frame->type != console::FrameType::kShellOutput) continue;
+        if (frame->type == vel::sysop_console::FrameType::kShellEnd) return false;
+        if (frame->type != vel::sysop_console::FrameType::kShellOutput) continue;
         output_bytes += frame->payload.size();
         if (until.empty()) continue;
         seen.append(frame->payload.begin(), frame->payload.end());
@@ -184,9 +184,9 @@ struct ShellDoor {
   testing::TempDirectory dir;
   Screen screen;
   RealClock clock;
-  std::unique_ptr<console::ConsoleEndpoint> endpoint =
-      console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
-  std::unique_ptr<console::ConsoleClient> client = console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+  std::unique_ptr<vel::sysop_console::ConsoleEndpoint> endpoint =
+      vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
+  std::unique_ptr<vel::sysop_console::ConsoleClient> client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
   NoTermination termination;
 };
 
@@ -199,12 +199,12 @@ void ShellKeyEcho(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint8_t key = 'x';
     const auto start = Steady::now();
-    door.client->Send(console::FrameType::kShellInput, std::span(&key, 1));
+    door.client->Send(vel::sysop_console::FrameType::kShellInput, std::span(&key, 1));
     door.Take(bytes, "x");
     latencies_us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
   }
   const std::uint8_t end_of_file[] = {'\r', 4};
-  door.client->Send(console::FrameType::kShellInput, end_of_file);
+  door.client->Send(vel::sysop_console::FrameType::kShellInput, end_of_file);
   while (door.Take(bytes)) {
   }
   program.get();

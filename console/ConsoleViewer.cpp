@@ -4,15 +4,15 @@
 #include <string_view>
 
 #include "common/SiteSettings.h"
-#include "platform/console/ConsoleEndpoint.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
+#include "sysop_console/ConsoleSession.h"
 #include "platform/terminal/TerminalText.h"
 
 namespace vel::console {
 namespace {
 
-using platform::console::ConsoleClient;
-using platform::console::FrameType;
+using sysop_console::ConsoleClient;
+using sysop_console::FrameType;
 
 constexpr int kHelloTimeoutMs = 2000;
 constexpr std::int64_t kIdleWaitMs = 60'000;
@@ -47,7 +47,7 @@ constexpr std::string_view kWhereTheSocketIs =
 
 // In a directory anyone may write to, the sockets are in each user's own
 // subdirectory: a SysOp who finds no door there is told why.
-std::string SharedDirectoryNote(const platform::FileSystem& files, const platform::console::SocketPlace& place) {
+std::string SharedDirectoryNote(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place) {
   if (!place.shared) return "";
   const std::string own = FullPath(files, place.directory);
   const std::string shared = own.substr(0, own.rfind('/'));
@@ -56,25 +56,25 @@ std::string SharedDirectoryNote(const platform::FileSystem& files, const platfor
          "cannot be reached from here, and a socket directly in " + shared + " is not trusted.\n";
 }
 
-std::string ListNodes(const platform::FileSystem& files, const platform::console::SocketPlace& place) {
+std::string ListNodes(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place) {
   std::string out;
   const std::string& directory = place.directory;
-  const auto nodes = platform::console::ConsoleNodes(directory);
+  const auto nodes = platform::console_socket::ConsoleNodes(directory);
   if (nodes.empty())
     return "No running door has a console socket in " + FullPath(files, directory) + "\n" +
            SharedDirectoryNote(files, place) + std::string(kWhereTheSocketIs);
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
     std::string refusal;
-    auto door = ConsoleClient::Connect(platform::console::ConsoleSocketPath(directory, node), &refusal);
+    auto door = ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(directory, node), &refusal);
     if (!door) {
       out += refusal.empty() ? "not running (a socket left behind)\n" : refusal + "\n";
       continue;
     }
-    door->Send(FrameType::kQuery, platform::console::EncodeVersion());
+    door->Send(FrameType::kQuery, sysop_console::EncodeVersion());
     const auto frame = door->WaitFrame(kHelloTimeoutMs);
     const auto hello = frame && frame->type == FrameType::kHello
-                           ? platform::console::DecodeHello(frame->payload)
+                           ? sysop_console::DecodeHello(frame->payload)
                            : std::nullopt;
     if (!hello) {
       out += "no answer\n";
@@ -96,7 +96,7 @@ std::string ListNodes(const platform::FileSystem& files, const platform::console
 ConsoleViewer::ConsoleViewer(platform::Host& host, ConsoleClient& door, platform::PassThroughTerminal* terminal)
     : host_(host), door_(door) {
   if (terminal != nullptr)
-    pass_through_ = std::make_unique<platform::console::ConsolePassThrough>(*terminal, door, host.termination);
+    pass_through_ = std::make_unique<sysop_console::ConsolePassThrough>(*terminal, door, host.termination);
 }
 
 void ConsoleViewer::TellTerminal() {
@@ -113,31 +113,32 @@ bool ConsoleViewer::Pump() {
   return !detached_ && !door_gone_;
 }
 
-void ConsoleViewer::Apply(const platform::console::Frame& frame) {
+void ConsoleViewer::Apply(const sysop_console::Frame& frame) {
   const auto& p = frame.payload;
   auto& screen = host_.screen;
   switch (frame.type) {
     case FrameType::kHello:
-      if (auto hello = platform::console::DecodeHello(p)) hello_ = *hello;
+      if (auto hello = sysop_console::DecodeHello(p)) hello_ = *hello;
       if (hello_.has_keyboard) taking_keyboard_ = false;
       return;
-    case FrameType::kCells: {
-      if (p.size() < 2) return;
-      int x = p[1];
-      for (std::size_t i = 2; i + 1 < p.size(); i += 2, ++x)
-        screen.Put(x, p[0], platform::Cell{p[i], p[i + 1]});
+    case FrameType::kCells:
+      if (const auto run = sysop_console::DecodeCells(p)) {
+        int x = run->column;
+        for (const platform::Cell cell : run->cells) screen.Put(x++, run->row, cell);
+      }
       return;
-    }
     case FrameType::kCursor:
-      if (p.size() < 4) return;
-      screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-      screen.GotoXY(p[0], p[1]);
-      screen.SetCursorVisible(p[2] != 0);
-      screen.SetBlink(p[3] != 0);
+      if (const auto cursor = sysop_console::DecodeCursor(p)) {
+        screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+        screen.GotoXY(cursor->x, cursor->y);
+        screen.SetCursorVisible(cursor->visible);
+        screen.SetBlink(cursor->blink);
+      }
       return;
-    case FrameType::kTone:
-      if (p.size() < 2) return;
-      if (const int hz = p[0] | (p[1] << 8); hz > 0) {
+    case FrameType::kTone: {
+      const auto tone = sysop_console::DecodeTone(p);
+      if (!tone) return;
+      if (const int hz = *tone; hz > 0) {
         host_.speaker.Tone(hz);
         const std::int64_t now_ms = host_.clock.MonotonicMs();
         if (bell_for_tones_ && (!rang_ || now_ms - last_bell_ms_ >= kBellSpacingMs)) {
@@ -149,6 +150,7 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
         host_.speaker.Off();
       }
       return;
+    }
     case FrameType::kBell:
       screen.Write(static_cast<std::uint8_t>(7));
       return;
@@ -156,13 +158,13 @@ void ConsoleViewer::Apply(const platform::console::Frame& frame) {
       if (!pass_through_) return;
       host_.screen.Flush();
       const std::string_view announcement(reinterpret_cast<const char*>(p.data()), p.size());
-      switch (pass_through_->Run(announcement, [this](const platform::console::Frame& f) { Apply(f); })) {
-        case platform::console::ConsolePassThrough::End::kProgramEnded:
+      switch (pass_through_->Run(announcement, [this](const sysop_console::Frame& f) { Apply(f); })) {
+        case sysop_console::ConsolePassThrough::End::kProgramEnded:
           break;
-        case platform::console::ConsolePassThrough::End::kDetached:
+        case sysop_console::ConsolePassThrough::End::kDetached:
           detached_ = true;
           break;
-        case platform::console::ConsolePassThrough::End::kDoorGone:
+        case sysop_console::ConsolePassThrough::End::kDoorGone:
           door_gone_ = true;
           break;
       }
@@ -183,15 +185,15 @@ void ConsoleViewer::TakeKeys() {
       continue;
     }
     const auto action = prefix_.Take(key);
-    if (action == platform::console::ConsolePrefix::Action::kDetach) {
+    if (action == sysop_console::ConsolePrefix::Action::kDetach) {
       detached_ = true;
       break;
     }
-    if (action == platform::console::ConsolePrefix::Action::kTakeKeyboard) {
+    if (action == sysop_console::ConsolePrefix::Action::kTakeKeyboard) {
       door_.Send(FrameType::kTakeKeyboard);
       taking_keyboard_ = true;
     }
-    if (action != platform::console::ConsolePrefix::Action::kSend) continue;
+    if (action != sysop_console::ConsolePrefix::Action::kSend) continue;
     keys.push_back(key);
     if (key == 0) extended_ = true;
   }
@@ -202,8 +204,7 @@ void ConsoleViewer::TakeKeys() {
   }
   if (const bool lock = host_.keyboard.ScrollLock(); lock != scroll_lock_) {
     scroll_lock_ = lock;
-    const std::uint8_t state = lock ? 1 : 0;
-    door_.Send(FrameType::kScrollLock, std::span(&state, 1));
+    door_.Send(FrameType::kScrollLock, sysop_console::EncodeByte(lock ? 1 : 0));
   }
   if (detached_) door_.Send(FrameType::kDetach);
 }
@@ -213,8 +214,8 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
   // The door's own choice of place, from the same settings file.
   const std::string config_dir = ConfigDirectory(host.env);
   const SiteSettings settings = ReadSiteSettings(host.files, host.env, config_dir);
-  const platform::console::SocketPlace place = platform::console::FindSocketDirectory(
-      platform::console::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or("")));
+  const platform::console_socket::SocketPlace place = platform::console_socket::FindSocketDirectory(
+      platform::console_socket::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or("")));
   if (!place.refusal.empty()) {
     // Whoever may write there could have put a false door in place.
     message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);
@@ -234,10 +235,10 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
     }
   }
   if (!node) {
-    const auto nodes = platform::console::ConsoleNodes(directory);
+    const auto nodes = platform::console_socket::ConsoleNodes(directory);
     node = nodes.size() == 1 ? nodes.front() : 1;
   }
-  const std::string path = platform::console::ConsoleSocketPath(directory, *node);
+  const std::string path = platform::console_socket::ConsoleSocketPath(directory, *node);
   std::string refusal;
   auto door = ConsoleClient::Connect(path, &refusal);
   if (!door && !refusal.empty()) {
@@ -251,14 +252,14 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
   const auto hello = first && first->type == FrameType::kHello
-                         ? platform::console::DecodeHello(first->payload)
+                         ? sysop_console::DecodeHello(first->payload)
                          : std::nullopt;
   if (!first) {
     message = "The door on node " + std::to_string(*node) + " did not greet this console (it serves " +
-              std::to_string(platform::console::ConsoleEndpoint::kMaxConsoles) + " at a time); try again\n";
+              std::to_string(sysop_console::ConsoleSession::kMaxConsoles) + " at a time); try again\n";
     return 1;
   }
-  if (!hello || hello->version != platform::console::kConsoleProtocolVersion) {
+  if (!hello || hello->version != sysop_console::kConsoleProtocolVersion) {
     message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
     return 1;
   }
@@ -267,7 +268,7 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
     message = "velmora-console needs a terminal as its standard input and output (over SSH: ssh -t)\n";
     return 1;
   }
-  door->Send(FrameType::kAttach, platform::console::EncodeVersion());
+  door->Send(FrameType::kAttach, sysop_console::EncodeVersion());
 
   ConsoleViewer viewer(host, *door, terminal);
   host.speaker.SetNoSoundHandler([&viewer](std::string_view) { viewer.RingBellForTones(); });

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "platform/Host.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsolePassThrough.h"
-#include "platform/console/ConsolePrefix.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsolePassThrough.h"
+#include "sysop_console/ConsolePrefix.h"
 
 namespace vel::console {
 
@@ -26,7 +26,7 @@ class ConsoleViewer {
   // terminal: this program's own terminal, through which a program the door
   // runs for this console (ALT-J's shell) is shown; null without one (the
   // door then runs none for it).
-  ConsoleViewer(platform::Host& host, platform::console::ConsoleClient& door, platform::PassThroughTerminal* terminal);
+  ConsoleViewer(platform::Host& host, sysop_console::ConsoleClient& door, platform::PassThroughTerminal* terminal);
 
   // Tells the door what this console's terminal is, after Attach.
   void TellTerminal();
@@ -41,17 +41,17 @@ class ConsoleViewer {
 
   bool door_gone() const { return door_gone_; }
   bool has_keyboard() const { return hello_.has_keyboard; }
-  const platform::console::HelloInfo& status() const { return hello_; }
+  const sysop_console::HelloInfo& status() const { return hello_; }
 
  private:
-  void Apply(const platform::console::Frame& frame);
+  void Apply(const sysop_console::Frame& frame);
   void TakeKeys();
 
   platform::Host& host_;
-  platform::console::ConsoleClient& door_;
-  platform::console::HelloInfo hello_;
-  std::unique_ptr<platform::console::ConsolePassThrough> pass_through_;
-  platform::console::ConsolePrefix prefix_;
+  sysop_console::ConsoleClient& door_;
+  sysop_console::HelloInfo hello_;
+  std::unique_ptr<sysop_console::ConsolePassThrough> pass_through_;
+  sysop_console::ConsolePrefix prefix_;
   bool extended_ = false;
   bool detached_ = false;
   bool door_gone_ = false;

@@ -14,6 +14,7 @@
 #include "platform/StandardDescriptors.h"
 #include "platform/comm/RealConnections.h"
 #include "platform/sound/SpeakerSelection.h"
+#include "sysop_console/HostConsoles.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor 0 or 1 must not become
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args, env, files, *connections);
   }
   options.sysop_key_stand_ins = true;
+  options.consoles = vel::sysop_console::MakeHostConsoles;
   const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
   std::string start_up_end;
   const int code = vel::door::RunDoor(real->host(), args, &start_up_end);

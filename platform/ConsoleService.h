@@ -42,6 +42,8 @@ class ConsoleService {
   // Runs a program of the SysOp's (his shell) on a pseudo-terminal shown on
   // that console only, and waits for it; as ProcessRunner::Run reports.
   virtual ProcessResult RunProgram(KeySource console, const ChildProgram& program) = 0;
+  // The door's speaker, sounded on every attached console too (0: silence).
+  virtual void Tone(int frequency_hz) = 0;
 };
 
 // For programs that have no consoles (and the test host's default).
@@ -52,6 +54,7 @@ class NoConsoles final : public ConsoleService {
   void SetStatus(int, const std::string&, bool) override {}
   bool CanRunProgram(KeySource) const override { return false; }
   ProcessResult RunProgram(KeySource, const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
+  void Tone(int) override {}
 };
 
 }  // namespace vel::platform

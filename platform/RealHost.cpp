@@ -12,7 +12,6 @@
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Signals.h"
-#include "platform/console/HostConsoles.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/terminal/SysopTerminals.h"
 #include "platform/terminal/TerminalCharset.h"
@@ -47,6 +46,25 @@ class BlockingClock final : public Clock {
   RealWaiter& waiter_;
 };
 
+// The door's speaker, sounded on its consoles too.
+class ConsoleToneSpeaker final : public Speaker {
+ public:
+  ConsoleToneSpeaker(Speaker& own, ConsoleService& consoles) : own_(own), consoles_(consoles) {}
+  void Tone(int frequency_hz) override {
+    own_.Tone(frequency_hz);
+    consoles_.Tone(frequency_hz);
+  }
+  void Off() override {
+    own_.Off();
+    consoles_.Tone(0);
+  }
+  void SetNoSoundHandler(NoSoundHandler handler) override { own_.SetNoSoundHandler(std::move(handler)); }
+
+ private:
+  Speaker& own_;
+  ConsoleService& consoles_;
+};
+
 std::string CurrentDirectory() {
   std::error_code error;
   const auto path = std::filesystem::current_path(error);
@@ -66,15 +84,16 @@ class TerminalHost final : public RealHost {
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections)
                                             : std::make_unique<RefusingConnections>()),
-        consoles_(screen_, keyboard_, real_clock_, termination_),
-        tone_speaker_(*speaker_, consoles_),
+        consoles_(options.consoles ? options.consoles(screen_, keyboard_, real_clock_, termination_)
+                                   : std::make_unique<NoConsoles>()),
+        tone_speaker_(*speaker_, *consoles_),
         own_terminal_(AttachOwnTerminal(options)),
         // A child program runs while the door waits for it: what the door
         // gathered for the caller goes out first.
         processes_(own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr,
                    [this] { waiter_.BeforeBlocking(); }),
         host_{clock_, waiter_,       screen_,    keyboard_,    tone_speaker_, files_,
-              env_,   *connections_, processes_, termination_, launcher_,     consoles_} {
+              env_,   *connections_, processes_, termination_, launcher_,     *consoles_} {
     // Without a terminal a console program's output still goes to standard output.
     if (!own_terminal_) {
       plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
@@ -142,8 +161,8 @@ class TerminalHost final : public RealHost {
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
-  console::HostConsoles consoles_;
-  console::ConsoleToneSpeaker tone_speaker_;
+  std::unique_ptr<ConsoleService> consoles_;
+  ConsoleToneSpeaker tone_speaker_;
   std::optional<TerminalId> own_terminal_;
   PosixProcessRunner processes_;
   DetachedLauncher launcher_;

@@ -4,6 +4,7 @@
 // directory, the process environment, child programs, the termination
 // signals, and the speaker and connections the caller chose.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 namespace vel::platform {
 
+class MergedKeyboard;
 class PassThroughTerminal;
 
 namespace terminal {
@@ -25,6 +27,9 @@ struct RealHostOptions {
   // Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V on the SysOp's terminal stand for the
   // SysOp keys that terminals swallow (the door); off, they arrive as typed.
   bool sysop_key_stand_ins = false;
+  // The door's attachable consoles, made on the host's screen, keyboard,
+  // clock and termination (the door passes sysop_console's); none without.
+  std::function<std::unique_ptr<ConsoleService>(Screen&, MergedKeyboard&, const Clock&, const Termination&)> consoles;
 };
 
 class RealHost {

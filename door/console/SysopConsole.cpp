@@ -1,15 +1,15 @@
 #include "door/console/SysopConsole.h"
 
 #include "door/base/DoorContext.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
 
 namespace vel::door {
 
 void OpenSysopConsole(DoorContext& door) {
   using Outcome = platform::ConsoleOpening::Outcome;
   const platform::ConsoleOpening opening = door.host.consoles.Listen(
-      platform::console::ConsoleDirectory(door.host.env, door.state.configDir,
-                                          door.settings.consoleDirectory.value_or("")),
+      platform::console_socket::ConsoleDirectory(door.host.env, door.state.configDir,
+                                                 door.settings.consoleDirectory.value_or("")),
       door.state.caller.nodeNumber);
   switch (opening.outcome) {
     case Outcome::kListening:

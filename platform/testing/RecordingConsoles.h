@@ -52,6 +52,8 @@ class RecordingConsoles final : public ConsoleService {
     return it == results_.end() ? ProcessResult{false, 0, 5} : it->second;
   }
 
+  void Tone(int) override {}
+
   struct ProgramRun {
     KeySource console;
     ChildProgram program;

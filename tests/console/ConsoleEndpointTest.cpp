@@ -11,16 +11,19 @@
 #include <future>
 
 #include "console/ConsoleViewer.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleEndpoint.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsoleEndpoint.h"
 #include "platform/VirtualClock.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/SettableTermination.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
 
-namespace vel::platform::console {
+namespace vel::platform::console_test {
 namespace {
+
+using namespace ::vel::sysop_console;
+using namespace ::vel::platform::console_socket;
 
 using testing::SettableTermination;
 using testing::TempDirectory;
@@ -657,4 +660,4 @@ TEST_F(ConsoleEndpointTest, NoShellForAConsoleThatCannotShowOne) {
   EXPECT_EQ(terminal.events, "") << "nothing was passed through the other console";
 }
 }  // namespace
-}  // namespace vel::platform::console
+}  // namespace vel::platform::console_test

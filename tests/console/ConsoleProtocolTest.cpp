@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/console/ConsoleProtocol.h"
+#include "sysop_console/ConsoleProtocol.h"
 
-namespace vel::platform::console {
+namespace vel::platform::console_test {
 namespace {
+
+using namespace ::vel::sysop_console;
 
 TEST(ConsoleProtocol, FramesArriveWholeHoweverTheStreamIsCut) {
   std::vector<std::uint8_t> stream;
@@ -87,4 +89,4 @@ TEST(ConsoleProtocol, ATerminalFrameCarriesSizeAndAPlainTermName) {
 }
 
 }  // namespace
-}  // namespace vel::platform::console
+}  // namespace vel::platform::console_test

@@ -25,15 +25,18 @@
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/VirtualClock.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleEndpoint.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsoleEndpoint.h"
 #include "tests/support/ForeignListener.h"
 
-namespace vel::platform::console {
+namespace vel::platform::console_test {
 namespace {
+
+using namespace ::vel::sysop_console;
+using namespace ::vel::platform::console_socket;
 
 using testing::ForeignListener;
 using testing::TempDirectory;
@@ -438,4 +441,4 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
 }
 
 }  // namespace
-}  // namespace vel::platform::console
+}  // namespace vel::platform::console_test

@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleProtocol.h"
 #include "platform/testing/TempDirectory.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsoleProtocol.h"
 #include "tests/support/CallerTerminal.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/HeadlessProgram.h"
@@ -42,7 +42,7 @@ namespace vel::soak {
 namespace {
 
 namespace fs = std::filesystem;
-namespace pc = platform::console;
+namespace pc = sysop_console;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPatienceMs = 30'000;

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
+#include "sysop_console/ConsoleClient.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/HeadlessProgram.h"
 #include "tests/support/ProgramRun.h"
@@ -61,14 +61,14 @@ class ConsoleSocketProcess : public ::testing::Test {
     ASSERT_TRUE(caller.Connect(port));
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
   }
-  std::string Path() const { return platform::console::ConsoleSocketPath(console_dir_, 1); }
+  std::string Path() const { return platform::console_socket::ConsoleSocketPath(console_dir_, 1); }
   // The caller named by whichever door answers at node 1 now.
   std::optional<std::string> Answering() const {
-    auto client = platform::console::ConsoleClient::Connect(Path());
+    auto client = sysop_console::ConsoleClient::Connect(Path());
     if (!client) return std::nullopt;
-    client->Send(platform::console::FrameType::kQuery, platform::console::EncodeVersion());
+    client->Send(sysop_console::FrameType::kQuery, sysop_console::EncodeVersion());
     const auto frame = client->WaitFrame(2000);
-    const auto hello = frame ? platform::console::DecodeHello(frame->payload) : std::nullopt;
+    const auto hello = frame ? sysop_console::DecodeHello(frame->payload) : std::nullopt;
     if (!hello) return std::nullopt;
     return hello->caller_name;
   }
@@ -139,7 +139,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
 
   ucred door{};
   {
-    const auto probe = platform::console::ConnectTo(Path());
+    const auto probe = platform::console_socket::ConnectTo(Path());
     ASSERT_TRUE(probe.has_value());
     socklen_t size = sizeof(door);
     ASSERT_EQ(getsockopt(*probe, SOL_SOCKET, SO_PEERCRED, &door, &size), 0);
@@ -149,7 +149,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
   // door that takes no more), the rest are not tried.
   std::vector<int> silent;
   for (int i = 0; i < kSilent; ++i) {
-    const auto fd = platform::console::ConnectTo(Path());
+    const auto fd = platform::console_socket::ConnectTo(Path());
     if (!fd) break;
     silent.push_back(*fd);
   }

@@ -19,8 +19,8 @@
 #include "door/tools/SysopTools.h"
 #include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/HostConsoles.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/HostConsoles.h"
 #include "platform/comm/StreamLine.h"
 
 namespace vel::door::testing {
@@ -246,7 +246,7 @@ class RawConsoleTest : public RealChildren {
 
   platform::KeptScrollLock kept;
   platform::MergedKeyboard keyboard{kept};
-  platform::console::HostConsoles consoles{t.screen(), keyboard, t.clock(), t.termination()};
+  sysop_console::HostConsoles consoles{t.screen(), keyboard, t.clock(), t.termination()};
   platform::Host host{t.clock(), t.waiter(), t.screen(), keyboard,        t.speaker(),  t.files(),
                       t.env(),   caller,     runner,     t.termination(), t.launcher(), consoles};
   DoorContext door{host};
@@ -258,11 +258,11 @@ class RawConsoleTest : public RealChildren {
 // for the client, the caller sees nothing, and the client is told why on the
 // status bar it shows.
 TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
-  using platform::console::FrameType;
-  auto raw = platform::console::ConsoleClient::Connect(socket_path);
+  using sysop_console::FrameType;
+  auto raw = sysop_console::ConsoleClient::Connect(socket_path);
   ASSERT_TRUE(raw);
   keyboard.Poll();
-  raw->Send(FrameType::kAttach, platform::console::EncodeVersion());
+  raw->Send(FrameType::kAttach, sysop_console::EncodeVersion());
   raw->Send(FrameType::kKeys, std::vector<std::uint8_t>{0, platform::scan::AltLetter('J')});
   std::optional<platform::KeyEvent> key;
   for (int i = 0; i < 2000 && !key; ++i) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 
 inline constexpr std::uint8_t kConsolePrefix = 29;  // Ctrl-]
 
@@ -34,4 +34,4 @@ class ConsolePrefix {
   bool pending_ = false;
 };
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

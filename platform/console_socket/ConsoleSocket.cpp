@@ -1,7 +1,8 @@
-#include "platform/console/ConsoleSocket.h"
+#include "platform/console_socket/ConsoleSocket.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -17,7 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/SystemCalls.h"
 
-namespace vel::platform::console {
+namespace vel::platform::console_socket {
 namespace {
 
 constexpr std::string_view kPrefix = "node";
@@ -261,17 +262,19 @@ void CloseDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }
 
-bool SendPending(int fd, std::vector<std::uint8_t>& pending) {
-  while (!pending.empty()) {
-    const auto n = UnlessWouldBlock([&] { return send(fd, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL); });
-    if (!n) return true;
-    if (*n <= 0) return false;
-    pending.erase(pending.begin(), pending.begin() + *n);
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const auto n = UnlessWouldBlock(
+        [&] { return send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL); });
+    if (!n) break;
+    if (*n <= 0) return std::nullopt;
+    sent += static_cast<std::size_t>(*n);
   }
-  return true;
+  return sent;
 }
 
-bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit) {
+bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit) {
   std::array<std::uint8_t, 4096> buffer;
   std::size_t taken = 0;
   while (taken < limit) {
@@ -279,9 +282,47 @@ bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit) {
     if (!n) return true;
     if (*n <= 0) return false;
     taken += static_cast<std::size_t>(*n);
-    if (!reader.Feed(std::span(buffer.data(), static_cast<std::size_t>(*n)))) return false;
+    into.insert(into.end(), buffer.begin(), buffer.begin() + *n);
   }
   return true;
 }
 
-}  // namespace vel::platform::console
+Accepted AcceptConnection(int listener_fd) {
+  for (;;) {
+    const auto accepted =
+        UnlessWouldBlock([&] { return accept4(listener_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
+    if (!accepted) return {};
+    if (*accepted >= 0) return Accepted{Accepted::Outcome::kConnection, *accepted};
+    // One that gave up while queued: the next may be waiting.
+    if (errno == ECONNABORTED) continue;
+    return Accepted{Accepted::Outcome::kOutOfResources, -1};
+  }
+}
+
+std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.reserve(watched.size());
+  for (const Watched& w : watched)
+    fds.push_back(pollfd{w.fd, static_cast<short>((w.in ? POLLIN : 0) | (w.out ? POLLOUT : 0)), 0});
+  std::vector<Readiness> ready(watched.size());
+  if (PollReady(fds.data(), fds.size(), timeout_ms) <= 0) return ready;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    ready[i].in = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    ready[i].out = (fds[i].revents & POLLOUT) != 0;
+  }
+  return ready;
+}
+
+std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into) {
+  const auto n = UnlessWouldBlock([&] { return read(fd, into.data(), into.size()); });
+  if (!n) return std::nullopt;
+  return static_cast<long>(*n);
+}
+
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes) {
+  const auto n = UnlessWouldBlock([&] { return write(fd, bytes.data(), bytes.size()); });
+  if (!n) return std::nullopt;
+  return static_cast<long>(*n);
+}
+
+}  // namespace vel::platform::console_socket

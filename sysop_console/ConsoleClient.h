@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/Waiter.h"
-#include "platform/console/ConsoleProtocol.h"
+#include "sysop_console/ConsoleProtocol.h"
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 
-class ConsoleClient final : public WaitSource {
+class ConsoleClient final : public platform::WaitSource {
  public:
   // nullptr when no door answers at path, or when what answers runs as
   // another user than this one or root (refusal then says so, naming the
@@ -41,4 +41,4 @@ class ConsoleClient final : public WaitSource {
   FrameReader reader_;
 };
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

@@ -11,14 +11,14 @@
 
 #include "platform/PassThroughTerminal.h"
 #include "platform/Termination.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsolePrefix.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsolePrefix.h"
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 
 class ConsolePassThrough {
  public:
-  ConsolePassThrough(PassThroughTerminal& terminal, ConsoleClient& door, const Termination& termination)
+  ConsolePassThrough(platform::PassThroughTerminal& terminal, ConsoleClient& door, const platform::Termination& termination)
       : terminal_(terminal), door_(door), termination_(termination) {}
 
   // Sends the terminal's type and size when the size is not the one last
@@ -32,11 +32,11 @@ class ConsolePassThrough {
   End Run(std::string_view announcement, const std::function<void(const Frame&)>& other_frame);
 
  private:
-  PassThroughTerminal& terminal_;
+  platform::PassThroughTerminal& terminal_;
   ConsoleClient& door_;
-  const Termination& termination_;
+  const platform::Termination& termination_;
   ConsolePrefix prefix_;
-  TerminalSize told_{};
+  platform::TerminalSize told_{};
 };
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

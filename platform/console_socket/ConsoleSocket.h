@@ -1,19 +1,21 @@
 #pragma once
-// Where a door's console socket lives and how both sides reach it: a
-// Unix-domain socket per node, only for the door's own user (and root).
+// The console's transport: where a door's console socket lives and how both
+// sides reach it (a Unix-domain socket per node, only for the door's own
+// user and root), and the non-blocking sends, receives and waits on it. What
+// the bytes mean is the console library's (sysop_console/).
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/console/ConsoleProtocol.h"
 
 namespace vel::platform {
 class Environment;
 }
 
-namespace vel::platform::console {
+namespace vel::platform::console_socket {
 
 // VELMORA_CONSOLE_DIR, else the settings file's directory (configured, when
 // not empty), else $XDG_RUNTIME_DIR/velmora, else "run" in the configuration
@@ -82,12 +84,41 @@ std::string TrustedUsers();
 
 void SetNonBlocking(int fd);
 
-// What the socket takes now of pending, sent and taken off its front without
-// waiting; false once the peer is gone.
-bool SendPending(int fd, std::vector<std::uint8_t>& pending);
-// What the peer has sent, up to about limit bytes, fed to reader without
-// waiting; false once the peer has gone or sent something that makes no sense.
-bool ReceiveFrames(int fd, FrameReader& reader, std::size_t limit);
+// What the socket takes now of bytes, without waiting (0 when it is full);
+// nothing once the peer is gone.
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes);
+// What the peer has sent, up to about limit bytes, appended to into without
+// waiting; false once the peer has gone.
+bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit);
+
+// A connection waiting at a listening socket, taken without waiting.
+struct Accepted {
+  enum class Outcome {
+    kNone,            // nobody waits
+    kConnection,      // fd: the connection, non-blocking
+    kOutOfResources,  // out of descriptors or memory: the connection stays queued
+  };
+  Outcome outcome = Outcome::kNone;
+  int fd = -1;
+};
+Accepted AcceptConnection(int listener_fd);
+
+// One wait on several descriptors, up to timeout_ms (-1: no limit, 0: a
+// look); a signal ends it with nothing ready. in: readable, hung up or failed.
+struct Watched {
+  int fd = -1;
+  bool in = false;
+  bool out = false;
+};
+struct Readiness {
+  bool in = false;
+  bool out = false;
+};
+std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms);
+// A read or write that does not wait: the count (0 or less: ended or
+// failed), nothing when the descriptor is not ready.
+std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into);
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes);
 void CloseDescriptor(int fd);
 
-}  // namespace vel::platform::console
+}  // namespace vel::platform::console_socket

@@ -1,8 +1,8 @@
-#include "platform/console/ConsoleProtocol.h"
+#include "sysop_console/ConsoleProtocol.h"
 
 #include <algorithm>
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 namespace {
 
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
@@ -133,4 +133,55 @@ std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload
   return GetU16(payload, 0);
 }
 
-}  // namespace vel::platform::console
+void AppendCells(std::vector<std::uint8_t>& out, int row, int column, std::span<const platform::Cell> cells) {
+  const std::size_t fit = std::min(cells.size(), static_cast<std::size_t>(platform::kScreenWidth - column + 1));
+  out.push_back(static_cast<std::uint8_t>(FrameType::kCells));
+  PutU16(out, static_cast<std::uint16_t>(2 + 2 * fit));
+  out.push_back(static_cast<std::uint8_t>(row));
+  out.push_back(static_cast<std::uint8_t>(column));
+  for (std::size_t i = 0; i < fit; ++i) {
+    out.push_back(cells[i].ch);
+    out.push_back(cells[i].attr);
+  }
+}
+
+std::optional<CellRun> DecodeCells(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 2) return std::nullopt;
+  CellRun run{payload[0], payload[1], {}};
+  if (run.row < 1 || run.row > platform::kScreenHeight || run.column < 1 || run.column > platform::kScreenWidth)
+    return std::nullopt;
+  const std::size_t fit = static_cast<std::size_t>(platform::kScreenWidth - run.column + 1);
+  for (std::size_t i = 2; i + 1 < payload.size() && run.cells.size() < fit; i += 2)
+    run.cells.push_back(platform::Cell{payload[i], payload[i + 1]});
+  return run;
+}
+
+std::vector<std::uint8_t> EncodeCursor(const CursorInfo& cursor) {
+  return {static_cast<std::uint8_t>(cursor.x), static_cast<std::uint8_t>(cursor.y),
+          static_cast<std::uint8_t>(cursor.visible ? 1 : 0), static_cast<std::uint8_t>(cursor.blink ? 1 : 0)};
+}
+
+std::optional<CursorInfo> DecodeCursor(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 4) return std::nullopt;
+  return CursorInfo{payload[0], payload[1], payload[2] != 0, payload[3] != 0};
+}
+
+std::vector<std::uint8_t> EncodeTone(int frequency_hz) {
+  std::vector<std::uint8_t> out;
+  PutU16(out, static_cast<std::uint16_t>(std::clamp(frequency_hz, 0, 0xFFFF)));
+  return out;
+}
+
+std::optional<int> DecodeTone(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 2) return std::nullopt;
+  return GetU16(payload, 0);
+}
+
+std::vector<std::uint8_t> EncodeByte(std::uint8_t value) { return {value}; }
+
+std::optional<std::uint8_t> DecodeByte(std::span<const std::uint8_t> payload) {
+  if (payload.empty()) return std::nullopt;
+  return payload[0];
+}
+
+}  // namespace vel::sysop_console

@@ -4,7 +4,8 @@
 // little-endian payload length, the payload. The door speaks first on every
 // connection with a Hello that carries the protocol version; a console that
 // sees another version leaves. Bump kConsoleProtocolVersion on any change of
-// a frame's meaning or layout.
+// a frame's meaning or layout. Every frame is encoded and decoded here, by the
+// door and the console alike; a decoder gives nothing for a payload too short.
 //
 // Door to console:
 //   Hello   version u16, node u16, flags u8 (bit 0 a page is waiting, bit 1
@@ -40,7 +41,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vel::platform::console {
+#include "platform/Screen.h"
+
+namespace vel::sysop_console {
 
 inline constexpr std::uint16_t kConsoleProtocolVersion = 2;
 inline constexpr std::size_t kFrameHeaderSize = 3;
@@ -114,6 +117,37 @@ std::optional<TerminalInfo> DecodeTerminal(std::span<const std::uint8_t> payload
 std::vector<std::uint8_t> EncodeVersion();
 std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload);
 
+// A run of cells of one row (Cells): row 1..25, column 1..80, and the cells
+// from there on. A run that would leave the row is cut at its end.
+struct CellRun {
+  int row = 1;
+  int column = 1;
+  std::vector<platform::Cell> cells;
+};
+void AppendCells(std::vector<std::uint8_t>& out, int row, int column, std::span<const platform::Cell> cells);
+// Nothing for a row or column off the screen.
+std::optional<CellRun> DecodeCells(std::span<const std::uint8_t> payload);
+
+struct CursorInfo {
+  int x = 1;
+  int y = 1;
+  bool visible = true;
+  bool blink = true;  // attribute bit 7 blinks; else it brightens the background
+};
+std::vector<std::uint8_t> EncodeCursor(const CursorInfo& cursor);
+std::optional<CursorInfo> DecodeCursor(std::span<const std::uint8_t> payload);
+
+// Tone: a frequency in Hz, 0 for silence.
+std::vector<std::uint8_t> EncodeTone(int frequency_hz);
+std::optional<int> DecodeTone(std::span<const std::uint8_t> payload);
+
+// ShellEnd's exit code, ScrollLock's state: one byte.
+std::vector<std::uint8_t> EncodeByte(std::uint8_t value);
+std::optional<std::uint8_t> DecodeByte(std::span<const std::uint8_t> payload);
+
+// Keys, ShellStart, ShellOutput and ShellInput carry their bytes as they
+// stand; Bell, TakeKeyboard and Detach carry nothing.
+
 bool IsKnownFrameType(std::uint8_t type);
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

@@ -16,9 +16,10 @@
 
 #include "platform/PseudoTerminalChild.h"
 #include "platform/Termination.h"
-#include "platform/console/ConsoleProtocol.h"
+#include "sysop_console/Backlog.h"
+#include "sysop_console/ConsoleProtocol.h"
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 
 class ShellRelay {
  public:
@@ -36,8 +37,17 @@ class ShellRelay {
   };
 
   // terminal: the console's terminal, kept up to date while the program runs.
-  ShellRelay(int console_fd, FrameReader& reader, std::vector<std::uint8_t>& unsent, TerminalInfo& terminal,
-             PseudoTerminalChild& child, const Termination& termination, Others others)
+  // What the console sends while the program runs, and what it means.
+  enum class Effect {
+    kTyped,    // ShellInput: bytes for the program
+    kResized,  // Terminal: the program's terminal takes the new size
+    kIgnored,  // keys meant for the door's screen, sent before the console heard of the program
+    kHangUp,   // Detach, or a frame only a door sends: the console ends
+  };
+  static Effect Consider(const Frame& frame);
+
+  ShellRelay(int console_fd, FrameReader& reader, Backlog& unsent, TerminalInfo& terminal,
+             platform::PseudoTerminalChild& child, const platform::Termination& termination, Others others)
       : console_fd_(console_fd),
         reader_(reader),
         unsent_(unsent),
@@ -62,13 +72,13 @@ class ShellRelay {
 
   int console_fd_;
   FrameReader& reader_;
-  std::vector<std::uint8_t>& unsent_;
+  Backlog& unsent_;
   TerminalInfo& terminal_;
-  PseudoTerminalChild& child_;
-  const Termination& termination_;
+  platform::PseudoTerminalChild& child_;
+  const platform::Termination& termination_;
   Others others_;
   std::vector<std::uint8_t> typed_;
   bool program_closed_ = false;
 };
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

@@ -1,16 +1,14 @@
-#include "platform/console/ConsolePassThrough.h"
-
-#include <poll.h>
-#include <unistd.h>
+#include "sysop_console/ConsolePassThrough.h"
 
 #include <array>
-#include <cerrno>
 #include <vector>
 
-#include "platform/SystemCalls.h"
+#include "platform/console_socket/ConsoleSocket.h"
 
-namespace vel::platform::console {
+namespace vel::sysop_console {
 namespace {
+
+namespace socket = platform::console_socket;
 
 // A resize without a signal to tell of it is seen within this time.
 constexpr int kSizeCheckMs = 1000;
@@ -18,7 +16,7 @@ constexpr int kSizeCheckMs = 1000;
 }  // namespace
 
 void ConsolePassThrough::TellSize() {
-  const TerminalSize size = terminal_.size();
+  const platform::TerminalSize size = terminal_.size();
   if (size.rows <= 0 || size.columns <= 0 || size == told_) return;
   told_ = size;
   door_.Send(FrameType::kTerminal, EncodeTerminal(TerminalInfo{static_cast<std::uint16_t>(size.rows),
@@ -39,10 +37,12 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
       break;
     }
     TellSize();
-    std::array<pollfd, 3> fds{pollfd{terminal_.input_fd(), POLLIN, 0}, pollfd{door_.WaitHandle(), POLLIN, 0},
-                              pollfd{termination_.wait_handle(), POLLIN, 0}};
-    if (poll(fds.data(), fds.size(), kSizeCheckMs) < 0) continue;  // a signal: a resize or the end
-    const bool door_there = (fds[1].revents == 0) || door_.Poll();
+    const std::array<socket::Watched, 3> watched{socket::Watched{terminal_.input_fd(), true, false},
+                                                 socket::Watched{door_.WaitHandle(), true, false},
+                                                 socket::Watched{termination_.wait_handle(), true, false}};
+    // A signal ends the wait with nothing ready: a resize or the end.
+    const auto ready = socket::WaitOn(watched, kSizeCheckMs);
+    const bool door_there = !ready[1].in || door_.Poll();
     // Frames after ShellEnd are the door's screen again: they stay for the
     // caller, and a ShellStart while a program runs starts nothing new.
     while (running) {
@@ -62,14 +62,14 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
       end = End::kDoorGone;
       break;
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    if (!ready[0].in) continue;
     std::array<std::uint8_t, 4096> buffer;
-    const auto read_now = UnlessWouldBlock([&] { return read(terminal_.input_fd(), buffer.data(), buffer.size()); });
+    const auto read_now = socket::ReadNow(terminal_.input_fd(), buffer);
     if (!read_now) continue;
-    const ssize_t n = *read_now;
+    const long n = *read_now;
     std::vector<std::uint8_t> typed;
     bool detach = n <= 0;  // the terminal itself has gone
-    for (ssize_t i = 0; i < n && !detach; ++i) {
+    for (long i = 0; i < n && !detach; ++i) {
       switch (prefix_.Take(buffer[static_cast<std::size_t>(i)])) {
         case ConsolePrefix::Action::kSend:
           typed.push_back(buffer[static_cast<std::size_t>(i)]);
@@ -96,4 +96,4 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
   return end;
 }
 
-}  // namespace vel::platform::console
+}  // namespace vel::sysop_console

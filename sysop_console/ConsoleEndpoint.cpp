@@ -1,0 +1,243 @@
+#include "sysop_console/ConsoleEndpoint.h"
+
+#include <algorithm>
+
+#include "platform/PseudoTerminalChild.h"
+#include "sysop_console/ShellRelay.h"
+
+namespace vel::sysop_console {
+namespace {
+
+namespace socket = platform::console_socket;
+
+// A console sends keys; more than this per poll is not a person typing.
+constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
+
+}  // namespace
+
+ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const platform::Screen& screen,
+                                               const platform::Clock& clock, std::function<void()> before_poll) {
+  socket::Listening listening = socket::ListenAt(path);
+  if (listening.outcome == socket::Listening::Outcome::kFailed) return Opening{nullptr, listening.problem};
+  std::unique_ptr<ConsoleEndpoint> endpoint(
+      new ConsoleEndpoint(path, listening.socket, screen, clock, std::move(before_poll)));
+  if (listening.outcome == socket::Listening::Outcome::kHeld) {
+    endpoint->waiting_for_holder_ = true;
+    endpoint->retry_at_ms_ = clock.MonotonicMs() + kRetryListenMs;
+  }
+  return Opening{std::move(endpoint), ""};
+}
+
+ConsoleEndpoint::ConsoleEndpoint(std::string path, socket::BoundSocket listener, const platform::Screen& screen,
+                                 const platform::Clock& clock, std::function<void()> before_poll)
+    : path_(std::move(path)),
+      listener_(listener),
+      clock_(clock),
+      before_poll_(std::move(before_poll)),
+      session_(screen) {}
+
+ConsoleEndpoint::~ConsoleEndpoint() {
+  for (const Connection& connection : connections_) socket::CloseDescriptor(connection.fd);
+  socket::CloseListening(path_, listener_);
+}
+
+void ConsoleEndpoint::Release() {
+  socket::CloseListening(path_, listener_);
+  waiting_for_holder_ = false;
+  accept_paused_until_ms_.reset();
+}
+
+void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool page_waiting) {
+  session_.SetStatus(node, caller_name, page_waiting);
+  PushAll();
+}
+
+std::vector<int> ConsoleEndpoint::WaitHandles() const {
+  std::vector<int> handles;
+  if (listener_.fd >= 0 && !accept_paused_until_ms_) handles.push_back(listener_.fd);
+  for (const Connection& connection : connections_) {
+    if (connection.console != relaying_) handles.push_back(connection.fd);
+  }
+  return handles;
+}
+
+std::optional<std::int64_t> ConsoleEndpoint::deadline_ms() const {
+  std::optional<std::int64_t> earliest = session_.deadline_ms();
+  const auto consider = [&earliest](std::int64_t at_ms) {
+    if (!earliest || at_ms < *earliest) earliest = at_ms;
+  };
+  if (waiting_for_holder_) consider(retry_at_ms_);
+  if (accept_paused_until_ms_) consider(*accept_paused_until_ms_);
+  return earliest;
+}
+
+void ConsoleEndpoint::Poll() {
+  if (before_poll_) before_poll_();
+  RetryListening();
+  if (accept_paused_until_ms_ && clock_.MonotonicMs() >= *accept_paused_until_ms_) accept_paused_until_ms_.reset();
+  // One look at what is ready: the listener is asked for a connection only
+  // when one waits, a console only when it sent or went.
+  std::vector<socket::Watched> watched;
+  const bool watch_listener = listener_.fd >= 0 && !accept_paused_until_ms_;
+  if (watch_listener) watched.push_back({listener_.fd, true, false});
+  const std::vector<Connection> connections = connections_;
+  for (const Connection& connection : connections) {
+    const Backlog* backlog = session_.backlog(connection.console);
+    const bool catching_up = session_.behind(connection.console) && backlog != nullptr && backlog->empty();
+    watched.push_back({connection.fd, connection.console != relaying_, catching_up});
+  }
+  const std::vector<socket::Readiness> ready = socket::WaitOn(watched, 0);
+  std::size_t at = 0;
+  if (watch_listener && ready[at++].in) Accept();
+  for (const Connection& connection : connections) {
+    const socket::Readiness readiness = ready[at++];
+    if (connection.console == relaying_) continue;
+    if (readiness.in) Receive(connection);
+    if (readiness.out) session_.Sent(connection.console, 0);
+    Push(connection);
+  }
+  session_.CloseUnanswered(clock_.MonotonicMs());
+  CloseFinished();
+}
+
+bool ConsoleEndpoint::KeyPressed() {
+  if (!session_.HasKeys()) Poll();
+  return session_.HasKeys();
+}
+
+std::uint8_t ConsoleEndpoint::ReadKey() {
+  if (!session_.HasKeys()) Poll();
+  return session_.TakeCode();
+}
+
+std::optional<platform::KeyEvent> ConsoleEndpoint::TakeKeyEvent() {
+  if (!session_.HasKeys()) Poll();
+  return session_.TakeKeyEvent();
+}
+
+void ConsoleEndpoint::Tone(int frequency_hz) {
+  session_.Tone(frequency_hz);
+  PushAll();
+}
+
+platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console, const platform::ChildProgram& program,
+                                                      const platform::Termination& termination) {
+  Poll();  // a console that left meanwhile is not given the program
+  if (!CanRunProgramOn(console)) return platform::ProcessResult{false, 0, 5};
+  const auto connection =
+      std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
+  if (connection == connections_.end()) return platform::ProcessResult{false, 0, 5};
+  const int fd = connection->fd;
+  int dos_error = 0;
+  TerminalInfo& terminal = *session_.terminal(console);
+  auto child = platform::PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term, dos_error);
+  if (!child) return platform::ProcessResult{false, 0, dos_error};
+  Backlog& backlog = *session_.backlog(console);
+  const std::string& announcement = program.announcement;
+  backlog.Append(FrameType::kShellStart,
+                 std::span(reinterpret_cast<const std::uint8_t*>(announcement.data()), announcement.size()));
+  relaying_ = console;
+  session_.SetRelaying(console);
+  session_.SetShellRunning(true);
+  PushAll();
+  ShellRelay relay(fd, *session_.reader(console), backlog, terminal, *child, termination,
+                   ShellRelay::Others{[this] { return WaitHandles(); }, [this] { Poll(); }});
+  const bool console_gone = relay.Run().console_gone;
+  relaying_.reset();
+  session_.SetRelaying(std::nullopt);
+  if (console_gone) {
+    backlog.Drop();
+    session_.Close(console);
+  } else {
+    const auto code = static_cast<std::uint8_t>(child->exit_code());
+    backlog.Append(FrameType::kShellEnd, EncodeByte(code));
+  }
+  session_.SetShellRunning(false);
+  PushAll();
+  CloseFinished();
+  return platform::ProcessResult{true, child->exit_code(), 0};
+}
+
+void ConsoleEndpoint::OnBell() {
+  session_.Bell();
+  PushAll();
+}
+
+void ConsoleEndpoint::Flush() {
+  session_.Flush();
+  PushAll();
+  CloseFinished();
+}
+
+void ConsoleEndpoint::RetryListening() {
+  if (!waiting_for_holder_ || clock_.MonotonicMs() < retry_at_ms_) return;
+  const socket::Listening listening = socket::ListenAt(path_);
+  if (listening.outcome == socket::Listening::Outcome::kListening) {
+    listener_ = listening.socket;
+    waiting_for_holder_ = false;
+    return;
+  }
+  retry_at_ms_ = clock_.MonotonicMs() + kRetryListenMs;
+}
+
+void ConsoleEndpoint::Accept() {
+  for (;;) {
+    const socket::Accepted accepted = socket::AcceptConnection(listener_.fd);
+    if (accepted.outcome == socket::Accepted::Outcome::kNone) return;
+    if (accepted.outcome == socket::Accepted::Outcome::kOutOfResources) {
+      // Out of descriptors or memory: the listener stays readable while the
+      // connection waits, so it is left unwatched for a while instead of
+      // being asked again at once.
+      accept_paused_until_ms_ = clock_.MonotonicMs() + kAcceptPauseMs;
+      return;
+    }
+    // Taken off the queue and closed at once, a connection beyond the
+    // bound hears the door has no room rather than waiting unanswered.
+    const auto console = socket::PeerIsTrusted(accepted.fd) ? session_.Connect(clock_.MonotonicMs()) : std::nullopt;
+    if (!console) {
+      socket::CloseDescriptor(accepted.fd);
+      continue;
+    }
+    connections_.push_back({accepted.fd, *console});
+    Push(connections_.back());
+  }
+}
+
+void ConsoleEndpoint::Receive(const Connection& connection) {
+  std::vector<std::uint8_t> bytes;
+  const bool there = socket::ReceiveNow(connection.fd, bytes, kMaxReadPerPoll);
+  session_.Receive(connection.console, bytes);
+  if (!there) session_.Lost(connection.console);
+}
+
+void ConsoleEndpoint::Push(const Connection& connection) {
+  // The relay of a program running for this console sends what is owed.
+  if (connection.console == relaying_) return;
+  Backlog* backlog = session_.backlog(connection.console);
+  if (backlog == nullptr || backlog->empty()) return;
+  const auto sent = socket::SendNow(connection.fd, backlog->Unsent());
+  if (!sent) {
+    backlog->Drop();
+    session_.Lost(connection.console);
+    return;
+  }
+  session_.Sent(connection.console, *sent);
+}
+
+void ConsoleEndpoint::PushAll() {
+  for (const Connection& connection : connections_) Push(connection);
+}
+
+void ConsoleEndpoint::CloseFinished() {
+  for (const ConsoleSession::ConsoleId console : session_.Finished()) {
+    const auto connection =
+        std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
+    if (connection != connections_.end()) {
+      socket::CloseDescriptor(connection->fd);
+      connections_.erase(connection);
+    }
+    session_.Forget(console);
+  }
+}
+
+}  // namespace vel::sysop_console

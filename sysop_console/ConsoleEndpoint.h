@@ -1,0 +1,126 @@
+#pragma once
+// The running door's console socket: consoles connect to it, and each
+// connection is carried for the ConsoleSession, which decides everything
+// else (the screen published, keys, the keyboard's owner, slow consoles).
+// The door never waits for a console: sockets are non-blocking.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "platform/RealWaiter.h"
+#include "platform/Screen.h"
+#include "platform/Termination.h"
+#include "platform/console_socket/ConsoleSocket.h"
+#include "sysop_console/ConsoleSession.h"
+
+namespace vel::sysop_console {
+
+class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::WaitableKeyboard {
+ public:
+  static constexpr std::size_t kMaxConsoles = ConsoleSession::kMaxConsoles;
+  static constexpr std::int64_t kAnswerWithinMs = ConsoleSession::kAnswerWithinMs;
+  // While another running door holds the socket, it is tried again this often.
+  static constexpr std::int64_t kRetryListenMs = 1000;
+  // Out of descriptors, new connections are left waiting this long.
+  static constexpr std::int64_t kAcceptPauseMs = 1000;
+
+  struct Opening {
+    std::unique_ptr<ConsoleEndpoint> endpoint;  // null when no socket can be made at path
+    std::string problem;                        // then why
+  };
+  // An endpoint listening at path, or, while another running door holds the
+  // socket there, one that takes it over once that door has let it go. The
+  // directory must be there (PrepareSocketDirectory). before_poll runs
+  // before the consoles are asked for keys (the host shows the screen there,
+  // so that what a key answers is on view).
+  static Opening Open(const std::string& path, const platform::Screen& screen, const platform::Clock& clock,
+                      std::function<void()> before_poll = {});
+  ~ConsoleEndpoint() override;
+  ConsoleEndpoint(const ConsoleEndpoint&) = delete;
+  ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool listening() const { return listener_.fd >= 0; }
+
+  // The call is over: the socket is closed and its file removed at once, so
+  // the node's next door can take it while this one ends; the consoles
+  // attached see the end.
+  void Release();
+
+  // What listings and the consoles' title show.
+  void SetStatus(int node, const std::string& caller_name, bool page_waiting);
+
+  // The descriptors a wait should watch: the listening socket and every console.
+  std::vector<int> WaitHandles() const override;
+  // Takes new connections and what the consoles sent, and sends what they
+  // are owed, without waiting; only what is ready is asked.
+  void Poll() override;
+  // The next retry for the socket, the end of a pause in accepting, or when a
+  // connection that has said nothing is to be closed.
+  std::optional<std::int64_t> deadline_ms() const override;
+
+  // Keys from the console that types; asking also takes in what the
+  // consoles sent, as a terminal keyboard does. Each key's event names the
+  // console it was typed at (its number, from 1).
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  std::optional<platform::KeyEvent> TakeKeyEvent() override;
+  bool ScrollLock() override { return session_.scroll_lock(); }
+
+  // The door's speaker, sounded on every attached console.
+  void Tone(int frequency_hz);
+
+  std::size_t attached_count() const { return session_.attached_count(); }
+
+  // That console is attached and has told what its terminal is, so a
+  // program can be shown there (ALT-J's shell pressed at it).
+  bool CanRunProgramOn(std::uint64_t console) const { return session_.CanRunProgramOn(console); }
+  // Runs the program on a pseudo-terminal of its own, shown on that console
+  // and on no other, and waits for it; the announcement is shown there
+  // first. Not started (5) when that console cannot show it (it has gone,
+  // or never sent its terminal's size).
+  platform::ProcessResult RunProgramOn(std::uint64_t console, const platform::ChildProgram& program,
+                                       const platform::Termination& termination);
+
+  // ScreenRenderer: the published screen follows the door's own.
+  void OnRowsChanged(int top, int bottom) override { session_.RowsChanged(top, bottom); }
+  void OnCursorChanged() override { session_.CursorChanged(); }
+  void OnBlinkChanged(bool) override { session_.CursorChanged(); }
+  void OnBell() override;
+  void Flush() override;
+
+ private:
+  struct Connection {
+    int fd = -1;
+    ConsoleSession::ConsoleId console = 0;
+  };
+
+  ConsoleEndpoint(std::string path, platform::console_socket::BoundSocket listener, const platform::Screen& screen,
+                  const platform::Clock& clock, std::function<void()> before_poll);
+  void RetryListening();
+  void Accept();
+  void Receive(const Connection& connection);
+  void Push(const Connection& connection);
+  void PushAll();
+  void CloseFinished();
+
+  std::string path_;
+  platform::console_socket::BoundSocket listener_;
+  bool waiting_for_holder_ = false;
+  std::int64_t retry_at_ms_ = 0;
+  std::optional<std::int64_t> accept_paused_until_ms_;
+  const platform::Clock& clock_;
+  std::function<void()> before_poll_;
+  ConsoleSession session_;
+  std::vector<Connection> connections_;
+  // The console a program runs for: its socket is the program's relay's.
+  std::optional<ConsoleSession::ConsoleId> relaying_;
+};
+
+}  // namespace vel::sysop_console
