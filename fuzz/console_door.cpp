@@ -19,11 +19,11 @@
 #include "fuzz/ScratchFiles.h"
 #include "platform/Screen.h"
 #include "platform/VirtualClock.h"
-#include "platform/console/ConsoleEndpoint.h"
-#include "platform/console/ConsoleSocket.h"
+#include "sysop_console/ConsoleEndpoint.h"
+#include "platform/console_socket/ConsoleSocket.h"
 
 using namespace vel;
-using platform::console::ConsoleEndpoint;
+using sysop_console::ConsoleEndpoint;
 
 namespace {
 
@@ -96,7 +96,7 @@ void CheckAnswer(std::span<const std::uint8_t> answer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Door door;
   auto& endpoint = *door.endpoint;
-  const auto fd = platform::console::ConnectTo(door.path);
+  const auto fd = platform::console_socket::ConnectTo(door.path);
   if (!fd) std::abort();
   endpoint.Poll();
   for (std::size_t sent = 0; sent < size;) {
@@ -127,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.screen.PutText(1, 2, "after", 0x0E);
   door.screen.Flush();
   CheckAnswer(ReadToEnd(*fd));
-  platform::console::CloseDescriptor(*fd);
+  platform::console_socket::CloseDescriptor(*fd);
   return 0;
 }

@@ -11,9 +11,9 @@
 
 #include "fuzz/ConsoleWire.h"
 #include "fuzz/Pieces.h"
-#include "platform/console/ConsoleProtocol.h"
+#include "sysop_console/ConsoleProtocol.h"
 
-using namespace vel::platform::console;
+using namespace vel::sysop_console;
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "console/ConsoleViewer.h"
 #include "fuzz/ConsoleWire.h"
 #include "fuzz/ScratchFiles.h"
-#include "platform/console/ConsoleClient.h"
-#include "platform/console/ConsoleSocket.h"
+#include "sysop_console/ConsoleClient.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/TestHost.h"
 
 using namespace vel;
@@ -59,21 +59,21 @@ class QuietTerminal final : public platform::PassThroughTerminal {
 
 struct DoorSocket {
   DoorSocket() {
-    listening = platform::console::ListenAt(path);
-    if (listening.outcome != platform::console::Listening::Outcome::kListening) std::abort();
+    listening = platform::console_socket::ListenAt(path);
+    if (listening.outcome != platform::console_socket::Listening::Outcome::kListening) std::abort();
   }
-  ~DoorSocket() { platform::console::CloseListening(path, listening.socket); }
+  ~DoorSocket() { platform::console_socket::CloseListening(path, listening.socket); }
 
   fuzz::ScratchFiles scratch;
   std::string path = scratch.path() + "/node1.sock";
-  platform::console::Listening listening;
+  platform::console_socket::Listening listening;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static DoorSocket door;
-  auto console = platform::console::ConsoleClient::Connect(door.path);
+  auto console = sysop_console::ConsoleClient::Connect(door.path);
   if (!console) std::abort();
   const int door_end = accept(door.listening.socket.fd, nullptr, nullptr);
   if (door_end < 0) std::abort();
