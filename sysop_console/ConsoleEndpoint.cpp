@@ -96,6 +96,14 @@ void ConsoleEndpoint::Poll() {
     if (readiness.out) session_.Sent(connection.console, 0);
     Push(connection);
   }
+  // A console may send its Attach as it connects, before the door's Hello:
+  // what a new connection has sent is taken in the pass that accepted it,
+  // so that its keys count from the next pass as they would on a terminal.
+  for (std::size_t added = connections.size(); added < connections_.size(); ++added) {
+    const Connection connection = connections_[added];
+    Receive(connection);
+    Push(connection);
+  }
   session_.CloseUnanswered(clock_.MonotonicMs());
   CloseFinished();
 }
@@ -199,7 +207,6 @@ void ConsoleEndpoint::Accept() {
       continue;
     }
     connections_.push_back({accepted.fd, *console});
-    Push(connections_.back());
   }
 }
 

@@ -213,6 +213,22 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
 }
 
+// A console may attach as it connects, before it has read the door's Hello:
+// the door takes the Attach in the pass that accepts the connection, so the
+// keys sent next reach the door's next pass (a page may last a second or two).
+TEST_F(ConsoleEndpointTest, AConsoleThatAttachesAsItConnectsTypesFromTheNextPass) {
+  auto console = ConsoleClient::Connect(path_);
+  ASSERT_NE(console, nullptr);
+  ASSERT_TRUE(console->Send(FrameType::kAttach, EncodeVersion()));
+  endpoint_->Poll();
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  ASSERT_TRUE(console->Send(FrameType::kKeys, std::vector<std::uint8_t>{'C'}));
+  endpoint_->Poll();
+  const auto key = endpoint_->TakeKeyEvent();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->code, 'C');
+}
+
 // A console that only watches says so when typed at: the door drops its keys.
 TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyboard) {
   testing::TestHost typing, watching;
@@ -285,20 +301,27 @@ TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   EXPECT_TRUE(Settle(viewer, console));
 }
 
-TEST_F(ConsoleEndpointTest, AConsoleThatNeverReadsIsDroppedAndTheOthersGoOn) {
+// The door never waits for a console that does not read: it stays attached,
+// the others go on, and once it reads it shows the door's screen.
+TEST_F(ConsoleEndpointTest, AConsoleThatNeverReadsIsKeptAndCatchesUpWhileTheOthersGoOn) {
   auto sleeper = Attach();
   testing::TestHost console;
   auto reader = Attach();
   ASSERT_TRUE(sleeper && reader);
   ::vel::console::ConsoleViewer viewer(console.host(), *reader, nullptr);
-  for (int round = 0; round < 4000 && endpoint_->attached_count() == 2; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     door_screen_.PutText(1, 1 + round % 25, std::string(80, static_cast<char>('A' + round % 26)),
                          static_cast<std::uint8_t>(round));
     door_screen_.Flush();
     viewer.Pump();
   }
-  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  EXPECT_EQ(endpoint_->attached_count(), 2u);
   EXPECT_TRUE(Settle(viewer, console));
+
+  testing::TestHost late;
+  ::vel::console::ConsoleViewer late_viewer(late.host(), *sleeper, nullptr);
+  EXPECT_TRUE(Settle(late_viewer, late));
+  EXPECT_EQ(endpoint_->attached_count(), 2u);
 }
 
 TEST_F(ConsoleEndpointTest, AGarbledMessageClosesThatConsoleOnly) {

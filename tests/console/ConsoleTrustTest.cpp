@@ -379,9 +379,13 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     MergedKeyboard keyboard(kept);
     keyboard.Add(*door);
     RealWaiter waiter(clock, keyboard);
-    // Once before the descriptors run out, so that the sanitizers' checks of
-    // these calls need none afterwards.
+    // Once before the descriptors run out, with a connection to accept, so
+    // that the sanitizers' checks of these calls (and of taking a console
+    // in) need none afterwards.
+    auto early = ConsoleClient::Connect(path);
+    if (!early) _exit(5);
     waiter.WaitForInput(0);
+    if (door->WaitHandles().size() != 2) _exit(6);
     int highest = 0;
     if (DIR* fds = opendir("/proc/self/fd")) {
       while (const dirent* entry = readdir(fds)) highest = std::max(highest, std::atoi(entry->d_name));
