@@ -18,6 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/RealHost.h"
 #include "platform/comm/RealConnections.h"
+#include "sysop_console/HostConsoles.h"
 #include "tests/support/LoopbackTcp.h"
 
 namespace vel::bench {
@@ -43,12 +44,14 @@ struct LoopbackLine {
   }
 };
 
-// The real host as the door builds it with no SysOp's terminal (headless);
-// speaker null: a silent one.
+// The real host as the door builds it with no SysOp's terminal (headless),
+// its consoles included; speaker null: a silent one.
 inline std::unique_ptr<platform::RealHost> MakeHeadlessRealHost(std::unique_ptr<platform::Speaker> speaker = nullptr) {
   setenv("VELMORA_CONSOLE", "headless", 1);
   static const platform::ProcessEnvironment env;
-  return platform::MakeRealHost(std::move(speaker), std::make_unique<platform::comm::RealConnections>(env));
+  platform::RealHostOptions options;
+  options.consoles = sysop_console::MakeHostConsoles;
+  return platform::MakeRealHost(std::move(speaker), std::make_unique<platform::comm::RealConnections>(env), options);
 }
 
 // The caller's line on `socket`, a telnet one at 38400 bps.
