@@ -48,4 +48,11 @@ std::uint8_t ReadLocalKey(platform::Keyboard& keyboard, platform::Waiter& waiter
   return keyboard.ReadKey();
 }
 
+platform::KeyEvent NextLocalKeyEvent(platform::Keyboard& keyboard, platform::Waiter& waiter) {
+  while (true) {
+    if (const std::optional<platform::KeyEvent> key = keyboard.TakeKeyEvent()) return *key;
+    waiter.WaitForInput(kKeyWaitMs);
+  }
+}
+
 }  // namespace vel

@@ -35,5 +35,7 @@ void Bleep(platform::Speaker& speaker, platform::Clock& clock, const ConfigRecor
 // The next code from the local keyboard (an extended key gives 0, then its
 // scan code on the next call), giving the processor up while none waits.
 std::uint8_t ReadLocalKey(platform::Keyboard& keyboard, platform::Waiter& waiter);
+// The same as one event: an extended key's 0 and scan code read together.
+platform::KeyEvent NextLocalKeyEvent(platform::Keyboard& keyboard, platform::Waiter& waiter);
 
 }  // namespace vel

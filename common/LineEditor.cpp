@@ -47,10 +47,10 @@ class FieldView {
 
 EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
                    const LineEditorField& field) {
-  return LineEditor(screen, [&] { return ReadLocalKey(keyboard, waiter); }, text, field);
+  return LineEditor(screen, [&] { return NextLocalKeyEvent(keyboard, waiter); }, text, field);
 }
 
-EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::string& text,
+EditEnd LineEditor(platform::Screen& screen, const NextKeyEvent& next_key, std::string& text,
                    const LineEditorField& field) {
   FieldView view(screen, field);
   std::string edited = text;
@@ -61,7 +61,8 @@ EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::
 
   EditEnd end = EditEnd::kEscape;
   for (;;) {
-    const std::uint8_t key = next_key();
+    const platform::KeyEvent event = next_key();
+    const std::uint8_t key = event.extended ? 0 : event.code;
     if (key == kEnter) {
       end = EditEnd::kEnter;
       break;
@@ -83,8 +84,8 @@ EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::
       view.Fill(0, std::max(field.maximum, edited.size()));
       edited.clear();
       pos = 0;
-    } else if (key == 0) {
-      switch (next_key()) {
+    } else if (event.extended) {
+      switch (event.code) {
         case platform::scan::kLeft:
           if (pos > 0) --pos;
           break;

@@ -29,13 +29,12 @@ enum class EditEnd { kEnter, kEscape };
 EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
                    const LineEditorField& field);
 
-// Where the editor's keys come from: the next code of the local keyboard, an
-// extended key as 0 and then its scan code. A program whose key waits watch
-// more than the keyboard (the door's caller's line and the BBS's end
-// request) gives its own; it may end the edit by throwing, and `text` then
-// stays as it was.
-using NextLocalKey = std::function<std::uint8_t()>;
-EditEnd LineEditor(platform::Screen& screen, const NextLocalKey& next_key, std::string& text,
+// Where the editor's keys come from: the next key of the local keyboard as
+// one event. A program whose key waits watch more than the keyboard (the
+// door's caller's line and the BBS's end request) gives its own; it may end
+// the edit by throwing, and `text` then stays as it was.
+using NextKeyEvent = std::function<platform::KeyEvent()>;
+EditEnd LineEditor(platform::Screen& screen, const NextKeyEvent& next_key, std::string& text,
                    const LineEditorField& field);
 
 }  // namespace vel

@@ -41,8 +41,18 @@ inline constexpr std::uint8_t kF12 = 134;
 inline constexpr std::uint8_t kShiftF11 = 135;
 inline constexpr std::uint8_t kCtrlF11 = 137;
 inline constexpr std::uint8_t kAltF11 = 139;
-// ALT + letter: the scan code of the letter's key.
-std::uint8_t AltLetter(char letter);  // 'A'..'Z' (either case); 0 for others
+// ALT + letter: the scan code of the letter's key, 'A'..'Z' (either case);
+// 0 for others. A constant, so that a switch can name its keys.
+constexpr std::uint8_t AltLetter(char letter) {
+  // The letter keys' scan codes follow the rows of the PC keyboard.
+  constexpr std::uint8_t kByLetter[26] = {
+      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
+      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
+  };
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return 0;
+  return kByLetter[letter - 'A'];
+}
 }  // namespace scan
 
 // Codes of the plain keys and control characters the programs act on.

@@ -1,12 +1,18 @@
 #pragma once
-// The answers paging waits for from either side: Y or N, or Enter.
+// The keys the door waits for from either side: any key, Y or N, or Enter.
 // The carrier is watched while they wait (a lost one ends the call with 7);
 // the wait blocks on the host until a key, a byte from the caller or a
 // hang-up arrives.
 
+#include "platform/Keyboard.h"
+
 namespace vel::door {
 
 struct DoorContext;
+
+// The next key, the SysOp's first when both wait; the end of the call ends
+// the session like a lost carrier.
+platform::KeyEvent NextKey(DoorContext& door);
 
 // 'Y' or 'N' in either case; every other key is ignored.
 char WaitForYesNo(DoorContext& door);

@@ -1,6 +1,5 @@
 #include "door/chat/ChatWait.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,9 +11,6 @@
 namespace vel::door::chat {
 namespace {
 
-// While only the SysOp's keys may end a wait, a caller's byte that waits
-// would wake every wait at once; this keeps such a wait from spinning.
-constexpr std::int64_t kHeldBackPollMs = 50;
 // Wakes just after the minute has turned, not just before it.
 constexpr std::int64_t kPastTheMinuteMs = 5;
 
@@ -30,19 +26,6 @@ std::int64_t MsToNextMinute(const platform::LocalTime& t) {
 
 std::uint8_t Attr(std::int16_t foreground, std::int16_t background) {
   return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
-}
-
-// True when the key waited for is there; else blocks until input arrives or
-// max_ms pass.
-bool KeyArrivedElseBlock(DoorContext& door, WaitFor what, std::int64_t max_ms) {
-  const bool remote = door.io.RemoteWaiting();
-  if (door.host.keyboard.KeyPressed() || (what == WaitFor::kEitherSide && remote)) return true;
-  if (remote) {
-    door.host.clock.SleepMs(std::min(kHeldBackPollMs, max_ms));
-  } else {
-    door.io.ReleaseTimeSlice(max_ms);
-  }
-  return false;
 }
 
 }  // namespace
@@ -76,39 +59,35 @@ bool MinuteTick(DoorContext& door) {
   return true;
 }
 
-bool ChatWait(DoorContext& door, WaitFor what) {
-  bool ticked = false;
+ChatKey ChatWait(DoorContext& door, doorio::Listen what) {
+  ChatKey got;
   while (true) {
     CheckCarrier(door);
-    ticked = MinuteTick(door) || ticked;
-    if (KeyArrivedElseBlock(door, what, MsToNextMinute(door.host.clock.Now()))) break;
+    got.ticked = MinuteTick(door) || got.ticked;
+    const std::int64_t deadline_ms = door.host.clock.MonotonicMs() + MsToNextMinute(door.host.clock.Now());
+    const doorio::DoorEvent event = door.io.Next(what, deadline_ms);
+    if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door);
+    if (event.is_key()) {
+      got.key = event.key;
+      break;
+    }
   }
   // Every colour request reaches the caller as a sequence; the background
   // is sent only when something left it other than black.
   if (door.io.state.lastBackground != 0) door.io.SetBackground(0);
-  return ticked;
+  return got;
 }
 
-void WaitForSysopKey(DoorContext& door) {
-  do {
-    CheckCarrier(door);
-  } while (!KeyArrivedElseBlock(door, WaitFor::kLocalKey, doorio::DoorIo::kIdleWaitMs));
-}
-
-std::uint8_t ReadSysopKey(DoorContext& door) {
-  WaitForSysopKey(door);
-  return door.host.keyboard.ReadKey();
+platform::KeyEvent NextSysopKey(DoorContext& door) {
+  CheckCarrier(door);
+  const doorio::DoorEvent event = door.io.Next(doorio::Listen::kSysopOnly, doorio::DoorIo::kNoDeadline);
+  if (!event.is_key()) EndCarrierLost(door);
+  return event.key;
 }
 
 std::uint8_t WaitKeyFromEitherSide(DoorContext& door) {
-  ChatWait(door, WaitFor::kEitherSide);
-  auto& keyboard = door.host.keyboard;
-  if (keyboard.KeyPressed()) {
-    const std::uint8_t key = keyboard.ReadKey();
-    if (key == 0 && keyboard.KeyPressed()) keyboard.ReadKey();
-    return key;
-  }
-  return door.io.PortGetChar(door.state.caller.commPort);
+  const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides).key;
+  return key.extended ? 0 : key.code;
 }
 
 }  // namespace vel::door::chat

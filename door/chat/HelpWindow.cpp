@@ -62,14 +62,11 @@ void DrawWindow(DoorContext& door) {
 
 void RunHelpWindow(DoorContext& door) {
   auto& state = door.state;
-  auto& keyboard = door.host.keyboard;
   state.helpWindowOpen = true;
   DrawWindow(door);
   while (true) {
-    ChatWait(door, WaitFor::kLocalKey);
-    const std::uint8_t key = keyboard.ReadKey();
-    if (key == 0 && keyboard.KeyPressed()) keyboard.ReadKey();
-    if (key == 27) break;
+    const platform::KeyEvent key = ChatWait(door, doorio::Listen::kSysopOnly).key;
+    if (!key.extended && key.code == platform::key::kEscape) break;
   }
   door.io.SetBackground(0);
   door.host.screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);

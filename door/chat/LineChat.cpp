@@ -53,13 +53,12 @@ class LineChat {
     Open();
     while (true) {
       CheckCarrier(door_);
-      door_.io.CheckCarrier();
-      if (door_.host.keyboard.KeyPressed()) {
-        if (SysopKey(door_.host.keyboard.ReadKey())) break;
-      } else if (door_.io.PortCharWaiting(port_)) {
-        CallerKey(door_.io.PortGetChar(port_));
-      } else {
-        door_.io.ReleaseTimeSlice();
+      const doorio::DoorEvent event = door_.io.Next(doorio::Listen::kBothSides, doorio::DoorIo::kNoDeadline);
+      if (!event.is_key()) EndCarrierLost(door_);
+      if (event.key.side == platform::KeySide::kRemote) {
+        CallerKey(event.key.code);
+      } else if (SysopKey(event.key)) {
+        break;
       }
     }
     Complete(Speaker::kSysop);
@@ -139,24 +138,24 @@ class LineChat {
   }
 
   // True on ESC.
-  bool SysopKey(std::uint8_t key) {
-    if (key == 0) {
-      const std::uint8_t scan_code = door_.host.keyboard.KeyPressed() ? door_.host.keyboard.ReadKey() : 0;
-      switch (scan_code) {
-        case 48:  // ALT-B
+  bool SysopKey(const platform::KeyEvent& event) {
+    if (event.extended) {
+      switch (event.code) {
+        case platform::scan::AltLetter('B'):
           LockOutCaller(door_);
-        case 35:  // ALT-H
+        case platform::scan::AltLetter('H'):
           HangUpCaller(door_);
-        case 38:  // ALT-L
+        case platform::scan::AltLetter('L'):
           LineNoise(door_);
           break;
-        case 45:  // ALT-X
+        case platform::scan::AltLetter('X'):
           ThankYouExit(door_);
         default:
           break;
       }
       return false;
     }
+    std::uint8_t key = event.code;
     if (key == kDelete) key = kBackspace;
     if (IsFilteredControl(key)) return false;
     SetClassColour(key, sys_);

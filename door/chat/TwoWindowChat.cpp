@@ -55,15 +55,6 @@ ColourSet UsrColours(const ConfigRecord& c) {
                     v(c.colourUsrLowerCase), v(c.colourUsrHighBit)}};
 }
 
-// A key for a window: code as the BIOS gives it (0 for an extended key, whose
-// scan code comes with it), and where a local key was typed.
-struct Key {
-  std::uint8_t code = 0;
-  bool local = false;
-  std::optional<std::uint8_t> scan_code;
-  platform::KeySource source;
-};
-
 // Each completed line of either window into the transcript, with the time
 // it completed and whose window it is.
 class TranscriptListener final : public LineListener {
@@ -201,106 +192,86 @@ class TwoWindowChat {
                        .callerChecksum = NameChecksum(UpperCaseAscii(caller.fullName.str()))};
   }
 
-  std::optional<Key> ReadLocal() {
-    const std::optional<platform::KeyEvent> event = door_.host.keyboard.TakeKeyEvent();
-    if (!event) return std::nullopt;
-    if (event->extended) return Key{0, true, event->code, event->source};
-    return Key{event->code, true, std::nullopt, event->source};
+  // The window a key goes to: the SysOp's keys to his window, the caller's
+  // to the caller's; in switched mode the SysOp types into the caller's
+  // window and the caller's bytes are thrown away (none).
+  std::optional<int> WindowFor(const platform::KeyEvent& key) const {
+    const bool local = key.side == platform::KeySide::kLocal;
+    if (state_.switchedMode) return local ? std::optional<int>(1 - sysop_) : std::nullopt;
+    return local ? sysop_ : 1 - sysop_;
   }
 
-  std::optional<Key> ReadRemote() {
-    const int port = state_.caller.commPort;
-    if (!door_.io.PortCharWaiting(port)) return std::nullopt;
-    return Key{door_.io.PortGetChar(port), false};
-  }
-
-  // The key for a window this pass: the SysOp's window reads the keyboard,
-  // the caller's the line; in switched mode the keyboard feeds the caller's
-  // window and the caller's bytes are thrown away.
-  std::optional<Key> NextKeyFor(int id) {
-    const bool switched = state_.switchedMode;
-    std::optional<Key> key;
-    if (id == sysop_) {
-      if (!switched) key = ReadLocal();
-    } else if (switched) {
-      while (ReadRemote()) {
-      }
-      key = ReadLocal();
-    } else {
-      key = ReadRemote();
-    }
-    if (!key) return std::nullopt;
-    if (drop_next_any_ || (drop_next_local_ && key->local)) {
+  // False for a key the window does not see: the grey keys' prefix and the
+  // byte after it, and an extended key in the caller's column.
+  bool Passes(int id, const platform::KeyEvent& key) {
+    const bool local = key.side == platform::KeySide::kLocal;
+    if (drop_next_any_ || (drop_next_local_ && local)) {
       drop_next_any_ = false;
       drop_next_local_ = false;
-      return std::nullopt;
+      return false;
     }
     const bool callers_column = !split_ && id != sysop_;
-    if (key->code == kGreyKeyPrefix || (callers_column && key->code == 0)) {
-      // The byte after it is dropped too; an extended key's scan code
-      // already came with it.
-      if (key->scan_code) return std::nullopt;
-      if (split_ || callers_column) {
-        drop_next_any_ = true;
-      } else {
-        drop_next_local_ = true;
-      }
-      return std::nullopt;
+    if (key.extended) return !callers_column;
+    if (key.code != kGreyKeyPrefix) return true;
+    if (split_ || callers_column) {
+      drop_next_any_ = true;
+    } else {
+      drop_next_local_ = true;
     }
-    return key;
+    return false;
   }
 
   void Pass() {
-    if (ChatWait(door_, WaitFor::kEitherSide)) {
+    const ChatKey got = ChatWait(door_, doorio::Listen::kBothSides);
+    if (got.ticked) {
       canvas_.Forget();
       shared_.lastWindow = -1;
     }
     CheckCarrier(door_);
-    for (int id : {0, 1}) {
-      if (const auto key = NextKeyFor(id)) Handle(id, *key);
-      if (returning_) return;
-    }
+    const std::optional<int> id = WindowFor(got.key);
+    if (id && Passes(*id, got.key)) Handle(*id, got.key);
   }
 
-  void Handle(int id, Key key) {
+  void Handle(int id, const platform::KeyEvent& key) {
     ChatWindow& window = Window(id);
     const bool own = id == sysop_;
-    // The Backspace key of most of today's terminals sends DEL.
-    if (key.code == kDelete) key.code = kBackspace;
+    // An extended key is no character: the window sees it as 0. The
+    // Backspace key of most of today's terminals sends DEL.
+    std::uint8_t code = key.extended ? 0 : key.code;
+    if (code == kDelete) code = kBackspace;
     std::uint8_t& variable = KeyVariable(id);
-    variable = key.code;
-    if (!own && key.code == kEscape) {
+    variable = code;
+    if (!own && code == kEscape) {
       if (CallerMayEscape(door_)) CompleteLines();
       CallerEscape(door_, variable);
       return;
     }
-    if (macros_.loaded() && EndsAWord(key.code)) window.ExpandMacro(RightsOf(id));
-    if (key.code == kEnter) window.LineEnd();
-    if (key.code == kCtrlW) {
+    if (macros_.loaded() && EndsAWord(code)) window.ExpandMacro(RightsOf(id));
+    if (code == kEnter) window.LineEnd();
+    if (code == kCtrlW) {
       window.Clear();
     } else {
       window.CarryOverIfFull();
     }
-    if (key.code == 0) {
-      if (key.scan_code && own && !state_.switchedMode) SysopCommand(*key.scan_code, key.source);
+    if (code == 0) {
+      if (key.extended && own && !state_.switchedMode) SysopCommand(key.code, key.source);
       return;
     }
-    if (IsFilteredControl(key.code)) return;
-    window.ColourFor(key.code);
-    if (key.code == kCtrlS) {
-      if (key.local) ToggleSwitch();
+    if (IsFilteredControl(code)) return;
+    window.ColourFor(code);
+    if (code == kCtrlS) {
+      if (key.side == platform::KeySide::kLocal) ToggleSwitch();
       return;
     }
-    const bool ctrl_u_typed = !split_ && key.code == kCtrlU;
-    const bool special = key.code == kBackspace || key.code == kCtrlL || key.code == kEnter ||
-                         key.code == kRedrawChat || key.code == kCtrlU || key.code == kCtrlW ||
-                         key.code == kEscape;
+    const bool ctrl_u_typed = !split_ && code == kCtrlU;
+    const bool special = code == kBackspace || code == kCtrlL || code == kEnter || code == kRedrawChat ||
+                         code == kCtrlU || code == kCtrlW || code == kEscape;
     if (!special || ctrl_u_typed) {
-      window.Type(key.code);
-      if (key.code == kBell) RingCallerBell(door_);
+      window.Type(code);
+      if (code == kBell) RingCallerBell(door_);
       return;
     }
-    switch (key.code) {
+    switch (code) {
       case kCtrlU:
         ToggleMiddleBar();
         break;
@@ -355,28 +326,28 @@ class TwoWindowChat {
         RunHelpWindow(door_);
         canvas_.Forget();
         break;
-      case 48:  // ALT-B
+      case scan::AltLetter('B'):
         LockOutCaller(door_);
-      case 18:  // ALT-E
+      case scan::AltLetter('E'):
         if (state_.raMode) AfterTool(EditCallerRecord(door_));
         break;
-      case 34:  // ALT-G
+      case scan::AltLetter('G'):
         CaptureChat(door_, split_, {first_.ShownLines(), second_.ShownLines()});
         canvas_.Forget();
         break;
-      case 35:  // ALT-H
+      case scan::AltLetter('H'):
         HangUpCaller(door_);
-      case 36:  // ALT-J
+      case scan::AltLetter('J'):
         AfterTool(DropToDos(door_, typed_at));
         break;
-      case 38:  // ALT-L
+      case scan::AltLetter('L'):
         LineNoise(door_);
         canvas_.Forget();
         break;
-      case 20:  // ALT-T
+      case scan::AltLetter('T'):
         AfterTool(ViewTextFile(door_));
         break;
-      case 45:  // ALT-X
+      case scan::AltLetter('X'):
         ThankYouExit(door_);
       case scan::kAltF2:
       case scan::kAltF3:

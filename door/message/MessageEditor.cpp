@@ -1,3 +1,4 @@
+#include "door/base/Answers.h"
 #include "door/message/MessageEditor.h"
 
 #include <cstdio>
@@ -98,13 +99,13 @@ class Editor {
   // function keys of the caller's terminal (ESC sequences) are passed over.
   std::uint8_t NextCharacter() {
     while (true) {
-      platform::KeyEvent key = door_.io.GetKeyEvent();
+      platform::KeyEvent key = NextKey(door_);
       if (key.extended) continue;
       if (key.code != key::kEscape) return key.code;
-      key = door_.io.GetKeyEvent();
+      key = NextKey(door_);
       if (key.code != '[' && key.code != 'O') return key.code;
       do {
-        key = door_.io.GetKeyEvent();
+        key = NextKey(door_);
       } while (key.code < 0x40 || key.code > 0x7E);
     }
   }

@@ -211,7 +211,7 @@ void CheckPagingHours(DoorContext& door) {
   if (config.emergencyPassword.empty() && door.host.files.Exists(out_hours + "." + state.caller.graphicsExt.str())) {
     DrawStatusBar(door);
     door.io.ShowFileByBase(out_hours);
-    door.io.GetKey();
+    NextKey(door);
     if (MessageBaseReady(door)) {
       CheckCarrier(door);
       if (state.caller.ansi) LeaveMessage(door, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/PageTune.h"
 #include "common/TuneStepper.h"
@@ -31,8 +32,13 @@ class PageLoop {
     do {
       CheckCarrier(door_);
       PlayNextLine();
-      TakeSysopKey();
-      TakeCallerChar();
+      if (const std::optional<platform::KeyEvent> key = NextKey()) {
+        if (key->side == platform::KeySide::kLocal) {
+          TakeSysopKey(*key);
+        } else {
+          TakeCallerChar(*key);
+        }
+      }
       CountSecond();
       if (!tune_ || tune_->at_end()) {
         // A tune that takes no time (or none at all) must not spin: the
@@ -57,11 +63,19 @@ class PageLoop {
       if (clock.MonotonicMs() < *deadline) CheckCarrier(door_);
     }
   }
-  // One key of the SysOp's per line; extended keys do nothing here.
-  void TakeSysopKey() {
-    const std::optional<platform::KeyEvent> event = door_.host.keyboard.TakeKeyEvent();
-    if (!event || event->extended) return;
-    std::uint8_t key = event->code;
+  // One key per line: the one the idle wait ended on, else one that waits
+  // now (the SysOp's first).
+  std::optional<platform::KeyEvent> NextKey() {
+    if (idle_key_) return std::exchange(idle_key_, std::nullopt);
+    const doorio::DoorEvent event = door_.io.Next(doorio::Listen::kBothSides, door_.host.clock.MonotonicMs());
+    if (!event.is_key()) return std::nullopt;
+    return event.key;
+  }
+
+  // Extended keys do nothing here.
+  void TakeSysopKey(const platform::KeyEvent& event) {
+    if (event.extended) return;
+    std::uint8_t key = event.code;
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
     auto& state = door_.state;
     const auto& config = door_.config;
@@ -96,10 +110,8 @@ class PageLoop {
     door_.state.pageEndedBySysop = true;
   }
 
-  void TakeCallerChar() {
-    const int port = door_.state.caller.commPort;
-    if (!door_.io.PortCharWaiting(port)) return;
-    if (door_.io.PortGetChar(port) == platform::key::kCtrlK) door_.state.callerAborted = true;
+  void TakeCallerChar(const platform::KeyEvent& event) {
+    if (event.code == platform::key::kCtrlK) door_.state.callerAborted = true;
   }
 
   void CountSecond() {
@@ -116,7 +128,9 @@ class PageLoop {
 
   void WaitForSecondOrKey() {
     const platform::LocalTime now = door_.host.clock.Now();
-    door_.io.ReleaseTimeSlice(1000 - now.millisecond);
+    const std::int64_t deadline_ms = door_.host.clock.MonotonicMs() + 1000 - now.millisecond;
+    const doorio::DoorEvent event = door_.io.Next(doorio::Listen::kBothSides, deadline_ms);
+    if (event.is_key()) idle_key_ = event.key;
   }
 
   DoorContext& door_;
@@ -124,6 +138,7 @@ class PageLoop {
   std::optional<TuneReader> tune_;
   int noted_second_ = 0;
   bool pass_took_time_ = false;
+  std::optional<platform::KeyEvent> idle_key_;
 };
 
 }  // namespace

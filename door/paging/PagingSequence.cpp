@@ -56,7 +56,7 @@ void RunPage(DoorContext& door) {
   if (door.host.files.Exists(not_avail + "." + state.caller.graphicsExt.str())) {
     DrawStatusBar(door);
     door.io.ShowFileByBase(not_avail);
-    door.io.GetKey();
+    NextKey(door);
     CheckCarrier(door);
     if (MessageBaseReady(door) && ansi) LeaveMessage(door, 1);
   } else {

@@ -41,13 +41,14 @@ class ReasonInput {
     while (lines_done_ < 1) {
       CheckCarrier(door_);
       FollowScrollLock();
-      const std::optional<platform::KeyEvent> key =
-          door_.io.WaitKeyUntil(door_.host.clock.MonotonicMs() + kScrollLockLookMs);
-      if (!key) continue;
-      if (key->side == platform::KeySide::kRemote) {
-        TakeCallerChar(key->code);
+      const doorio::DoorEvent event =
+          door_.io.Next(doorio::Listen::kBothSides, door_.host.clock.MonotonicMs() + kScrollLockLookMs);
+      if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
+      if (!event.is_key()) continue;
+      if (event.key.side == platform::KeySide::kRemote) {
+        TakeCallerChar(event.key.code);
       } else {
-        TakeLocalKey(*key);
+        TakeLocalKey(event.key);
       }
     }
   }

@@ -33,10 +33,9 @@ bool CanShowProgram(DoorContext& door, platform::KeySource typed_at) {
 // no answer. A hang-up or the BBS's end request meanwhile ends the call.
 bool AnswerIsYes(DoorContext& door, platform::KeySource typed_at) {
   for (;;) {
-    chat::WaitForSysopKey(door);
-    const std::optional<platform::KeyEvent> key = door.host.keyboard.TakeKeyEvent();
-    if (!key || key->extended || key->source != typed_at) continue;
-    const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key->code)))[0]);
+    const platform::KeyEvent key = chat::NextSysopKey(door);
+    if (key.extended || key.source != typed_at) continue;
+    const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key.code)))[0]);
     if (answer == 'Y') return true;
     if (answer == 'N') return false;
   }

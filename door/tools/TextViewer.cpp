@@ -1,3 +1,4 @@
+#include "door/base/Answers.h"
 #include "door/tools/TextViewer.h"
 
 #include <optional>
@@ -47,7 +48,7 @@ std::string AskFileName(DoorContext& door) {
   field.fill_colour = 17;  // blue
   std::string name;
   // A hang-up or the BBS's end request while the SysOp types ends the call.
-  if (LineEditor(screen, [&] { return chat::ReadSysopKey(door); }, name, field) != EditEnd::kEnter) return {};
+  if (LineEditor(screen, [&] { return chat::NextSysopKey(door); }, name, field) != EditEnd::kEnter) return {};
   return name;
 }
 
@@ -61,7 +62,7 @@ void LocalColoured(platform::Screen& screen, std::initializer_list<std::pair<int
 // Waits for one of the keys from either side, case ignored.
 std::uint8_t WaitForEither(DoorContext& door, std::string_view keys) {
   for (;;) {
-    const std::uint8_t key = door.io.GetKey();
+    const std::uint8_t key = NextKey(door).code;
     const char upper = UpperCaseAscii(std::string(1, static_cast<char>(key)))[0];
     if (keys.find(upper) != std::string_view::npos) return static_cast<std::uint8_t>(upper);
   }

@@ -142,12 +142,9 @@ class UserEditor {
   // Upper-cased; an extended key counts as no key (0). Like every key wait
   // of the editor, it ends the call on a hang-up or the BBS's end request.
   std::uint8_t ReadKey() {
-    const std::uint8_t key = chat::ReadSysopKey(door_);
-    if (key == 0) {
-      chat::ReadSysopKey(door_);
-      return 0;
-    }
-    return static_cast<std::uint8_t>(UpperCaseAscii(std::string(1, static_cast<char>(key)))[0]);
+    const platform::KeyEvent key = chat::NextSysopKey(door_);
+    if (key.extended) return 0;
+    return static_cast<std::uint8_t>(UpperCaseAscii(std::string(1, static_cast<char>(key.code)))[0]);
   }
 
   void Put(int x, int row, std::string_view text, std::uint8_t attr) {
@@ -201,7 +198,7 @@ class UserEditor {
     field.text_colour = kValueForeground;
     field.fill_colour = kFillForeground;
     field.echo = echo;
-    return LineEditor(screen_, [this] { return chat::ReadSysopKey(door_); }, text, field) == EditEnd::kEnter;
+    return LineEditor(screen_, [this] { return chat::NextSysopKey(door_); }, text, field) == EditEnd::kEnter;
   }
 
   // ---- main screen
@@ -476,9 +473,8 @@ bool SaveWanted(DoorContext& door) {
   const std::string question = "      Save Changes? : ";
   screen.PutText(27, 14, question, kPromptAttr);
   screen.GotoXY(27 + static_cast<int>(question.size()), 14);
-  const std::uint8_t key = chat::ReadSysopKey(door);
-  if (key == 0) chat::ReadSysopKey(door);
-  return key == 'Y' || key == 'y';
+  const platform::KeyEvent key = chat::NextSysopKey(door);
+  return !key.extended && (key.code == 'Y' || key.code == 'y');
 }
 
 // The edited record over the file's first record: only the bytes of what
