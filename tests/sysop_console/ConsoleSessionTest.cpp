@@ -1,5 +1,3 @@
-#include "sysop_console/ConsoleSession.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Screen.h"
+#include "sysop_console/ConsoleSession.h"
 
 namespace vel::sysop_console {
 namespace {
