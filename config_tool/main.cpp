@@ -8,6 +8,7 @@
 #include "common/RunTimeErrorReport.h"
 #include "config_tool/Utility.h"
 #include "config_tool/VelConf.h"
+#include "platform/CursorTerminal.h"
 #include "platform/RealHost.h"
 #include "platform/RunTimeError.h"
 #include "platform/terminal/PlainTextRenderer.h"
@@ -41,10 +42,8 @@ int main() {
       std::cerr << "VelConf needs a terminal: run it in one, with its input and output there.\n";
       return 1;
     }
-    // Without a terminal type the screen could not be drawn, only typed out line by line.
-    if (const std::string term = host.env.Get("TERM").value_or(""); term.empty() || term == "dumb") {
-      std::cerr << "VelConf needs a terminal that places the cursor; TERM is "
-                << (term.empty() ? std::string("not set") : "\"" + term + "\"") << ".\n";
+    if (const std::optional<std::string> why = vel::platform::WhyNoCursorPlacing(host.env)) {
+      std::cerr << "VelConf needs " << *why << ".\n";
       return 1;
     }
     if (size->columns < vel::platform::kScreenWidth || size->rows < vel::platform::kScreenHeight) {

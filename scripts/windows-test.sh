@@ -58,3 +58,65 @@ if [ -x "$linux" ]; then
     fail "the WAV format differs from the Linux player's"
 fi
 echo "VelPlay.exe under Wine: $total bytes of WAV, a key ended it"
+
+# VelConf.exe under Wine without a console (input from a pipe, output to a
+# file): it says what it needs and ends with 1.
+conf="$work/velconf"
+mkdir -p "$conf"
+code=0
+(cd "$conf" && echo q | "$wine" "$top/$build/config_tool/VelConf.exe" >"$work/conf-out.txt" 2>&1) || code=$?
+((code == 1)) && grep -q "VelConf needs a terminal" "$work/conf-out.txt" ||
+  { echo "VelConf.exe without a console: exit $code" >&2; cat "$work/conf-out.txt" >&2; exit 1; }
+echo "VelConf.exe without a console: \"$(head -1 "$work/conf-out.txt")\""
+
+# VelConf.exe on a terminal, as a user would: Wine's console draws on the
+# tmux pane and takes its keys. Through the title pages to the menus, a
+# look at the next menu, then Save & Exit writes Velmora.Cfg, the same file
+# the Linux VelConf writes for the same keys.
+if command -v tmux >/dev/null; then
+  server="velmora-win-test-$$"
+  trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  pane_text() { tmux -L "$server" capture-pane -p -t "$pane"; }
+  wait_for() {
+    for _ in $(seq 600); do
+      pane_text | grep -qF "$1" && return 0
+      sleep 0.1
+    done
+    echo "VelConf ($pane): no \"$1\" within a minute" >&2
+    pane_text >&2
+    exit 1
+  }
+  # run_velconf NAME DIRECTORY COMMAND...: the keys above, in a pane of its own.
+  run_velconf() {
+    pane=$1
+    local dir=$2
+    shift 2
+    mkdir -p "$dir"
+    tmux -L "$server" new-session -d -s "$pane" -x 80 -y 25 -c "$dir" \
+      "$(printf '%q ' "$@"); echo \"VelConf ended: \$?\"; read -r"
+    wait_for "Please press ENTER"
+    tmux -L "$server" send-keys -t "$pane" Enter
+    wait_for "Page 2"
+    tmux -L "$server" send-keys -t "$pane" Enter
+    wait_for "Save & Exit"
+    tmux -L "$server" send-keys -t "$pane" Right
+    wait_for "Greetings String"
+    tmux -L "$server" send-keys -t "$pane" Left
+    wait_for "Quiet User Editor"
+    tmux -L "$server" send-keys -t "$pane" Enter
+    wait_for "VelConf ended: 0"
+    pane_text | grep -qF "Thank you for using Velmora" || { pane_text >&2; exit 1; }
+  }
+  run_velconf wine "$conf" env WINEDEBUG=-all "WINEPREFIX=$WINEPREFIX" "$wine" "$top/$build/config_tool/VelConf.exe"
+  (($(size "$conf/Velmora.Cfg") == 2625)) || { echo "VelConf.exe saved no Velmora.Cfg" >&2; exit 1; }
+  linux_conf=${VELMORA_TEST_BUILD:-build-test}/config_tool/VelConf
+  if [ -x "$linux_conf" ]; then
+    run_velconf linux "$work/linux-conf" "$top/$linux_conf"
+    cmp "$conf/Velmora.Cfg" "$work/linux-conf/Velmora.Cfg" ||
+      { echo "VelConf.exe saved another Velmora.Cfg than the Linux VelConf" >&2; exit 1; }
+  fi
+  echo "VelConf.exe under Wine on a terminal: menus drawn, keys taken, Velmora.Cfg saved"
+elif [ -n "${VELMORA_CI:-}" ]; then
+  echo "VelConf.exe under Wine needs tmux" >&2
+  exit 1
+fi

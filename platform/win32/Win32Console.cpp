@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/terminal/Cp437.h"
+#include "platform/win32/Win32ConsoleCells.h"
 
 namespace vel::platform::win32 {
 
@@ -55,6 +56,7 @@ ConsoleTextRenderer::~ConsoleTextRenderer() {
 }
 
 void ConsoleTextRenderer::OnTeletype(std::uint8_t ch, std::uint8_t attr) {
+  if (full_screen_) return;
   // The console's attribute bits are the PC's: blue, green, red, intensity,
   // and the same for the background.
   if (attr != pending_attribute_) {
@@ -67,6 +69,11 @@ void ConsoleTextRenderer::OnTeletype(std::uint8_t ch, std::uint8_t attr) {
   }
   const char32_t glyph = terminal::Cp437Glyph(ch);
   pending_ += static_cast<wchar_t>(glyph);
+}
+
+void ConsoleTextRenderer::OnBeginFullScreen() {
+  Flush();
+  full_screen_ = true;
 }
 
 void ConsoleTextRenderer::Flush() {
@@ -88,57 +95,10 @@ struct StandardInputKeyboard::Queue {
 
 namespace {
 
-constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
-
-// The PC scan code a BIOS gives for a function key with its shift state.
-std::uint8_t FunctionKeyScan(WORD virtual_key, DWORD state) {
-  const bool f11_or_f12 = virtual_key >= VK_F11;
-  const int index = f11_or_f12 ? virtual_key - VK_F11 : virtual_key - VK_F1;
-  int base = f11_or_f12 ? 133 : 59;
-  if ((state & kAlt) != 0) {
-    base = f11_or_f12 ? 139 : 104;
-  } else if ((state & kCtrl) != 0) {
-    base = f11_or_f12 ? 137 : 94;
-  } else if ((state & SHIFT_PRESSED) != 0) {
-    base = f11_or_f12 ? 135 : 84;
-  }
-  return static_cast<std::uint8_t>(base + index);
-}
-
-bool IsModifierOnly(WORD virtual_key) {
-  switch (virtual_key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A console key press as the BIOS key word's bytes: a character, or 0 and
-// the scan code; nothing for a key that makes none.
+// A console key press as the BIOS key word's bytes.
 std::vector<std::uint8_t> BiosKey(const KEY_EVENT_RECORD& key) {
-  const WORD vk = key.wVirtualKeyCode;
-  const DWORD state = key.dwControlKeyState;
-  if (IsModifierOnly(vk)) return {};
-  if (vk >= VK_F1 && vk <= VK_F12) return {0, FunctionKeyScan(vk, state)};
-  const bool alt = (state & kAlt) != 0 && (state & kCtrl) == 0;  // AltGr is Ctrl + right Alt
-  if (alt && vk >= '0' && vk <= '9') return {0, static_cast<std::uint8_t>(vk == '0' ? 129 : 120 + (vk - '1'))};
-  if (alt && key.wVirtualScanCode != 0) return {0, static_cast<std::uint8_t>(key.wVirtualScanCode)};
-  const wchar_t ch = key.uChar.UnicodeChar;
-  if (ch != 0) {
-    if (auto byte = terminal::Cp437FromUnicode(static_cast<char32_t>(ch))) return {*byte};
-    return {};
-  }
-  if (key.wVirtualScanCode != 0) return {0, static_cast<std::uint8_t>(key.wVirtualScanCode)};
-  return {};
+  return BiosKeyOf(ConsoleKey{key.wVirtualKeyCode, key.wVirtualScanCode, key.uChar.UnicodeChar,
+                              key.dwControlKeyState});
 }
 
 }  // namespace

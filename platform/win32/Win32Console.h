@@ -1,5 +1,5 @@
 #pragma once
-// The Windows console of a console program (VelConv, VelPlay): its
+// The Windows console of a console program (VelConv, VelPlay, VelConf): its
 // teletype output with colours, its keys, the wait for them, and Ctrl-C or
 // a closed console window as the host's termination.
 
@@ -34,6 +34,8 @@ class ConsoleTextRenderer final : public ScreenRenderer {
   ~ConsoleTextRenderer() override;
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
   void Flush() override;
+  // From here on the full screen is drawn (ConsoleScreenRenderer), not typed out.
+  void OnBeginFullScreen() override;
 
  private:
   ConsoleTextRenderer(void* output, std::uint16_t original_attribute)
@@ -42,6 +44,7 @@ class ConsoleTextRenderer final : public ScreenRenderer {
   std::uint16_t original_attribute_;
   std::wstring pending_;
   std::uint16_t pending_attribute_ = 0;
+  bool full_screen_ = false;
 };
 
 // The keys of standard input: a console's key presses (a character as its

@@ -1,17 +1,19 @@
 // MakeRealHost on Windows, for the console programs built there (VelConv,
-// VelPlay): the real clock, the console's text and keys, files from the
-// current directory, the process environment, Ctrl-C and a closed window
-// as the termination. No caller's line, child program or SysOp's console
+// VelPlay, VelConf): the real clock, the console's text, full screen and
+// keys, files from the current directory, the process environment, Ctrl-C
+// and a closed window as the termination. No caller's line, child program or SysOp's console
 // is offered yet: each refuses as a missing one does on DOS.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/win32/Win32Console.h"
+#include "platform/win32/Win32ConsoleScreen.h"
 
 namespace vel::platform {
 namespace {
@@ -64,10 +66,12 @@ class ConsoleHost final : public RealHost {
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
         console_(win32::ConsoleTextRenderer::ForConsole()),
+        grid_(win32::ConsoleScreenRenderer::ForConsole(screen_)),
         host_{clock_, waiter_,       screen_,    keyboard_,    *speaker_, files_,
               env_,   *connections_, processes_, termination_, launcher_, consoles_} {
     if (console_ != nullptr) {
       screen_.AddRenderer(*console_);
+      if (grid_ != nullptr) screen_.AddRenderer(*grid_);
     } else {
       plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
       if (plain_ != nullptr) screen_.AddRenderer(*plain_);
@@ -78,14 +82,19 @@ class ConsoleHost final : public RealHost {
     speaker_->Off();
     screen_.Flush();
     if (console_ != nullptr) screen_.RemoveRenderer(*console_);
+    if (grid_ != nullptr) screen_.RemoveRenderer(*grid_);
     if (plain_ != nullptr) screen_.RemoveRenderer(*plain_);
   }
 
   Host& host() override { return host_; }
   std::optional<TerminalSize> terminal_size() const override {
+    // The size the window can take: the full screen sets it to 80 x 25.
+    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
-    return TerminalSize{info.srWindow.Bottom - info.srWindow.Top + 1, info.srWindow.Right - info.srWindow.Left + 1};
+    if (!::GetConsoleScreenBufferInfo(output, &info)) return std::nullopt;
+    const COORD largest = ::GetLargestConsoleWindowSize(output);
+    return TerminalSize{std::max(info.srWindow.Bottom - info.srWindow.Top + 1, static_cast<int>(largest.Y)),
+                        std::max(info.srWindow.Right - info.srWindow.Left + 1, static_cast<int>(largest.X))};
   }
   // No terminal is handed over on Windows yet.
   TerminalId AttachTerminal(std::unique_ptr<terminal::TerminalDevice>) override { return -1; }
@@ -114,6 +123,7 @@ class ConsoleHost final : public RealHost {
   RefusingLauncher launcher_;
   NoConsoles consoles_;
   std::unique_ptr<win32::ConsoleTextRenderer> console_;
+  std::unique_ptr<win32::ConsoleScreenRenderer> grid_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;
 };
