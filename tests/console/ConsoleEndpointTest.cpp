@@ -18,6 +18,7 @@
 #include "platform/testing/SettableTermination.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::platform::console_test {
 namespace {
@@ -97,6 +98,30 @@ class ConsoleEndpointTest : public ::testing::Test {
       viewer.Pump();
       if (Rows(console.screen()) == Rows(door_screen_)) return true;
       usleep(1000);
+    }
+    return false;
+  }
+
+  // Lets the door take in what its consoles sent until `done` holds.
+  template <typename Done>
+  bool PollUntil(Done done) {
+    return testing::WaitUntil([&] {
+      endpoint_->Poll();
+      return done();
+    });
+  }
+  bool PollUntilKey() {
+    return PollUntil([&] { return endpoint_->KeyPressed(); });
+  }
+
+  // Whether a Hello that gives this console the keyboard has come (frames
+  // before it are passed over).
+  static bool GivenTheKeyboard(ConsoleClient& console) {
+    console.Poll();
+    while (auto frame = console.Next()) {
+      if (frame->type != FrameType::kHello) continue;
+      const auto hello = DecodeHello(frame->payload);
+      if (hello && hello->has_keyboard) return true;
     }
     return false;
   }
@@ -185,31 +210,24 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
   const std::vector<std::uint8_t> a{'a'}, b{'b'}, f1{0, 59};
   second->Send(FrameType::kKeys, b);
   first->Send(FrameType::kKeys, a);
-  usleep(10000);
-  endpoint_->Poll();
-  ASSERT_TRUE(endpoint_->KeyPressed());
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
   EXPECT_FALSE(endpoint_->KeyPressed());
 
   second->Send(FrameType::kTakeKeyboard);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntil([&] { return GivenTheKeyboard(*second); }));
   second->Send(FrameType::kKeys, f1);
   first->Send(FrameType::kKeys, a);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 0);
   EXPECT_EQ(endpoint_->ReadKey(), 59);
   EXPECT_FALSE(endpoint_->KeyPressed());
 
   // The typist detaches: the keyboard goes back to the one still attached.
   second->Send(FrameType::kDetach);
-  usleep(10000);
-  endpoint_->Poll();
-  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  ASSERT_TRUE(PollUntil([&] { return endpoint_->attached_count() == 1u; }));
   first->Send(FrameType::kKeys, a);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
 }
 
@@ -252,9 +270,9 @@ TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyb
   watching.keyboard().Type("\x1dty");
   watcher.Pump();
   EXPECT_EQ(watching.console().bells(), 1);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 'y');
   EXPECT_FALSE(endpoint_->KeyPressed());
 
@@ -289,8 +307,7 @@ TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   door_screen_.PutText(1, 3, "chat text so far", 0x0E);
   door_screen_.Flush();
   first->Send(FrameType::kDetach);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntil([&] { return endpoint_->attached_count() == 0u; }));
   door_screen_.PutText(1, 4, "more while nobody watched", 0x0B);
   door_screen_.Flush();
 
@@ -331,14 +348,11 @@ TEST_F(ConsoleEndpointTest, AGarbledMessageClosesThatConsoleOnly) {
   const int raw = bad->WaitHandle();
   const char junk[] = "\xEE\x01\x00z";
   ASSERT_EQ(send(raw, junk, 4, MSG_NOSIGNAL), 4);
-  usleep(10000);
-  endpoint_->Poll();
-  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  EXPECT_TRUE(PollUntil([&] { return endpoint_->attached_count() == 1u; }));
   EXPECT_FALSE(bad->WaitFrame(200) && bad->Poll());
   const std::vector<std::uint8_t> k{'k'};
   good->Send(FrameType::kKeys, k);
-  usleep(10000);
-  endpoint_->Poll();
+  ASSERT_TRUE(PollUntilKey());
   EXPECT_EQ(endpoint_->ReadKey(), 'k');
 }
 
