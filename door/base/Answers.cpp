@@ -2,16 +2,22 @@
 
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
+#include "door/base/IdleGuard.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
 
 // The I/O layer's key wait watches the carrier (and the time left) on every
-// pass and ends a lost call with the door's own carrier-lost end.
+// pass and ends a lost call with the door's own carrier-lost end; the idle
+// limit of the place that waits, when it has one, is watched too.
 platform::KeyEvent NextKey(DoorContext& door) {
-  const doorio::DoorEvent event = door.io.Next(doorio::Listen::kBothSides, doorio::DoorIo::kNoDeadline);
-  if (!event.is_key()) EndCarrierLost(door);
-  return event.key;
+  while (true) {
+    const doorio::DoorEvent event =
+        door.io.Next(doorio::Listen::kBothSides, IdleDeadline(door, doorio::DoorIo::kNoDeadline));
+    if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door);
+    AfterIdleWait(door, event.is_key());
+    if (event.is_key()) return event.key;
+  }
 }
 
 char WaitForYesNo(DoorContext& door) {

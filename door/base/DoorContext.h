@@ -4,6 +4,7 @@
 // takes it by reference; nothing of it is global.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "doorio/DoorIo.h"
 #include "door/base/ActivityLog.h"
 #include "door/base/ExitInfoRecord.h"
+#include "door/base/IdleGuard.h"
 #include "door/base/Session.h"
 #include "platform/Host.h"
 
@@ -54,6 +56,8 @@ struct DoorContext {
   // carrier, the BBS's SIGHUP or SIGTERM, the time used up): EndSession runs
   // it once, before the exit line. Set through WhenTheCallEnds.
   std::function<void()> beforeEnd;
+  // The idle limit of the place that waits for text now (IdleWatch); none elsewhere.
+  std::optional<IdleGuard> idleGuard;
 };
 
 // Sets `beforeEnd` for as long as it lives (the door's own message editor

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/base/DoorContext.h"
+#include "door/base/IdleGuard.h"
 #include "door/chat/ChatTranscript.h"
 #include "door/chat/LineChat.h"
 #include "door/chat/TwoWindowChat.h"
@@ -15,6 +16,7 @@ void RunChat(DoorContext& door) {
   auto& state = door.state;
   const bool ansi = state.caller.ansi;
   LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + (ansi ? "[ANSi]" : "[ASCii]"));
+  const IdleWatch idle(door);
   std::optional<chat::ChatTranscript> transcript = chat::StartTranscript(door);
   chat::ChatTranscript* kept = transcript ? &*transcript : nullptr;
   if (!ansi) chat::RunLineChat(door, kept);

@@ -5,6 +5,7 @@
 
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
+#include "door/base/IdleGuard.h"
 #include "door/base/StatusBar.h"
 #include "door/base/TextCodes.h"
 
@@ -64,9 +65,11 @@ ChatKey ChatWait(DoorContext& door, doorio::Listen what) {
   while (true) {
     CheckCarrier(door);
     got.ticked = MinuteTick(door) || got.ticked;
-    const std::int64_t deadline_ms = door.host.clock.MonotonicMs() + MsToNextMinute(door.host.clock.Now());
+    const std::int64_t deadline_ms =
+        IdleDeadline(door, door.host.clock.MonotonicMs() + MsToNextMinute(door.host.clock.Now()));
     const doorio::DoorEvent event = door.io.Next(what, deadline_ms);
     if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door);
+    AfterIdleWait(door, event.is_key());
     if (event.is_key()) {
       got.key = event.key;
       break;

@@ -4,6 +4,7 @@
 
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
+#include "door/base/IdleGuard.h"
 #include "door/base/StatusBar.h"
 #include "door/chat/ChatScreens.h"
 #include "door/chat/ChatTranscript.h"
@@ -53,8 +54,11 @@ class LineChat {
     Open();
     while (true) {
       CheckCarrier(door_);
-      const doorio::DoorEvent event = door_.io.Next(doorio::Listen::kBothSides, doorio::DoorIo::kNoDeadline);
-      if (!event.is_key()) EndCarrierLost(door_);
+      const doorio::DoorEvent event =
+          door_.io.Next(doorio::Listen::kBothSides, IdleDeadline(door_, doorio::DoorIo::kNoDeadline));
+      if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
+      AfterIdleWait(door_, event.is_key());
+      if (!event.is_key()) continue;
       if (event.key.side == platform::KeySide::kRemote) {
         CallerKey(event.key.code);
       } else if (SysopKey(event.key)) {

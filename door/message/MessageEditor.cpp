@@ -8,6 +8,7 @@
 
 #include "common/PcColours.h"
 #include "door/base/DoorContext.h"
+#include "door/base/IdleGuard.h"
 #include "door/message/EditorFiles.h"
 #include "door/base/BothScreens.h"
 #include "msgbase/MessagePosting.h"
@@ -73,6 +74,7 @@ class Editor {
     // A hang-up is the commonest way a caller's message ends: what he typed
     // stays, though unposted, since he never said to send it.
     const WhenTheCallEnds keep(door_, [this] { KeepTypedLines(); });
+    const IdleWatch idle(door_);
     Note("Your message to " + std::string(receiver) + (subject.empty() ? "" : ", about: " + std::string(subject)));
     Note(std::string(kHelpText));
     Prompt();

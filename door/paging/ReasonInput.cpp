@@ -6,10 +6,10 @@
 
 #include "common/CharClass.h"
 #include "common/PcColours.h"
+#include "door/base/BothScreens.h"
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
-#include "door/base/BothScreens.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
@@ -38,12 +38,15 @@ class ReasonInput {
       : door_(door), colour_(static_cast<std::uint8_t>(door.config.colourSysLowerCase)) {}
 
   void Run() {
+    const IdleWatch idle(door_);
     while (lines_done_ < 1) {
       CheckCarrier(door_);
       FollowScrollLock();
       const doorio::DoorEvent event =
-          door_.io.Next(doorio::Listen::kBothSides, door_.host.clock.MonotonicMs() + kScrollLockLookMs);
+          door_.io.Next(doorio::Listen::kBothSides,
+                        IdleDeadline(door_, door_.host.clock.MonotonicMs() + kScrollLockLookMs));
       if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
+      AfterIdleWait(door_, event.is_key());
       if (!event.is_key()) continue;
       if (event.key.side == platform::KeySide::kRemote) {
         TakeCallerChar(event.key.code);
@@ -90,11 +93,13 @@ class ReasonInput {
 
   std::array<std::int16_t, 5> CallerColours() const {
     const auto& c = door_.config;
-    return {c.colourUsrPunctuation, c.colourUsrNumbers, c.colourUsrUpperCase, c.colourUsrLowerCase, c.colourUsrHighBit};
+    return {c.colourUsrPunctuation, c.colourUsrNumbers, c.colourUsrUpperCase, c.colourUsrLowerCase,
+            c.colourUsrHighBit};
   }
   std::array<std::int16_t, 5> SysopColours() const {
     const auto& c = door_.config;
-    return {c.colourSysPunctuation, c.colourSysNumbers, c.colourSysUpperCase, c.colourSysLowerCase, c.colourSysHighBit};
+    return {c.colourSysPunctuation, c.colourSysNumbers, c.colourSysUpperCase, c.colourSysLowerCase,
+            c.colourSysHighBit};
   }
 
   void SwitchClassColour(std::uint8_t c, const std::array<std::int16_t, 5>& colours) {
