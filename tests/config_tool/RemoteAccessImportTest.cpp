@@ -66,9 +66,17 @@ ConfigRa TypicalInstallation() {
   return ra;
 }
 
+// RA as a BBS sets it, a drive letter and a short path (the variable is
+// taken to 40 characters, which a temporary directory may pass), the drive
+// mapped to the test's directory.
+void SetRemoteAccessDirectory(vel::platform::testing::TestHost& t) {
+  t.env().Set("VELMORA_DRIVE_R", t.dir());
+  t.env().Set("RA", "R:\\ra");
+}
+
 vel::config_tool::LoadedConfig ImportFrom(vel::platform::testing::TestHost& t, const ConfigRa& ra) {
   t.WriteFile("ra/Config.Ra", ra.bytes());
-  t.env().Set("RA", t.dir() + "/ra");
+  SetRemoteAccessDirectory(t);
   return NewConfig(t.files(), t.env());
 }
 
@@ -140,7 +148,7 @@ TEST(RemoteAccessImport, LongTextsAreCutToTheirFields) {
 TEST(RemoteAccessImport, WithoutConfigRaTheDefaultsStay) {
   vel::platform::testing::TestHost t;
   t.MakeDirectory("ra");
-  t.env().Set("RA", t.dir() + "/ra");
+  SetRemoteAccessDirectory(t);
   const auto loaded = NewConfig(t.files(), t.env());
   EXPECT_FALSE(loaded.remote_access_detected);
   EXPECT_EQ(loaded.config, vel::DefaultConfigRecord());
@@ -151,7 +159,7 @@ TEST(RemoteAccessImport, AShortConfigRaIsARunTimeError) {
   std::vector<std::uint8_t> bytes = TypicalInstallation().bytes();
   bytes.resize(6330);
   t.WriteFile("ra/Config.Ra", bytes);
-  t.env().Set("RA", t.dir() + "/ra");
+  SetRemoteAccessDirectory(t);
   EXPECT_THROW(NewConfig(t.files(), t.env()), vel::platform::RunTimeError);
 }
 
