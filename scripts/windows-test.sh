@@ -75,7 +75,8 @@ echo "VelConf.exe without a console: \"$(head -1 "$work/conf-out.txt")\""
 # the Linux VelConf writes for the same keys.
 if command -v tmux >/dev/null; then
   server="velmora-win-test-$$"
-  trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  # The server's socket file stays behind a killed server unless removed.
+  trap 'tmux -L "$server" kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"; rm -rf "$work"' EXIT
   pane_text() { tmux -L "$server" capture-pane -p -t "$pane"; }
   wait_for() {
     for _ in $(seq 600); do
