@@ -1,6 +1,6 @@
 // DoorIo on a real host and a telnet socket over TCP loopback:
-//   IdleKeyWait   CPU time and wake-ups while GetKey waits 10 s for the caller;
-//   Echo          one caller byte through GetKey and back with Write (p50, p99);
+//   IdleKeyWait   CPU time and wake-ups while Next waits 10 s for the caller;
+//   Echo          one caller byte through Next and back with Write (p50, p99);
 //                 /1: as the chat echoes it, a colour first and then the byte;
 //   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller: the
 //                 TCP segments it took and the door's CPU time per MB;
@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <linux/tcp.h>  // tcp_info with the data segment count
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,7 +72,8 @@ void IdleKeyWait(benchmark::State& state) {
     });
     const ThreadUsage before = ThreadUsage::Now();
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(door.io->GetKey());
+    benchmark::DoNotOptimize(
+        door.io->Next(vel::doorio::Listen::kBothSides, vel::doorio::DoorIo::kNoDeadline));
     const double wall_s = std::chrono::duration<double>(Clock::now() - start).count();
     const ThreadUsage after = ThreadUsage::Now();
     caller.join();
@@ -95,7 +96,8 @@ void Echo(benchmark::State& state) {
   std::thread echo([&] {
     try {
       while (!stop) {
-        const std::uint8_t key = door.io->GetKey();
+        const std::uint8_t key =
+            door.io->Next(vel::doorio::Listen::kBothSides, vel::doorio::DoorIo::kNoDeadline).key.code;
         if (key == kStop) return;
         if (coloured) door.io->SetColour(static_cast<std::uint8_t>(key % 2 == 0 ? 14 : 11));
         door.io->Write(std::string(1, static_cast<char>(key)));

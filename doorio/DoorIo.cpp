@@ -15,7 +15,6 @@ namespace {
 
 using namespace platform::key;
 
-
 constexpr int kLongestLine = 80;
 constexpr int kTabWidth = 5;
 constexpr std::size_t kFileBufferSize = 5000;
@@ -244,8 +243,6 @@ bool DoorIo::RemoteWaiting() {
   return state.opened && state.speed != 0 && Line() != nullptr && Line()->DataReady();
 }
 
-bool DoorIo::KeyWaiting() { return state.opened && (host_.keyboard.KeyPressed() || RemoteWaiting()); }
-
 std::optional<platform::KeyEvent> DoorIo::TakeKey(Listen what) {
   if (state.localKeyboard) {
     if (std::optional<platform::KeyEvent> local = host_.keyboard.TakeKeyEvent()) return local;
@@ -284,7 +281,7 @@ DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
     if (HeldBack(what)) {
       WaitBriefly(wait_ms);
     } else {
-      ReleaseTimeSlice(wait_ms);
+      host_.waiter.WaitForInput(wait_ms);
     }
   }
   return DoorEvent{};
@@ -292,21 +289,11 @@ DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
 
 bool DoorIo::ScrollLock() { return host_.keyboard.ScrollLock(); }
 
-std::optional<platform::KeyEvent> DoorIo::WaitKeyUntil(std::int64_t deadline_ms) {
-  const DoorEvent event = Next(Listen::kBothSides, deadline_ms);
-  if (!event.is_key()) return std::nullopt;
-  return event.key;
-}
-
-platform::KeyEvent DoorIo::GetKeyEvent() { return Next(Listen::kBothSides, kNoDeadline).key; }
-
-std::uint8_t DoorIo::GetKey() { return GetKeyEvent().code; }
-
 std::string DoorIo::ReadLine(int max_length, bool upper_case) {
   max_length = std::min(max_length, kLongestLine);
   std::string line;
   while (state.opened && state.online) {
-    const platform::KeyEvent event = GetKeyEvent();
+    const platform::KeyEvent event = Next(Listen::kBothSides, kNoDeadline).key;
     // An arrow or function key is no character of the line: its scan code
     // would otherwise be typed as a letter ('H' for the up arrow).
     if (event.extended) continue;
@@ -429,8 +416,6 @@ void DoorIo::ShowFileByBase(std::string_view name) {
   ShowFile(base + ".MSG", DisplayKind::kPlain);
 }
 
-bool DoorIo::PortCharWaiting(int port) { return HasLine(port) && Line()->DataReady(); }
-
 bool DoorIo::PortCarrier(int port) {
   if (!HasLine(port)) return true;
   return LineCarrier() && !host_.termination.Requested();
@@ -450,32 +435,6 @@ void DoorIo::PortSendLine(int port, std::string_view text) { PortSendText(port, 
 
 void DoorIo::WaitBriefly(std::int64_t max_ms) { host_.clock.SleepMs(std::min(kKeyHeldBackPollMs, max_ms)); }
 
-std::uint8_t DoorIo::PortGetChar(int port) {
-  if (!HasLine(port)) return 0;
-  while (true) {
-    // Asked first, since asking takes in what has arrived: a byte that came
-    // with the hang-up is still read, and none is left behind the wait.
-    const bool carrier = Line()->Carrier();
-    if (Line()->DataReady()) return Line()->Receive().value_or(0);
-    if (!carrier) return 0;
-    if (host_.keyboard.KeyPressed()) {
-      WaitBriefly();
-    } else {
-      ReleaseTimeSlice();
-    }
-  }
-}
-
-std::uint8_t DoorIo::PortWaitChar(int port) {
-  while (true) {
-    if (host_.keyboard.KeyPressed()) return host_.keyboard.ReadKey();
-    const bool carrier = PortCarrier(port);  // first, as in PortGetChar
-    if (PortCharWaiting(port)) return PortGetChar(port);
-    if (!carrier) return 0;
-    ReleaseTimeSlice();
-  }
-}
-
 void DoorIo::PortSetDtr(int port, bool on) {
   if (HasLine(port)) Line()->SetDtr(on);
 }
@@ -493,8 +452,6 @@ bool DoorIo::HangUpModem(int port) {
   }
   return !Line()->Carrier();
 }
-
-void DoorIo::ReleaseTimeSlice(std::int64_t max_ms) { host_.waiter.WaitForInput(max_ms); }
 
 void DoorIo::CheckCarrier() {
   if (host_.termination.Requested()) CarrierLostEnding();

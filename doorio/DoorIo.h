@@ -104,14 +104,6 @@ class DoorIo {
   // Scroll Lock at the SysOp's keyboard (sound off while it is on).
   bool ScrollLock();
 
-  bool KeyWaiting();
-  bool RemoteWaiting();
-  // Next from both sides: the key, or nothing once the deadline has come.
-  std::optional<platform::KeyEvent> WaitKeyUntil(std::int64_t deadline_ms);
-  // The same without a deadline.
-  platform::KeyEvent GetKeyEvent();
-  // GetKeyEvent's code: never 0 (an extended local key gives its scan code).
-  std::uint8_t GetKey();
   // An edited line from either side; extended keys (arrows, function keys)
   // are dropped, never typed.
   std::string ReadLine(int max_length, bool upper_case);
@@ -123,15 +115,10 @@ class DoorIo {
 
   // Port primitives: port as the BBS counts it, 0 = no port. With no line
   // open they answer as for port 0.
-  bool PortCharWaiting(int port);
   bool PortCarrier(int port);
   void PortSendChar(int port, std::uint8_t c);
   void PortSendText(int port, std::string_view text);
   void PortSendLine(int port, std::string_view text);
-  // Waits for a byte; 0 when the carrier goes first.
-  std::uint8_t PortGetChar(int port);
-  // Waits for a byte from the port or a local key; the local key wins.
-  std::uint8_t PortWaitChar(int port);
   void PortSetDtr(int port, bool on);
   bool HangUpModem(int port);
 
@@ -148,8 +135,6 @@ class DoorIo {
   // whether anything else was sent since its own last bytes.
   std::uint64_t remote_sends() const { return remote_sends_; }
 
-  // Blocks until a key or a byte from the caller arrives, or max_ms pass.
-  void ReleaseTimeSlice(std::int64_t max_ms = kIdleWaitMs);
   void CheckCarrier();
   void CheckTimeLeft();
   // Flushes and releases the line (unless the carrier is gone) and returns
@@ -169,7 +154,8 @@ class DoorIo {
   void RemoteLineEnds(int n);
   void ShowFile(std::string_view file_name, DisplayKind kind);
   void ShowChunk(const DisplayChunk& chunk, DisplayKind kind);
-  void WaitBriefly(std::int64_t max_ms = kIdleWaitMs);
+  bool RemoteWaiting();
+  void WaitBriefly(std::int64_t max_ms);
   std::optional<platform::KeyEvent> TakeKey(Listen what);
   bool HeldBack(Listen what);
   void Watch();

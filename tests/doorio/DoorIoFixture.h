@@ -30,6 +30,8 @@ class DoorIoTest : public ::testing::Test {
   void OpenLocal(std::int32_t time_left = 3600) { ASSERT_TRUE(io.Open(0, 0, time_left)); }
   const std::string& sent() { return t.caller().transmitted(); }
   std::string Row(int y) { return t.screen().RowText(y); }
+  // The next key from either side, however long it takes to come.
+  platform::KeyEvent NextKey() { return io.Next(Listen::kBothSides, DoorIo::kNoDeadline).key; }
 
   platform::testing::TestHost t;
   ThrowingEnding ending;

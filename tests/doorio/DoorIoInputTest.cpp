@@ -25,8 +25,7 @@ TEST_F(DoorIoTest, ReadLineEditing) {
       {"full line takes only editing keys", 3, false, 0, "abcd\bx\r", "abx", "abc\b \bx"},
       {"tab fills up to the limit", 7, false, 0, "ab\t\t\r", "ab     ", "ab     "},
       {"backspace on an empty line", 5, false, 0, "\bx\r", "x", "x"},
-      {"DEL is the backspace of today's terminals", 3, false, 0, "abcd\x7f\x7fx\r", "ax",
-       "abc\b \b\b \bx"},
+      {"DEL is the backspace of today's terminals", 3, false, 0, "abcd\x7f\x7fx\r", "ax", "abc\b \b\b \bx"},
       {"ctrl-x empties the line", 10, false, 0,
        "abc\x18"
        "d\r",
@@ -74,30 +73,33 @@ TEST_F(DoorIoTest, ReadLineDropsExtendedKeys) {
   EXPECT_EQ(Row(1).substr(0, 3), "ac ");
 }
 
-TEST_F(DoorIoTest, GetKeyGivesTheScanCodeOfAnExtendedKeyNext) {
+TEST_F(DoorIoTest, TheWaitGivesTheScanCodeOfAnExtendedKeyNext) {
   OpenRemote();
   t.keyboard().Extended(platform::scan::kF1);
-  EXPECT_EQ(io.GetKey(), platform::scan::kF1);
+  EXPECT_EQ(NextKey(), (platform::KeyEvent{platform::KeySide::kLocal, true, platform::scan::kF1}));
 }
 
-TEST_F(DoorIoTest, GetKeyLeavesLocalKeysWhenTheKeyboardIsNotItsToRead) {
+TEST_F(DoorIoTest, TheWaitLeavesLocalKeysWhenTheKeyboardIsNotItsToRead) {
   OpenRemote();
   io.state.localKeyboard = false;
   t.keyboard().Type("L");
   t.Pause(2000);
   t.caller().Send("R");
-  EXPECT_EQ(io.GetKey(), 'R');
+  EXPECT_EQ(NextKey().code, 'R');
   EXPECT_TRUE(t.keyboard().KeyPressed());
 }
 
-TEST_F(DoorIoTest, GetKeyIgnoresTheCallerWhenRemoteInputIsOff) {
+TEST_F(DoorIoTest, TheWaitIgnoresTheCallerWhenRemoteInputIsOff) {
   OpenRemote();
   io.state.remoteInput = false;
   t.caller().Send("R");
   t.Pause(500);
   t.keyboard().Type("L");
-  EXPECT_EQ(io.GetKey(), 'L');
-  EXPECT_TRUE(io.RemoteWaiting());
+  EXPECT_EQ(NextKey().code, 'L');
+  // The caller's byte is left unread, for when remote input is on again.
+  io.state.remoteInput = true;
+  EXPECT_EQ(io.Next(Listen::kBothSides, t.clock().MonotonicMs()),
+            (DoorEvent{DoorEvent::Kind::kKey, {platform::KeySide::kRemote, false, 'R'}}));
 }
 
 TEST_F(DoorIoTest, AWaitForAKeyBlocksInsteadOfPolling) {
@@ -105,7 +107,7 @@ TEST_F(DoorIoTest, AWaitForAKeyBlocksInsteadOfPolling) {
   t.Pause(10'000);
   t.caller().Send("k");
   const std::int64_t before = t.clock().MonotonicMs();
-  EXPECT_EQ(io.GetKey(), 'k');
+  EXPECT_EQ(NextKey().code, 'k');
   EXPECT_EQ(t.clock().MonotonicMs() - before, 10'000);
 }
 
@@ -113,7 +115,7 @@ TEST_F(DoorIoTest, TimeLeftZeroEndsTheCallAtTheFirstKeyWait) {
   OpenRemote(0);
   t.keyboard().Type("x");
   try {
-    io.GetKey();
+    NextKey().code;
     FAIL() << "the call went on";
   } catch (const SessionEnded& ended) {
     EXPECT_EQ(ended.exit_code, kTimeUsedUpExit);
@@ -132,7 +134,7 @@ TEST_F(DoorIoTest, TimeLeftZeroEndsTheCallAtTheFirstKeyWait) {
 TEST_F(DoorIoTest, TimeLeftIsWatchedInALocalSessionToo) {
   OpenLocal(-61);
   t.keyboard().Type("x");
-  EXPECT_THROW(io.GetKey(), SessionEnded);
+  EXPECT_THROW(NextKey().code, SessionEnded);
   EXPECT_EQ(t.screen().RowText(1).substr(0, 9), "-01:01:00");
 }
 
@@ -167,7 +169,7 @@ TEST_F(DoorIoTest, CarrierLossInTheMiddleOfOutput) {
   io.ShowFile("BIG.ANS");
   EXPECT_EQ(io.state.lastError, 0);
   t.keyboard().Type("x");
-  EXPECT_THROW(io.GetKey(), SessionEnded);
+  EXPECT_THROW(NextKey().code, SessionEnded);
   EXPECT_EQ(t.caller().flush_count(), 0);
   io.WriteLine("after the end", 1);
   EXPECT_EQ(sent().find("after the end"), std::string::npos);
@@ -177,7 +179,7 @@ TEST_F(DoorIoTest, ATerminationRequestEndsTheCallLikeALostCarrier) {
   OpenLocal();
   t.termination().RequestNow();
   t.keyboard().Type("x");
-  EXPECT_THROW(io.GetKey(), SessionEnded);
+  EXPECT_THROW(NextKey().code, SessionEnded);
   EXPECT_EQ(t.screen().RowText(2).substr(0, 15), "* Lost Carrier!");
 }
 
@@ -187,7 +189,7 @@ TEST_F(DoorIoTest, ATerminationDuringAWaitEndsItThen) {
   t.termination().Request();
   t.caller().Pause(5'000).Send("late");
   const std::int64_t before = t.clock().MonotonicMs();
-  EXPECT_THROW(io.GetKey(), SessionEnded);
+  EXPECT_THROW(NextKey().code, SessionEnded);
   EXPECT_EQ(t.clock().MonotonicMs() - before, 30'000);
   EXPECT_EQ(t.caller().pending(), 4u);
 }
@@ -196,7 +198,7 @@ TEST_F(DoorIoTest, ALocalSessionNeverTestsTheCarrier) {
   OpenLocal();
   t.caller().DropCarrierNow();
   t.keyboard().Type("x");
-  EXPECT_EQ(io.GetKey(), 'x');
+  EXPECT_EQ(NextKey().code, 'x');
 }
 
 }  // namespace

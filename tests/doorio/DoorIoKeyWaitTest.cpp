@@ -17,8 +17,8 @@ using platform::KeySide;
 
 std::string Describe(const std::optional<KeyEvent>& key) {
   if (!key) return "nothing";
-  return std::string(key->side == KeySide::kLocal ? "local " : "remote ") + (key->extended ? "extended " : "") +
-         std::to_string(key->code);
+  return std::string(key->side == KeySide::kLocal ? "local " : "remote ") +
+         (key->extended ? "extended " : "") + std::to_string(key->code);
 }
 
 std::string Describe(const DoorEvent& event) {
@@ -109,7 +109,7 @@ TEST_F(DoorIoTest, KeyEventsSayWhichSidePressedWhat) {
   };
   for (const KeyEvent& key : expected) {
     SCOPED_TRACE(Describe(key));
-    EXPECT_EQ(Describe(io.GetKeyEvent()), Describe(key));
+    EXPECT_EQ(Describe(NextKey()), Describe(key));
   }
 }
 
@@ -146,7 +146,8 @@ TEST_F(DoorIoTest, ADeadlineWaitEndsOnTimeOrAtTheFirstKey) {
         host.keyboard().Type("k");
       }
     }
-    EXPECT_EQ(Describe(door.WaitKeyUntil(start + c.deadline_in_ms)), Describe(c.key));
+    EXPECT_EQ(Describe(door.Next(Listen::kBothSides, start + c.deadline_in_ms)),
+              c.key ? Describe(c.key) : "deadline");
     EXPECT_EQ(host.clock().MonotonicMs() - start, c.returned_after_ms);
   }
 }
@@ -157,7 +158,7 @@ TEST_F(DoorIoTest, ADeadlineWaitLeavesKeysThatAreNotItsToRead) {
   t.keyboard().Type("L");
   const std::int64_t start = t.clock().MonotonicMs();
   // The held-back key wakes every wait at once; the wait still ends on time.
-  EXPECT_EQ(io.WaitKeyUntil(start + 120), std::nullopt);
+  EXPECT_EQ(Describe(io.Next(Listen::kBothSides, start + 120)), "deadline");
   EXPECT_EQ(t.clock().MonotonicMs() - start, 120);
   EXPECT_TRUE(t.keyboard().KeyPressed());
 }
@@ -178,7 +179,7 @@ TEST_F(DoorIoTest, TheWatchRunsWhileADeadlineWaitWaits) {
     host.Pause(400);
     host.caller().DropCarrier();
     try {
-      door.WaitKeyUntil(start + 5000);
+      door.Next(Listen::kBothSides, start + 5000);
       FAIL() << "the call went on";
     } catch (const SessionEnded& ended) {
       EXPECT_EQ(ended.exit_code, kCarrierLostExit);
@@ -220,7 +221,8 @@ class TakingInLine final : public platform::CommPort {
 class TakingInConnections final : public platform::Connections {
  public:
   explicit TakingInConnections(std::string& arriving) : arriving_(arriving) {}
-  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&, const platform::Termination&) override {
+  std::unique_ptr<platform::CommPort> Open(const platform::ConnectionRequest&,
+                                           const platform::Termination&) override {
     auto line = std::make_unique<TakingInLine>(arriving_);
     opened = line.get();
     return line;
@@ -258,25 +260,26 @@ TEST_F(DoorIoTest, AByteTakenInByTheCarrierTestIsReadBeforeTheWaitBlocks) {
     std::function<std::string(DoorIo&)> wait;
   };
   const Case cases[] = {
-      {"WaitKeyUntil", [&](DoorIo& door) { return Describe(door.WaitKeyUntil(t.clock().MonotonicMs() + 5000)); }},
-      {"GetKey", [](DoorIo& door) { return std::to_string(door.GetKey()); }},
-      {"PortGetChar", [](DoorIo& door) { return std::to_string(door.PortGetChar(1)); }},
-      {"PortWaitChar", [](DoorIo& door) { return std::to_string(door.PortWaitChar(1)); }},
+      {"with a deadline",
+       [&](DoorIo& door) { return Describe(door.Next(Listen::kBothSides, t.clock().MonotonicMs() + 5000)); }},
+      {"without a deadline",
+       [](DoorIo& door) { return Describe(door.Next(Listen::kBothSides, DoorIo::kNoDeadline)); }},
+      {"a line read", [](DoorIo& door) { return door.ReadLine(5, false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string arriving;
     TakingInConnections connections(arriving);
     WaiterThatWouldBlock waiter(t.clock(), connections);
-    platform::Host host{t.clock(), waiter,   t.screen(),     t.keyboard(), t.speaker(),
-                        t.files(), t.env(), connections, t.processes(), t.termination(), t.launcher(), t.consoles()};
+    platform::Host host{t.clock(), waiter,      t.screen(),    t.keyboard(),    t.speaker(),  t.files(),
+                        t.env(),   connections, t.processes(), t.termination(), t.launcher(), t.consoles()};
     DoorIo door(host, ending);
     ASSERT_TRUE(door.Open(1, 38400, 60));
     // The byte arrives after the door last looked for one and before it asks for the carrier.
-    arriving = "k";
+    arriving = "k\r";
     try {
       const std::string got = c.wait(door);
-      EXPECT_TRUE(got == "remote 107" || got == "107") << got;
+      EXPECT_TRUE(got == "remote 107" || got == "k") << got;
     } catch (const std::logic_error& blocked) {
       ADD_FAILURE() << blocked.what();
     }

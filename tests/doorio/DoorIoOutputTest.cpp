@@ -160,8 +160,8 @@ TEST_F(DoorIoTest, NothingHappensBeforeOpen) {
   io.SetColour(12);
   io.GotoXY(5, 5);
   t.keyboard().Type("a");
-  EXPECT_EQ(io.GetKey(), 0);
-  EXPECT_FALSE(io.KeyWaiting());
+  EXPECT_EQ(io.Next(Listen::kBothSides, DoorIo::kNoDeadline), DoorEvent{});
+  EXPECT_TRUE(t.keyboard().KeyPressed());
   EXPECT_EQ(Trimmed(Row(1)), "");
   EXPECT_EQ(t.screen().cursor_x(), 1);
   EXPECT_TRUE(t.connections().requests().empty());
@@ -206,14 +206,14 @@ TEST_F(DoorIoTest, LocalSessionNeverTouchesALine) {
   io.Write("\a");
   EXPECT_EQ(t.console().bells(), 1);
   t.caller().Send("x");
-  EXPECT_FALSE(io.RemoteWaiting());
-  EXPECT_FALSE(io.KeyWaiting());
+  EXPECT_EQ(io.Next(Listen::kBothSides, t.clock().MonotonicMs()).kind, DoorEvent::Kind::kDeadline);
   t.keyboard().Type("k");
-  EXPECT_TRUE(io.KeyWaiting());
-  EXPECT_EQ(io.GetKey(), 'k');
+  const DoorEvent key = io.Next(Listen::kBothSides, t.clock().MonotonicMs());
+  EXPECT_EQ(key.kind, DoorEvent::Kind::kKey);
+  EXPECT_EQ(key.key.side, platform::KeySide::kLocal);
+  EXPECT_EQ(key.key.code, 'k');
   EXPECT_TRUE(t.connections().requests().empty());
   EXPECT_TRUE(io.PortCarrier(0));
-  EXPECT_FALSE(io.PortCharWaiting(0));
   const std::int64_t before = t.clock().MonotonicMs();
   EXPECT_TRUE(io.HangUpModem(0));
   EXPECT_EQ(t.clock().MonotonicMs(), before);
@@ -292,8 +292,7 @@ TEST_F(DoorIoTest, PortPrimitivesAndHangUp) {
   io.PortSendChar(1, 'x');
   EXPECT_EQ(sent(), "AT\r\nx");
   t.caller().Send("q");
-  EXPECT_TRUE(io.PortCharWaiting(1));
-  EXPECT_EQ(io.PortGetChar(1), 'q');
+  EXPECT_EQ(NextKey().code, 'q');
 
   const std::int64_t before = t.clock().MonotonicMs();
   EXPECT_TRUE(io.HangUpModem(1));
@@ -310,24 +309,31 @@ TEST_F(DoorIoTest, HangUpSendsHayesCommandsWhileTheCarrierStays) {
   EXPECT_EQ(t.clock().MonotonicMs() - before, 600 + 3 * 6000);
 }
 
-TEST_F(DoorIoTest, PortWaitCharPrefersTheLocalKey) {
+TEST_F(DoorIoTest, TheWaitPrefersTheLocalKey) {
   OpenRemote();
   t.caller().Send("r");
   t.keyboard().Type("l");
-  EXPECT_EQ(io.PortWaitChar(1), 'l');
-  EXPECT_EQ(io.PortWaitChar(1), 'r');
+  EXPECT_EQ(NextKey(), (platform::KeyEvent{platform::KeySide::kLocal, false, 'l'}));
+  EXPECT_EQ(NextKey(), (platform::KeyEvent{platform::KeySide::kRemote, false, 'r'}));
   t.Pause(5000);
   t.caller().Send("late");
-  EXPECT_EQ(io.PortWaitChar(1), 'l');
+  const std::int64_t before = t.clock().MonotonicMs();
+  EXPECT_EQ(NextKey(), (platform::KeyEvent{platform::KeySide::kRemote, false, 'l'}));
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 5000);
 }
 
-TEST_F(DoorIoTest, PortWaitsGiveUpWhenTheCarrierGoes) {
+TEST_F(DoorIoTest, TheWaitGivesUpWhenTheCarrierGoes) {
   OpenRemote();
   t.Pause(1000);
   t.caller().DropCarrier();
-  EXPECT_EQ(io.PortGetChar(1), 0);
-  EXPECT_EQ(io.PortWaitChar(1), 0);
-  EXPECT_FALSE(io.PortCarrier(1));
+  const std::int64_t before = t.clock().MonotonicMs();
+  try {
+    NextKey();
+    FAIL() << "the call went on";
+  } catch (const SessionEnded& ended) {
+    EXPECT_EQ(ended.exit_code, kCarrierLostExit);
+  }
+  EXPECT_EQ(t.clock().MonotonicMs() - before, 1000);
 }
 
 TEST_F(DoorIoTest, PurgeInputDropsBothSides) {

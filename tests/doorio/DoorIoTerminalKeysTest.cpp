@@ -56,7 +56,9 @@ class TerminalHost {
   }
   bool attached() const { return master_ >= 0 && !real_->headless(); }
   platform::Host& host() { return real_->host(); }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
  private:
   std::optional<std::string> saved_;
@@ -85,10 +87,10 @@ TEST(TerminalKeyWait, ALoneEscComesAfterItsShortWaitWhileTheDoorWaitsForLonger) 
     SCOPED_TRACE(c.name);
     const std::int64_t start = terminal.host().clock.MonotonicMs();
     terminal.Type(c.typed);
-    const std::optional<platform::KeyEvent> key = io.WaitKeyUntil(start + kFarOff_ms);
+    const DoorEvent event = io.Next(Listen::kBothSides, start + kFarOff_ms);
     const std::int64_t took_ms = terminal.host().clock.MonotonicMs() - start;
-    ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(*key, c.key);
+    ASSERT_TRUE(event.is_key());
+    EXPECT_EQ(event.key, c.key);
     if (c.decided_by_waiting) {
       EXPECT_GE(took_ms, platform::terminal::TerminalKeyDecoder::kEscapeWaitMs);
     }

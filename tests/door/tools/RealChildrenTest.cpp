@@ -19,9 +19,9 @@
 #include "door/tools/SysopTools.h"
 #include "platform/MergedKeyboard.h"
 #include "platform/PosixProcessRunner.h"
+#include "platform/comm/StreamLine.h"
 #include "sysop_console/ConsoleClient.h"
 #include "sysop_console/HostConsoles.h"
-#include "platform/comm/StreamLine.h"
 
 namespace vel::door::testing {
 namespace {
@@ -196,7 +196,9 @@ TEST_F(RealChildrenTest, TheRemoteUtilityTalksToTheCallerOnItsSocket) {
   t.waiter().BeforeBlocking();  // the door waits: what it wrote goes out
   EXPECT_EQ(caller.Received(), "back");
   caller.Send("k");
-  EXPECT_TRUE(door.io.RemoteWaiting());
+  const doorio::DoorEvent key = door.io.Next(doorio::Listen::kBothSides, t.clock().MonotonicMs());
+  EXPECT_EQ(key.kind, doorio::DoorEvent::Kind::kKey);
+  EXPECT_EQ(key.key.side, platform::KeySide::kRemote);
 }
 
 TEST_F(RealChildrenTest, TheShellIsTheSysopsAloneAndTheCallerSeesNoneOfIt) {
@@ -283,7 +285,8 @@ TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
     while (auto frame = raw->Next()) {
       EXPECT_NE(frame->type, FrameType::kShellStart);
       if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25) continue;
-      for (std::size_t at = 2; at < frame->payload.size(); at += 2) status_row += static_cast<char>(frame->payload[at]);
+      for (std::size_t at = 2; at < frame->payload.size(); at += 2)
+        status_row += static_cast<char>(frame->payload[at]);
     }
     if (status_row.find("ALT-J") == std::string::npos) usleep(1000);
   }
