@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/ConsoleHelpers.h"
+#include "common/MacroEntry.h"
 #include "common/ProductInfo.h"
 #include "config_tool/ConfigFile.h"
 #include "config_tool/ScreenBlocks.h"
@@ -85,6 +86,9 @@ void RunMenus(Utility& utility) {
 VelConfEnd RunVelConf(platform::Host& host, std::function<bool()> termination_requested) {
   Utility utility(host, std::move(termination_requested));
   platform::Screen& screen = host.screen;
+  // A Macro.Cfg the SysOp made read-only (or copied from a CD) would stop
+  // the macro editor and the door's macro definition at their first write.
+  if (host.files.Exists(kMacroFileName)) host.files.LetOwnerWrite(kMacroFileName);
   const std::optional<LoadedConfig> loaded = LoadOrCreateConfig(host.files, host.env);
   if (!loaded) {
     screen.SetTextAttr(0x07);

@@ -313,6 +313,20 @@ File FileSystem::Create(std::string_view dos_path) const {
   return std::move(*r.file);
 }
 
+bool FileSystem::LetOwnerWrite(std::string_view dos_path) const {
+  const std::string host = HostPath(dos_path);
+  // Through the open file, so the file checked is the file changed.
+  const int fd = OpenRegularFile(host, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool changed = false;
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0) {
+    changed = ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0;
+  }
+  ::close(fd);
+  return changed;
+}
+
 int FileSystem::Delete(std::string_view dos_path) const {
   std::string host = HostPath(dos_path);
   if (IsDirectory(host)) return doserr::kAccessDenied;

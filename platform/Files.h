@@ -108,6 +108,11 @@ class FileSystem {
   // it is at that moment, in one step, also while other programs append.
   OpenResult TryOpenForAppend(std::string_view dos_path) const;
 
+  // What clearing DOS's read-only attribute means here: a regular file of
+  // this user's that he may not write gets his own write right. Nothing
+  // else changes: the group and others keep theirs, and another user's file
+  // is left as it is. True when the right was added.
+  bool LetOwnerWrite(std::string_view dos_path) const;
   int Delete(std::string_view dos_path) const;                       // 0 or DOS error
   int Rename(std::string_view from, std::string_view to) const;      // 0 or DOS error
   int MakeDirectory(std::string_view dos_path) const;                // 0 or DOS error

@@ -304,6 +304,16 @@ File FileSystem::Create(std::string_view dos_path) const {
   return std::move(*r.file);
 }
 
+bool FileSystem::LetOwnerWrite(std::string_view dos_path) const {
+  const std::string host = HostPath(dos_path);
+  if (!LookAt(host).exists || LookAt(host).directory) return false;
+  const std::wstring wide = Widen(host);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  // Only the read-only attribute: a file the SysOp hid stays hidden.
+  return ::SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
 int FileSystem::Delete(std::string_view dos_path) const {
   const std::string host = HostPath(dos_path);
   if (LookAt(host).directory) return doserr::kAccessDenied;

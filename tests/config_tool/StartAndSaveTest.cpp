@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "VelConfRun.h"
+#include "common/MacroEntry.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace {
@@ -49,6 +51,33 @@ TEST(StartUp, AnExistingConfigurationGoesStraightToTheMenus) {
   MenuKeys(t.keyboard()).ExitWithoutSave();
   EXPECT_EQ(RunToEnd(t).exit_code, 0);
   EXPECT_EQ(ReadConfig(t).bbsName, "Kept Board");
+}
+
+// A read-only Macro.Cfg of the SysOp's is made writable for him at the start,
+// so the macro editor can write it; nobody else gains a right.
+TEST(StartUp, AReadOnlyMacroFileBecomesWritableForItsOwnerOnly) {
+  namespace fs = std::filesystem;
+  using P = fs::perms;
+  struct Case {
+    P before;
+    P after;
+  };
+  const Case cases[] = {
+      {P::owner_read | P::group_read | P::others_read, P::owner_read | P::owner_write | P::group_read | P::others_read},
+      {P::owner_read, P::owner_read | P::owner_write},
+      {P::owner_read | P::owner_write | P::group_read, P::owner_read | P::owner_write | P::group_read},
+      {P::none, P::owner_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.before));
+    TestHost t;
+    WriteConfig(t, vel::DefaultConfigRecord());
+    t.WriteFile("Macro.Cfg", std::vector<std::uint8_t>(vel::kMacroFileSize, 0));
+    fs::permissions(t.HostPathOf("Macro.Cfg"), c.before, fs::perm_options::replace);
+    MenuKeys(t.keyboard()).ExitWithoutSave();
+    EXPECT_EQ(RunToEnd(t).exit_code, 0);
+    EXPECT_EQ(fs::status(t.HostPathOf("Macro.Cfg")).permissions(), c.after);
+  }
 }
 
 TEST(StartUp, AFileOfAnotherSizeIsRefusedUntouched) {
