@@ -36,6 +36,8 @@ class ConsoleTextRenderer final : public ScreenRenderer {
   void Flush() override;
   // From here on the full screen is drawn (ConsoleScreenRenderer), not typed out.
   void OnBeginFullScreen() override;
+  // Typed out again, on the console as it was before the full screen.
+  void OnEndFullScreen() override { full_screen_ = false; }
 
  private:
   ConsoleTextRenderer(void* output, std::uint16_t original_attribute)

@@ -15,10 +15,13 @@ std::unique_ptr<ConsoleScreenRenderer> ConsoleScreenRenderer::ForConsole(const S
   return std::unique_ptr<ConsoleScreenRenderer>(new ConsoleScreenRenderer(screen, output));
 }
 
-ConsoleScreenRenderer::~ConsoleScreenRenderer() {
+ConsoleScreenRenderer::~ConsoleScreenRenderer() { OnEndFullScreen(); }
+
+void ConsoleScreenRenderer::OnEndFullScreen() {
   if (buffer_ == nullptr) return;
   ::SetConsoleActiveScreenBuffer(original_);
   ::CloseHandle(buffer_);
+  buffer_ = nullptr;
 }
 
 void ConsoleScreenRenderer::OnBeginFullScreen() {

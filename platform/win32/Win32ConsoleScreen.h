@@ -21,6 +21,8 @@ class ConsoleScreenRenderer final : public ScreenRenderer {
   ConsoleScreenRenderer& operator=(const ConsoleScreenRenderer&) = delete;
 
   void OnBeginFullScreen() override;
+  // The console's own buffer is shown again, as it was.
+  void OnEndFullScreen() override;
   void OnRowsChanged(int top, int bottom) override;
   void OnCursorChanged() override { cursor_changed_ = true; }
   void OnBlinkChanged(bool) override { changed_.fill(true); }
