@@ -23,8 +23,8 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <pthread.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -132,7 +132,7 @@ struct SocketChat {
     door = std::make_unique<vel::door::DoorContext>(real->host());
     PrepareCaller(*door);
     if (!door->io.Open(vel::bench::SocketLine(socket), 3600)) std::abort();
-    door->state.startTime = "";
+    door->minuteCounted.clear();
   }
   void Start() {
     thread = std::thread([this] {
@@ -315,7 +315,7 @@ void IdleChatVirtual(benchmark::State& state) {
     vel::door::DoorContext door(host);
     PrepareCaller(door);
     door.io.Open(1, 38400, 3600);
-    door.state.startTime = "12:00";
+    door.minuteCounted = "12:00";
     t.keyboard().Pause(kIdleMs).Key(27);
     const std::int64_t start = t.clock().MonotonicMs();
     const long before = waiter.waits;
@@ -370,7 +370,7 @@ Sent SentBeforeTheThanks(const std::string& typed) {
   vel::door::DoorContext door(t.host());
   PrepareCaller(door);
   door.io.Open(1, 38400, 3600);
-  door.state.startTime = "12:00";
+  door.minuteCounted = "12:00";
   t.caller().ClearTransmitted();
   t.caller().Pause(10).Send(typed).Pause(10);
   t.keyboard().Pause(20).Key(27);

@@ -11,11 +11,11 @@
 
 #include "common/ConfigRecord.h"
 #include "common/SiteSettings.h"
-#include "doorio/DoorIo.h"
 #include "door/base/ActivityLog.h"
 #include "door/base/ExitInfoRecord.h"
 #include "door/base/IdleGuard.h"
 #include "door/base/Session.h"
+#include "doorio/DoorIo.h"
 #include "platform/Host.h"
 
 namespace vel::door {
@@ -43,6 +43,9 @@ struct DoorContext {
   SiteSettings settings;
   SessionState state;
   ChatTimer chatTimer;
+  // The minute (HH:MM) the minute tick last counted; start-up's minute is
+  // the first, so the tick counts only minutes that turn during the call.
+  std::string minuteCounted;
   ExitInfoFile exitInfo;
   ActivityLog log;
   // The door's one path to the caller and the local screen.
@@ -64,7 +67,9 @@ struct DoorContext {
 // keeps the caller's lines that way); it must not throw.
 class WhenTheCallEnds {
  public:
-  WhenTheCallEnds(DoorContext& door, std::function<void()> work) : door_(door) { door_.beforeEnd = std::move(work); }
+  WhenTheCallEnds(DoorContext& door, std::function<void()> work) : door_(door) {
+    door_.beforeEnd = std::move(work);
+  }
   ~WhenTheCallEnds() { door_.beforeEnd = nullptr; }
   WhenTheCallEnds(const WhenTheCallEnds&) = delete;
   WhenTheCallEnds& operator=(const WhenTheCallEnds&) = delete;

@@ -48,8 +48,8 @@ void ShowClockAndTimer(DoorContext& door) {
 bool MinuteTick(DoorContext& door) {
   auto& state = door.state;
   const std::string now = HoursMinutes(door.host.clock.Now());
-  if (now == state.startTime.str()) return false;
-  state.startTime = now;
+  if (now == door.minuteCounted) return false;
+  door.minuteCounted = now;
   if (!door.config.suspendTime) --state.caller.minutesLeft;
   door.chatTimer.AddMinute();
   const bool clock_shown = state.splitLayout && !state.verticalLayout && !state.helpWindowOpen &&

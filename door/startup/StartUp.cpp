@@ -5,13 +5,13 @@
 #include "common/ConfigRecord.h"
 #include "common/MacroEntry.h"
 #include "door/base/CommandCodes.h"
-#include "door/startup/CommandLine.h"
-#include "door/startup/ControlFiles.h"
 #include "door/base/DoorContext.h"
-#include "door/startup/DropFiles.h"
-#include "door/startup/HandedOverLine.h"
 #include "door/base/TextCodes.h"
 #include "door/base/TextNumbers.h"
+#include "door/startup/CommandLine.h"
+#include "door/startup/ControlFiles.h"
+#include "door/startup/DropFiles.h"
+#include "door/startup/HandedOverLine.h"
 
 namespace vel::door {
 namespace {
@@ -35,6 +35,7 @@ void SetDefaults(DoorContext& door) {
   state.dropPath.clear();
   state.splitLayout = true;
   state.startTime = TimeHhMm(now);
+  door.minuteCounted = state.startTime.str();
   state.startDate = DateMmDdYy(now);
 }
 
@@ -44,7 +45,8 @@ void ReadConfiguration(DoorContext& door) {
   const std::string path = state.configDir + state.programName.str() + ".Cfg";
   const auto& files = door.host.files;
   if (!files.Exists(path)) {
-    Say(door, "\xFA " + UpperCaseAscii(state.configDir + state.programName.str()) + ".CFG Can't Be Found \xFA ");
+    Say(door,
+        "\xFA " + UpperCaseAscii(state.configDir + state.programName.str()) + ".CFG Can't Be Found \xFA ");
     EndStartUp(door, 2);
   }
   if (files.SizeOf(path) != kConfigRecordSize) {

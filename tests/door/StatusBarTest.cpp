@@ -8,6 +8,7 @@
 #include "OpenDoor.h"
 #include "door/base/MessageBox.h"
 #include "door/base/StatusBar.h"
+#include "door/chat/ChatWait.h"
 #include "platform/testing/RecordingRenderer.h"
 
 namespace vel::door::testing {
@@ -16,7 +17,8 @@ namespace {
 // An 80-column row built from texts at their columns.
 std::string RowWith(std::initializer_list<std::pair<int, std::string>> fields) {
   std::string row(80, ' ');
-  for (const auto& [column, text] : fields) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  for (const auto& [column, text] : fields)
+    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
   return row;
 }
 
@@ -31,14 +33,17 @@ TEST(StatusBar, ShowsEveryFieldForEachKindOfCall) {
   };
   const Case cases[] = {
       {"remote ANSI caller", OpenDoor::Line::kRemote, true, false, false, true, false,
-       RowWith({{1, " John Smith"}, {33, kBar + "F1 Help" + kBar + "Normal" + kBar + "Node3 " + kBar + "On " + kBar +
-                                         "14400" + kBar + "   " + kBar + "Tl: 00042"}})},
+       RowWith({{1, " John Smith"},
+                {33, kBar + "F1 Help" + kBar + "Normal" + kBar + "Node3 " + kBar + "On " + kBar + "14400" +
+                         kBar + "   " + kBar + "Tl: 00042"}})},
       {"ASCII VIP, switched, sound off", OpenDoor::Line::kRemote, false, true, true, false, false,
-       RowWith({{1, " John Smith"}, {33, kBar + " Ascii " + kBar + "Switch" + kBar + "Node3 " + kBar + "Off" + kBar +
-                                         "14400" + kBar + "Vip" + kBar + "Tl: 00042"}})},
+       RowWith({{1, " John Smith"},
+                {33, kBar + " Ascii " + kBar + "Switch" + kBar + "Node3 " + kBar + "Off" + kBar + "14400" +
+                         kBar + "Vip" + kBar + "Tl: 00042"}})},
       {"local run with Scroll Lock on", OpenDoor::Line::kLocal, true, false, false, true, true,
-       RowWith({{1, " John Smith"}, {33, kBar + "F1 Help" + kBar + "Normal" + kBar + "Node3 " + kBar + "Off" + kBar +
-                                         "Local" + kBar + "   " + kBar + "Tl: 00042"}})},
+       RowWith({{1, " John Smith"},
+                {33, kBar + "F1 Help" + kBar + "Normal" + kBar + "Node3 " + kBar + "Off" + kBar + "Local" +
+                         kBar + "   " + kBar + "Tl: 00042"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +106,33 @@ TEST(StatusBar, TheMinuteTickRewritesSoundAndMinutesLeftOnly) {
   EXPECT_EQ(row.substr(0, 11), " John Smith");
   EXPECT_EQ(d.t.screen().cursor_x(), 10);
   EXPECT_EQ(d.t.screen().cursor_y(), 7);
+}
+
+// The tick keeps its own last minute: the call's start time stays as
+// start-up set it, whatever the chats counted since.
+TEST(MinuteTick, CountsEachMinuteThatTurnsOnceAndKeepsTheCallsStart) {
+  struct Step {
+    std::int64_t advance_ms;
+    bool ticked;
+    std::int16_t minutes_left;
+  };
+  const Step steps[] = {{0, false, 30},      {59'000, false, 30}, {1'000, true, 29},     {0, false, 29},
+                        {30'000, false, 29}, {30'000, true, 28},  {3 * 60'000, true, 27}};
+  OpenDoor d;
+  d.t.clock().SetNow(platform::LocalTime{.hour = 12, .minute = 0});
+  d.door.state.startTime = "12:00";
+  d.door.minuteCounted = "12:00";
+  d.door.config.suspendTime = false;
+  d.door.state.caller.minutesLeft = 30;
+  std::int64_t elapsed_ms = 0;
+  for (const Step& step : steps) {
+    elapsed_ms += step.advance_ms;
+    SCOPED_TRACE(elapsed_ms);
+    d.t.clock().Advance(step.advance_ms);
+    EXPECT_EQ(chat::MinuteTick(d.door), step.ticked);
+    EXPECT_EQ(d.door.state.caller.minutesLeft, step.minutes_left);
+  }
+  EXPECT_EQ(d.door.state.startTime.str(), "12:00");
 }
 
 TEST(MessageBox, DrawsItsShadowUnderTheBoxAndLeavesTheCallerAlone) {

@@ -39,7 +39,7 @@ class ChatRun {
     c.greetingString = "";
     auto& state = d.door.state;
     state.sysopChatName = "The SysOp";
-    state.startTime = "12:00";
+    d.door.minuteCounted = "12:00";
     state.macros = {ChatMacro("BRB", "be right back", 14), ChatMacro("RW", "|04Red|15White", 3)};
     state.macros.resize(kMacroSlots);
     state.macrosLoaded = true;
