@@ -53,7 +53,7 @@ inline constexpr std::array<SettingEntry, 5> kSiteSettingsTable{{
     {"transcript_directory", SettingKind::kDirectory, "transcripts", "VELMORA_TRANSCRIPT_DIR",
      "Transcript Directory", "Directory the chat transcripts are kept in (relative: beside Velmora.Cfg)"},
     {"idle_minutes", SettingKind::kMinutes, "off", "VELMORA_IDLE_MINUTES", "Idle Limit",
-     "Minutes without a key from either side that end a chat (1 to 1440, or off)"},
+     "Idle minutes that end a chat, the page reason or a message (1 to 1440, or off)"},
 }};
 
 const SettingEntry* FindSetting(std::string_view key);
