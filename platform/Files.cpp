@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/Environment.h"
+#include "platform/FileOpenError.h"
 #include "platform/RunTimeError.h"
 #include "platform/SystemCalls.h"
 
@@ -65,34 +66,9 @@ std::string ErrorText(const std::string& what, const std::string& host_path, int
   return what + " " + host_path + ": " + std::strerror(err);
 }
 
-[[noreturn]] void ThrowOpenError(int dos_error, const std::string& host_path) {
-  throw RunTimeError(dos_error, "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
-}
-
 }  // namespace
 
 // ---- File ------------------------------------------------------------------
-
-File::File(int fd, std::string host_path, const Termination& termination)
-    : fd_(fd), host_path_(std::move(host_path)), termination_(&termination) {}
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), host_path_(std::move(other.host_path_)), termination_(other.termination_) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    host_path_ = std::move(other.host_path_);
-    termination_ = other.termination_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() { Close(); }
 
 void File::Close() noexcept {
   if (fd_ >= 0) ::close(fd_);
@@ -246,8 +222,6 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
   return result;
 }
 
-bool FileSystem::Exists(std::string_view dos_path) const { return SizeOf(dos_path).has_value(); }
-
 bool FileSystem::DirectoryExists(std::string_view dos_path) const { return IsDirectory(HostPath(dos_path)); }
 
 std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const {
@@ -299,18 +273,6 @@ OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const {
 
 OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_WRONLY | O_APPEND);
-}
-
-File FileSystem::Open(std::string_view dos_path, OpenMode mode) const {
-  OpenResult r = TryOpen(dos_path, mode);
-  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
-  return std::move(*r.file);
-}
-
-File FileSystem::Create(std::string_view dos_path) const {
-  OpenResult r = TryCreate(dos_path);
-  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
-  return std::move(*r.file);
 }
 
 bool FileSystem::LetOwnerWrite(std::string_view dos_path) const {

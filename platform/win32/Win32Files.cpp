@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/Environment.h"
+#include "platform/FileOpenError.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
 #include "platform/win32/Win32Handles.h"
@@ -37,10 +38,6 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 std::string ErrorText(const std::string& what, const std::string& host_path) {
   return what + " " + host_path + ": " + win32::Win32ErrorText(::GetLastError());
-}
-
-[[noreturn]] void ThrowOpenError(int dos_error, const std::string& host_path) {
-  throw RunTimeError(dos_error, "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
 }
 
 LARGE_INTEGER Offset(std::uint64_t value) {
@@ -70,27 +67,6 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
 }  // namespace
 
 // ---- File ------------------------------------------------------------------
-
-File::File(int fd, std::string host_path, const Termination& termination)
-    : fd_(fd), host_path_(std::move(host_path)), termination_(&termination) {}
-
-File::File(File&& other) noexcept
-    : fd_(other.fd_), host_path_(std::move(other.host_path_)), termination_(other.termination_) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    host_path_ = std::move(other.host_path_);
-    termination_ = other.termination_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() { Close(); }
 
 void File::Close() noexcept {
   if (fd_ >= 0) ::_close(fd_);
@@ -214,8 +190,6 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
   return result;
 }
 
-bool FileSystem::Exists(std::string_view dos_path) const { return SizeOf(dos_path).has_value(); }
-
 bool FileSystem::DirectoryExists(std::string_view dos_path) const { return LookAt(HostPath(dos_path)).directory; }
 
 std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const {
@@ -290,18 +264,6 @@ OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const { re
 
 OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), kAppend);
-}
-
-File FileSystem::Open(std::string_view dos_path, OpenMode mode) const {
-  OpenResult r = TryOpen(dos_path, mode);
-  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
-  return std::move(*r.file);
-}
-
-File FileSystem::Create(std::string_view dos_path) const {
-  OpenResult r = TryCreate(dos_path);
-  if (!r.file) ThrowOpenError(r.dos_error, HostPath(dos_path));
-  return std::move(*r.file);
 }
 
 bool FileSystem::LetOwnerWrite(std::string_view dos_path) const {
