@@ -3,7 +3,7 @@
 // meets, the socket given up and taken over, and connections that never
 // speak.
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -386,25 +386,32 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     if (!early) _exit(5);
     waiter.WaitForInput(0);
     if (door->WaitHandles().size() != 2) _exit(6);
+    // The sanitizer checks a virtual call's object the first time it meets
+    // that pair of types and needs a pipe to do it, so the clock is read here,
+    // while descriptors are free.
+    const std::int64_t end_ms = clock.MonotonicMs() + 2000;
+    // Probed rather than listed, so that a host without /proc gives the same.
+    rlimit current{};
+    if (getrlimit(RLIMIT_NOFILE, &current) != 0) _exit(3);
+    const int probe_end = static_cast<int>(std::min<rlim_t>(current.rlim_cur, 1 << 16));
     int highest = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-      while (const dirent* entry = readdir(fds)) highest = std::max(highest, std::atoi(entry->d_name));
-      closedir(fds);
+    for (int fd = 0; fd < probe_end; ++fd) {
+      if (fcntl(fd, F_GETFD) != -1) highest = fd;
     }
     // Room for two consoles, no more: every free slot below the limit is
     // filled, then two are freed.
     const rlimit limit{static_cast<rlim_t>(highest + 1), static_cast<rlim_t>(highest + 1)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
     std::vector<int> fillers;
-    for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
-    for (int i = 0; i < 2 && !fillers.empty(); ++i) {
+    for (int fd; (fd = dup(report[1])) >= 0;) fillers.push_back(fd);
+    if (fillers.size() < 2) _exit(7);
+    for (int i = 0; i < 2; ++i) {
       close(fillers.back());
       fillers.pop_back();
     }
     if (write(report[1], "R", 1) != 1) _exit(4);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    const std::int64_t end_ms = clock.MonotonicMs() + 2000;
     while (clock.MonotonicMs() < end_ms) waiter.WaitForInput(end_ms - clock.MonotonicMs());
     getrusage(RUSAGE_SELF, &after);
     const auto us = [](const rusage& u) {
