@@ -5,7 +5,7 @@
 # they all are, nothing is asked.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev portaudio19-dev
-  libvterm-dev libgtest-dev libgmock-dev googletest libbenchmark-dev groff-base tmux socat)
+  libvterm-dev libgtest-dev libgmock-dev googletest libbenchmark-dev groff-base tmux socat clang-format)
 (($#)) && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

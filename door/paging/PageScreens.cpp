@@ -31,7 +31,8 @@ struct Run {
   std::string_view text;
 };
 
-// The built-in header's logo, lines 2 to 6.
+// The built-in header's logo, lines 2 to 6, laid out as the screen shows it.
+// clang-format off
 constexpr Run kLogo[][5] = {
     {{kBlue, "                     \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"}},
     {{kBlue, "                     \xB3 "}, {kLightBlue, "\xDB\xDB "}, {kWhite, "V E L M O R A"}, {kLightBlue, " \xDB\xDB"}, {kBlue, "                \xB3"}},
@@ -39,6 +40,7 @@ constexpr Run kLogo[][5] = {
     {{kBlue, "                     \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"}},
     {{kLightBlue, "                                  \xFE "}, {kWhite, "Paging"}, {kLightBlue, " \xFE"}},
 };
+// clang-format on
 
 void WriteRuns(DoorContext& door, std::span<const Run> runs) {
   for (const Run& run : runs) {
@@ -50,12 +52,15 @@ void WriteRuns(DoorContext& door, std::span<const Run> runs) {
 
 // The SysOp's keys during the page, on the local screen only.
 void WriteKeyLegend(DoorContext& door) {
+  // Laid out as the screen shows it.
+  // clang-format off
   static constexpr Run kLegend[] = {
       {kLightBlue, "["}, {kWhite, "  SysOp : ("}, {kLightCyan, "C"}, {kWhite, "/"}, {kLightCyan, "1"},
       {kWhite, "/"},     {kLightCyan, "2"},       {kWhite, "/"},      {kLightCyan, "3"},
       {kWhite, ") = Chat  ("}, {kLightBlue, "S"}, {kWhite, ") = Toggle Sound  ("}, {kLightCyan, "A"},
       {kWhite, ") = Abort Page"}, {kLightBlue, "  ]"},
   };
+  // clang-format on
   auto& screen = door.host.screen;
   const std::uint8_t saved = screen.text_attr();
   for (const Run& run : kLegend) {

@@ -25,6 +25,8 @@ static_assert(kControlAscii.size() == 32 && kUpperAscii.size() == 128);
 }  // namespace
 
 char Cp437LineDrawingLetter(std::uint8_t byte) {
+  // One line per VT100 line-drawing letter.
+  // clang-format off
   switch (byte) {
     case 0xC4: case 0xCD: return 'q';
     case 0xB3: case 0xBA: return 'x';
@@ -54,6 +56,7 @@ char Cp437LineDrawingLetter(std::uint8_t byte) {
     case 0x19: case 0x1F: return '.';
     default: return 0;
   }
+  // clang-format on
 }
 
 char Cp437AsciiSubstitute(std::uint8_t byte) {
