@@ -3,6 +3,7 @@
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
 #include "door/base/IdleGuard.h"
+#include "door/base/StatusBar.h"
 #include "platform/Keyboard.h"
 
 namespace vel::door {
@@ -15,7 +16,7 @@ platform::KeyEvent NextKey(DoorContext& door) {
     const doorio::DoorEvent event =
         door.io.Next(doorio::Listen::kBothSides, IdleDeadline(door, doorio::DoorIo::kNoDeadline));
     if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door);
-    AfterIdleWait(door, event.is_key());
+    AfterIdleWait(door, event.is_key(), TypingMode::kNormal);
     if (event.is_key()) return event.key;
   }
 }

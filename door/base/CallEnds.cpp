@@ -10,7 +10,7 @@
 #include "common/PcColours.h"
 #include "door/base/DoorContext.h"
 #include "door/base/MessageBox.h"
-#include "door/tools/ToolScreen.h"
+#include "door/base/StatusBar.h"
 #include "doorio/SessionEnding.h"
 #include "platform/Keyboard.h"
 
@@ -181,8 +181,6 @@ void LineNoise(DoorContext& door) {
   }
   door.io.GotoXY(pick(1, kNoiseMaxColumn), pick(1, kNoiseMaxLine));
   door.io.Write(noise);
-  door.state.lastLocalKey = 0;
-  door.state.lastRemoteKey = 0;
 }
 
 }  // namespace vel::door

@@ -60,12 +60,12 @@ std::int64_t IdleDeadline(const DoorContext& door, std::int64_t own_deadline_ms)
   return due ? std::min(*due, own_deadline_ms) : own_deadline_ms;
 }
 
-void AfterIdleWait(DoorContext& door, bool key_came) {
+void AfterIdleWait(DoorContext& door, bool key_came, TypingMode typing) {
   if (!door.idleGuard) return;
   IdleGuard& guard = *door.idleGuard;
   const std::int64_t now = door.host.clock.MonotonicMs();
   if (key_came) {
-    if (guard.warned()) DrawStatusBarRow(door);
+    if (guard.warned()) DrawStatusBarRow(door, typing);
     guard.KeyTyped(now);
     return;
   }

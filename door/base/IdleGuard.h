@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "door/base/StatusBar.h"
 
 namespace vel::door {
 
@@ -60,7 +61,8 @@ class IdleWatch {
 std::int64_t IdleDeadline(const DoorContext& door, std::int64_t own_deadline_ms);
 // After a wait: a key came (the quiet spell is over, a warning taken back),
 // or none, and the guard's warning or end is due: the status bar and a line
-// the caller sees, or the call's end as a lost carrier.
-void AfterIdleWait(DoorContext& door, bool key_came);
+// the caller sees, or the call's end as a lost carrier. typing: the mode the
+// status bar shows when it comes back.
+void AfterIdleWait(DoorContext& door, bool key_came, TypingMode typing);
 
 }  // namespace vel::door

@@ -79,8 +79,6 @@ struct SessionState {
   PString<40> startTime;  // HH:MM
   PString<40> startDate;  // MM-DD-YY
   std::uint16_t dayOfWeek = 0;
-  std::uint8_t lastLocalKey = 0;
-  std::uint8_t lastRemoteKey = 0;
   bool logOpen = false;
   std::int16_t pageCountdown = 0;  // seconds of a page, from pageDuration
   // The outcome of the page: the SysOp answered (C, 1, 2, 3), the SysOp
@@ -90,10 +88,8 @@ struct SessionState {
   bool pageEndedBySysop = false;
   bool callerAborted = false;
 
-  // Local-screen modes the status bar and the call's ends respect.
-  bool helpWindowOpen = false;       // the SysOp help window is up
-  bool chatScreenFileInUse = false;  // a chat screen file was drawn
-  bool switchedMode = false;         // the SysOp types into the caller's window
+  // A chat screen file was drawn: the status bar does not clear the screen.
+  bool chatScreenFileInUse = false;
   // The chats' own: the greeting went into a chat window in this run, and
   // the split-screen middle bar shows the CTRL key line instead of the hint.
   bool greetingShown = false;

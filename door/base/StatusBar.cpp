@@ -1,11 +1,12 @@
 #include "door/base/StatusBar.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "common/PcColours.h"
-#include "door/base/DoorContext.h"
 #include "door/base/BothScreens.h"
+#include "door/base/DoorContext.h"
 
 namespace vel::door {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::uint8_t kSeparatorAttr = 0x10;  // black on blue
 constexpr char kSeparator = '\xB3';
 constexpr int kNameLength = 31;  // columns 2 to 32
 constexpr int kSpeedLength = 5;  // columns 60 to 64
+constexpr std::int64_t kStatusNoteMs = 2000;
 
 // Each separator stands just before the field it opens.
 constexpr int kSeparatorColumns[] = {33, 41, 48, 55, 59, 65, 69};
@@ -36,7 +38,7 @@ void PutField(DoorContext& door, int column, std::string_view text, std::uint8_t
 
 }  // namespace
 
-void DrawStatusBarRow(DoorContext& door) {
+void DrawStatusBarRow(DoorContext& door, TypingMode mode) {
   const auto& state = door.state;
   const auto& caller = state.caller;
   auto& screen = door.host.screen;
@@ -44,7 +46,7 @@ void DrawStatusBarRow(DoorContext& door) {
   PutField(door, 1, " " + caller.fullName.str().substr(0, kNameLength), kNameAttr);
   for (int column : kSeparatorColumns) screen.Put(column, kStatusBarRow, {static_cast<std::uint8_t>(kSeparator), kSeparatorAttr});
   PutField(door, 34, caller.ansi ? "F1 Help" : " Ascii ");
-  PutField(door, 42, state.switchedMode ? "Switch" : "Normal");
+  PutField(door, 42, mode == TypingMode::kSwitched ? "Switch" : "Normal");
   PutField(door, 49, "Node" + std::to_string(caller.nodeNumber));
   PutField(door, kSoundStateColumn, SoundAudible(door) ? "On " : "Off");
   const bool local = state.localMode || caller.commPort == 0;
@@ -53,13 +55,13 @@ void DrawStatusBarRow(DoorContext& door) {
   PutField(door, 70, "Tl: " + FiveDigits(caller.minutesLeft));
 }
 
-void DrawStatusBar(DoorContext& door) {
+void DrawStatusBar(DoorContext& door, TypingMode mode) {
   auto& screen = door.host.screen;
   if (!door.state.chatScreenFileInUse) {
     if (door.state.caller.ansi) door.io.SetColour(kWhite);
     ClearBothScreens(door);
   }
-  DrawStatusBarRow(door);
+  DrawStatusBarRow(door, mode);
   screen.GotoXY(1, 1);
 }
 
@@ -68,6 +70,20 @@ void ShowSoundState(DoorContext& door, bool sound_on) { PutField(door, kSoundSta
 void UpdateStatusBarTick(DoorContext& door) {
   ShowSoundState(door, SoundAudible(door));
   PutField(door, kMinutesLeftColumn, FiveDigits(door.state.caller.minutesLeft));
+}
+
+void ShowStatusNote(DoorContext& door, std::string_view text) {
+  constexpr int kWidth = platform::kScreenWidth;
+  auto& screen = door.host.screen;
+  std::array<platform::Cell, kWidth> saved{};
+  for (int x = 1; x <= kWidth; ++x) saved[static_cast<std::size_t>(x - 1)] = screen.At(x, kStatusBarRow);
+  std::string line(text.substr(0, kWidth - 1));
+  line.resize(kWidth - 1, ' ');
+  screen.PutText(1, kStatusBarRow, line, kBarAttr);
+  screen.Flush();
+  door.host.clock.SleepMs(kStatusNoteMs);
+  for (int x = 1; x <= kWidth; ++x) screen.Put(x, kStatusBarRow, saved[static_cast<std::size_t>(x - 1)]);
+  screen.Flush();
 }
 
 }  // namespace vel::door

@@ -4,6 +4,7 @@
 // mark and the minutes left. The caller never sees it.
 
 #include <cstdint>
+#include <string_view>
 
 namespace vel::door {
 
@@ -14,17 +15,26 @@ inline constexpr int kStatusBarRow = 25;
 inline constexpr int kSoundStateColumn = 56;
 inline constexpr int kMinutesLeftColumn = 74;
 
+// Where the SysOp's keys go, as the bar's mode field shows it: into his own
+// chat window ("Normal"), or into the caller's ("Switch"). Only a two-window
+// chat switches; every other screen draws the bar in the normal mode.
+enum class TypingMode { kNormal, kSwitched };
+
 // Unless a chat screen file is in use, clears both screens first; then draws
 // row 25 and leaves the cursor at (1, 1).
-void DrawStatusBar(DoorContext& door);
+void DrawStatusBar(DoorContext& door, TypingMode mode);
 
 // Row 25 alone, over whatever the screen shows (after a display file).
-void DrawStatusBarRow(DoorContext& door);
+void DrawStatusBarRow(DoorContext& door, TypingMode mode);
 
 // "Off" or "On " at column 56, white on blue; the cursor stays where it is.
 void ShowSoundState(DoorContext& door, bool sound_on);
 
 // The minute tick's rewrite: the sound state and the minutes left.
 void UpdateStatusBarTick(DoorContext& door);
+
+// A note on row 25 for a moment (the caller sees nothing); the row comes back
+// as it was.
+void ShowStatusNote(DoorContext& door, std::string_view text);
 
 }  // namespace vel::door

@@ -8,7 +8,6 @@
 #include "door/chat/ChatTranscript.h"
 #include "door/chat/LineChat.h"
 #include "door/chat/TwoWindowChat.h"
-#include "platform/Keyboard.h"
 
 namespace vel::door {
 
@@ -21,11 +20,11 @@ void RunChat(DoorContext& door) {
   chat::ChatTranscript* kept = transcript ? &*transcript : nullptr;
   if (!ansi) chat::RunLineChat(door, kept);
   // /S without /V asks for no split screen: the vertical chat is the one left.
-  bool vertical = state.verticalLayout || !state.splitLayout;
+  chat::ChatLayout layout =
+      state.verticalLayout || !state.splitLayout ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit;
   while (true) {
-    chat::RunTwoWindowChat(door, vertical ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit, kept);
+    layout = chat::RunTwoWindowChat(door, layout, kept);
     state.soundOn = true;
-    vertical = state.lastLocalKey == platform::scan::kAltF3 || state.lastRemoteKey == platform::scan::kAltF3;
   }
 }
 

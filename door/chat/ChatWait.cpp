@@ -45,31 +45,31 @@ void ShowClockAndTimer(DoorContext& door) {
   door.io.GotoXY(x, y);
 }
 
-bool MinuteTick(DoorContext& door) {
+bool MinuteTick(DoorContext& door, bool help_window_open) {
   auto& state = door.state;
   const std::string now = HoursMinutes(door.host.clock.Now());
   if (now == door.minuteCounted) return false;
   door.minuteCounted = now;
   if (!door.config.suspendTime) --state.caller.minutesLeft;
   door.chatTimer.AddMinute();
-  const bool clock_shown = state.splitLayout && !state.verticalLayout && !state.helpWindowOpen &&
+  const bool clock_shown = state.splitLayout && !state.verticalLayout && !help_window_open &&
                            !state.middleBarKeys && door.config.displayClockTimer;
   if (clock_shown) ShowClockAndTimer(door);
   UpdateStatusBarTick(door);
-  if (state.caller.minutesLeft <= 0 && !state.helpWindowOpen) EndTimeExpired(door);
+  if (state.caller.minutesLeft <= 0 && !help_window_open) EndTimeExpired(door);
   return true;
 }
 
-ChatKey ChatWait(DoorContext& door, doorio::Listen what) {
+ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view) {
   ChatKey got;
   while (true) {
     CheckCarrier(door);
-    got.ticked = MinuteTick(door) || got.ticked;
+    got.ticked = MinuteTick(door, view.helpWindowOpen) || got.ticked;
     const std::int64_t deadline_ms =
         IdleDeadline(door, door.host.clock.MonotonicMs() + MsToNextMinute(door.host.clock.Now()));
     const doorio::DoorEvent event = door.io.Next(what, deadline_ms);
     if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door);
-    AfterIdleWait(door, event.is_key());
+    AfterIdleWait(door, event.is_key(), view.typing);
     if (event.is_key()) {
       got.key = event.key;
       break;
@@ -88,8 +88,8 @@ platform::KeyEvent NextSysopKey(DoorContext& door) {
   return event.key;
 }
 
-std::uint8_t WaitKeyFromEitherSide(DoorContext& door) {
-  const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides).key;
+std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing) {
+  const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides, {.typing = typing}).key;
   return key.extended ? 0 : key.code;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "door/base/StatusBar.h"
 #include "doorio/DoorIo.h"
 #include "platform/Keyboard.h"
 
@@ -21,7 +22,14 @@ struct ChatKey {
   platform::KeyEvent key;
   bool ticked = false;
 };
-ChatKey ChatWait(DoorContext& door, doorio::Listen what);
+// What the chat's screen shows while it waits: where the SysOp's keys go
+// (the status bar's mode, drawn again when an idle warning is taken back)
+// and whether the help window is up over it.
+struct ChatView {
+  TypingMode typing = TypingMode::kNormal;
+  bool helpWindowOpen = false;
+};
+ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view);
 
 // The next SysOp's key, for a tool or box open over the chat: every pass
 // runs the carrier test (a lost carrier or the BBS's end request ends the
@@ -32,11 +40,12 @@ platform::KeyEvent NextSysopKey(DoorContext& door);
 
 // A key from either side (the SysOp's first), through ChatWait; an extended
 // local key gives 0.
-std::uint8_t WaitKeyFromEitherSide(DoorContext& door);
+std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing);
 
 // The minute tick alone: does its work only when the minute changed since
-// the last one seen; true then.
-bool MinuteTick(DoorContext& door);
+// the last one seen; true then. With the help window up, the clock is not
+// drawn over it and the caller's time does not run out.
+bool MinuteTick(DoorContext& door, bool help_window_open);
 
 // The clock ("@T") and chat timer ("@C") at their configured places on both
 // screens; the cursor goes back where it was.

@@ -32,10 +32,10 @@ void WriteFixedClassColoured(DoorContext& door, std::string_view text) {
   if (!run.empty()) door.io.Write(run);
 }
 
-void EndChat(DoorContext& door) {
+void EndChat(DoorContext& door, TypingMode typing) {
   auto& state = door.state;
   state.chatScreenFileInUse = false;
-  DrawStatusBar(door);
+  DrawStatusBar(door, typing);
   const std::string product = state.programName.str();
   if (state.caller.ansi) {
     door.io.SetColour(kWhite);
@@ -60,20 +60,20 @@ void EndChat(DoorContext& door) {
 void CloseTwoWindowChat(DoorContext& door) {
   const std::string screen_file = door.state.configDir + "ChatClr.Ans";
   if (door.state.caller.ansi && door.host.files.Exists(screen_file)) door.io.ShowFile(screen_file);
-  EndChat(door);
+  EndChat(door, TypingMode::kNormal);
 }
 
 bool CallerMayEscape(const DoorContext& door) {
   return !door.state.localMode && (door.config.allowRemoteExit || CallerIsMaker(door));
 }
 
-void CallerEscape(DoorContext& door, std::uint8_t& key) {
+void CallerEscape(DoorContext& door, std::uint8_t& key, TypingMode typing) {
   if (!CallerMayEscape(door)) {
     key = 0;
     return;
   }
   door.host.screen.ClrScr();
-  EndChat(door);
+  EndChat(door, typing);
 }
 
 }  // namespace vel::door::chat

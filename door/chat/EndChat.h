@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/base/StatusBar.h"
+
 namespace vel::door {
 struct DoorContext;
 }
 
 namespace vel::door::chat {
 
-[[noreturn]] void EndChat(DoorContext& door);
+// typing: the mode the status bar shows meanwhile.
+[[noreturn]] void EndChat(DoorContext& door, TypingMode typing);
 
 // The closing screen file of the two-window chats (ChatClr.Ans, ANSI callers
 // only), then EndChat.
@@ -21,7 +24,7 @@ namespace vel::door::chat {
 bool CallerMayEscape(const DoorContext& door);
 // An ESC in the caller's window: ends the chat when remote exits are allowed
 // (never in local mode); otherwise the key becomes 0 and nothing happens.
-void CallerEscape(DoorContext& door, std::uint8_t& key);
+void CallerEscape(DoorContext& door, std::uint8_t& key, TypingMode typing);
 
 // Text on both screens, each character in its class's fixed colour.
 void WriteFixedClassColoured(DoorContext& door, std::string_view text);

@@ -6,7 +6,6 @@
 #include "common/ConsoleHelpers.h"
 #include "door/base/DoorContext.h"
 #include "door/base/MessageBox.h"
-#include "door/tools/SysopTools.h"
 #include "door/chat/ChatWait.h"
 
 namespace vel::door::chat {
@@ -61,18 +60,13 @@ void DrawWindow(DoorContext& door) {
 }  // namespace
 
 void RunHelpWindow(DoorContext& door) {
-  auto& state = door.state;
-  state.helpWindowOpen = true;
   DrawWindow(door);
   while (true) {
-    const platform::KeyEvent key = ChatWait(door, doorio::Listen::kSysopOnly).key;
+    const platform::KeyEvent key = ChatWait(door, doorio::Listen::kSysopOnly, {.helpWindowOpen = true}).key;
     if (!key.extended && key.code == platform::key::kEscape) break;
   }
   door.io.SetBackground(0);
   door.host.screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-  state.helpWindowOpen = false;
-  state.lastLocalKey = kRedrawChat;
-  state.lastRemoteKey = kRedrawChat;
 }
 
 }  // namespace vel::door::chat

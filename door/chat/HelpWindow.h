@@ -10,7 +10,7 @@ struct DoorContext;
 
 namespace vel::door::chat {
 
-// Leaves CTRL-R in both chat key variables: the chat is drawn again.
+// Once ESC has closed it, the chat is drawn again.
 void RunHelpWindow(DoorContext& door);
 
 }  // namespace vel::door::chat

@@ -57,7 +57,7 @@ class LineChat {
       const doorio::DoorEvent event =
           door_.io.Next(doorio::Listen::kBothSides, IdleDeadline(door_, doorio::DoorIo::kNoDeadline));
       if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
-      AfterIdleWait(door_, event.is_key());
+      AfterIdleWait(door_, event.is_key(), TypingMode::kNormal);
       if (!event.is_key()) continue;
       if (event.key.side == platform::KeySide::kRemote) {
         CallerKey(event.key.code);
@@ -74,7 +74,7 @@ class LineChat {
     Remote(std::string(kClosing) + "\r\n");
     door_.host.clock.SleepMs(kClosingShownMs);
     screen_.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-    EndChat(door_);
+    EndChat(door_, TypingMode::kNormal);
   }
 
  private:
@@ -88,7 +88,7 @@ class LineChat {
     door_.io.FlushOutput();
     door_.io.PurgeInput();
     Remote("\f");
-    DrawStatusBar(door_);
+    DrawStatusBar(door_, TypingMode::kNormal);
     screen_.Window(1, 1, platform::kScreenWidth, kTextRows);
     const auto& state = door_.state;
     Both("\r\n\r\n");

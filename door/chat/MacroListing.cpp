@@ -33,10 +33,12 @@ constexpr int kHighestColour = 15;
 
 class Listing {
  public:
-  explicit Listing(DoorContext& door)
+  Listing(DoorContext& door, TypingMode typing)
       : door_(door),
         io_(door.io),
-        book_(door.state.macros, true, [&door](std::string_view text) { return ExpandTextCodes(text, door); }) {}
+        typing_(typing),
+        book_(door.state.macros, true,
+              [&door](std::string_view text) { return ExpandTextCodes(text, door); }) {}
 
   void Run() {
     io_.FlushOutput();
@@ -54,7 +56,7 @@ class Listing {
       if (WaitYesOrNo()) Define();
     }
     Prompt("Press ENTER to Exit (> ");
-    while (WaitKeyFromEitherSide(door_) != 13) {
+    while (WaitKeyFromEitherSide(door_, typing_) != 13) {
     }
   }
 
@@ -75,10 +77,10 @@ class Listing {
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
       io_.ShowFile(header);
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-      DrawStatusBarRow(door_);
+      DrawStatusBarRow(door_, typing_);
       return;
     }
-    DrawStatusBar(door_);
+    DrawStatusBar(door_, typing_);
     DrawTitle(door_);
     io_.GotoXY(1, 2);
     io_.SetColour(kWhiteOnBlue);
@@ -111,7 +113,7 @@ class Listing {
       if (++row < kPageEndRow) continue;
       io_.WriteLine("", 1);
       WriteFixedClassColoured(door_, "More (y/n) : ");
-      const std::uint8_t answer = WaitKeyFromEitherSide(door_);
+      const std::uint8_t answer = WaitKeyFromEitherSide(door_, typing_);
       for (int y = kFirstListRow; y <= kLastClearedRow; ++y) {
         io_.GotoXY(1, y);
         io_.ClearToEol();
@@ -137,7 +139,7 @@ class Listing {
 
   bool WaitYesOrNo() {
     while (true) {
-      const std::uint8_t key = WaitKeyFromEitherSide(door_);
+      const std::uint8_t key = WaitKeyFromEitherSide(door_, typing_);
       if (key == 'Y' || key == 'y') return true;
       if (key == 'N' || key == 'n') return false;
     }
@@ -193,6 +195,7 @@ class Listing {
 
   DoorContext& door_;
   doorio::DoorIo& io_;
+  TypingMode typing_;
   MacroBook book_;
   int saved_x_ = 1;
   int saved_y_ = 1;
@@ -200,16 +203,10 @@ class Listing {
 
 }  // namespace
 
-void RunMacroListing(DoorContext& door) {
-  auto& state = door.state;
-  if (!door.config.viewMacros) {
-    state.lastLocalKey = 0;
-    state.lastRemoteKey = 0;
-    return;
-  }
-  Listing(door).Run();
-  state.lastLocalKey = kRedrawChat;
-  state.lastRemoteKey = kRedrawChat;
+std::uint8_t RunMacroListing(DoorContext& door, TypingMode typing) {
+  if (!door.config.viewMacros) return 0;
+  Listing(door, typing).Run();
+  return kRedrawChat;
 }
 
 }  // namespace vel::door::chat

@@ -3,14 +3,19 @@
 // time, and (where the SysOp allows it) the definition of a new macro, which
 // is stored in Macro.Cfg at once.
 
+#include <cstdint>
+
+#include "door/base/StatusBar.h"
+
 namespace vel::door {
 struct DoorContext;
 }
 
 namespace vel::door::chat {
 
-// Leaves CTRL-R in both chat key variables, so the chat draws its screen
-// again; with macro listing switched off it shows nothing and leaves 0.
-void RunMacroListing(DoorContext& door);
+// Returns kRedrawChat, for the chat to draw its screen again; with macro
+// listing switched off it shows nothing and returns 0. typing: the mode the
+// status bar shows meanwhile.
+std::uint8_t RunMacroListing(DoorContext& door, TypingMode typing);
 
 }  // namespace vel::door::chat

@@ -1,5 +1,6 @@
 #include "door/chat/TwoWindowChat.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -94,20 +95,19 @@ class TwoWindowChat {
   TwoWindowChat(const TwoWindowChat&) = delete;
   TwoWindowChat& operator=(const TwoWindowChat&) = delete;
 
-  void Run() {
+  ChatLayout Run() {
     state_.verticalLayout = !split_;
     state_.splitLayout = split_;
     PlaceGreeting();
     while (true) {
       Draw();
-      while (!returning_ && !InnerLoopEnds()) Pass();
-      if (returning_) return;
-      if (SysopKey() == kEscape && !state_.switchedMode) {
+      while (!asked_for_ && !InnerLoopEnds()) Pass();
+      if (asked_for_) return *asked_for_;
+      if (SysopKey() == kEscape && !switched_) {
         CompleteLines();
         CloseTwoWindowChat(door_);
       }
-      state_.lastLocalKey = ' ';
-      state_.lastRemoteKey = ' ';
+      last_key_ = {' ', ' '};
     }
   }
 
@@ -118,13 +118,14 @@ class TwoWindowChat {
     first_.CompleteLine();
     second_.CompleteLine();
   }
-  std::uint8_t& KeyVariable(int id) { return id == 0 ? state_.lastLocalKey : state_.lastRemoteKey; }
+  std::uint8_t& KeyVariable(int id) { return last_key_[static_cast<std::size_t>(id)]; }
   std::uint8_t SysopKey() { return KeyVariable(sysop_); }
-  ChatWindow& Active() { return Window(state_.switchedMode ? 1 - sysop_ : sysop_); }
+  ChatWindow& Active() { return Window(switched_ ? 1 - sysop_ : sysop_); }
+  TypingMode Typing() const { return switched_ ? TypingMode::kSwitched : TypingMode::kNormal; }
 
   bool InnerLoopEnds() {
-    return state_.lastLocalKey == kRedrawChat || state_.lastRemoteKey == kRedrawChat ||
-           (SysopKey() == kEscape && !state_.switchedMode);
+    return last_key_[0] == kRedrawChat || last_key_[1] == kRedrawChat ||
+           (SysopKey() == kEscape && !switched_);
   }
 
   void PlaceGreeting() {
@@ -153,10 +154,10 @@ class TwoWindowChat {
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
       door_.io.ShowFile(screen_file);
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-      DrawStatusBar(door_);
+      DrawStatusBar(door_, Typing());
       if (split_ && door_.config.displayClockTimer) ShowClockAndTimer(door_);
     } else {
-      DrawStatusBar(door_);
+      DrawStatusBar(door_, Typing());
       DrawTitle(door_);
       if (split_) {
         DrawSplitBorders(door_);
@@ -197,7 +198,7 @@ class TwoWindowChat {
   // window and the caller's bytes are thrown away (none).
   std::optional<int> WindowFor(const platform::KeyEvent& key) const {
     const bool local = key.side == platform::KeySide::kLocal;
-    if (state_.switchedMode) return local ? std::optional<int>(1 - sysop_) : std::nullopt;
+    if (switched_) return local ? std::optional<int>(1 - sysop_) : std::nullopt;
     return local ? sysop_ : 1 - sysop_;
   }
 
@@ -222,7 +223,7 @@ class TwoWindowChat {
   }
 
   void Pass() {
-    const ChatKey got = ChatWait(door_, doorio::Listen::kBothSides);
+    const ChatKey got = ChatWait(door_, doorio::Listen::kBothSides, {.typing = Typing()});
     if (got.ticked) {
       canvas_.Forget();
       shared_.lastWindow = -1;
@@ -243,7 +244,7 @@ class TwoWindowChat {
     variable = code;
     if (!own && code == kEscape) {
       if (CallerMayEscape(door_)) CompleteLines();
-      CallerEscape(door_, variable);
+      CallerEscape(door_, variable, Typing());
       return;
     }
     if (macros_.loaded() && EndsAWord(code)) window.ExpandMacro(RightsOf(id));
@@ -254,7 +255,7 @@ class TwoWindowChat {
       window.CarryOverIfFull();
     }
     if (code == 0) {
-      if (key.extended && own && !state_.switchedMode) SysopCommand(key.code, key.source);
+      if (key.extended && own && !switched_) SysopCommand(key.code, key.source);
       return;
     }
     if (IsFilteredControl(code)) return;
@@ -279,7 +280,7 @@ class TwoWindowChat {
         window.Backspace();
         break;
       case kCtrlL:
-        RunMacroListing(door_);
+        last_key_.fill(RunMacroListing(door_, Typing()));
         break;
       default:
         break;
@@ -287,8 +288,8 @@ class TwoWindowChat {
   }
 
   void ToggleSwitch() {
-    state_.switchedMode = !state_.switchedMode;
-    DrawStatusBarRow(door_);
+    switched_ = !switched_;
+    DrawStatusBarRow(door_, Typing());
     Active().PlaceCursor();
     Active().RestoreColour();
   }
@@ -311,9 +312,9 @@ class TwoWindowChat {
     first_.WriteAt(first_.shape().firstColumn, row, help);
   }
 
+  // result: kRedrawChat for the chat to draw its screen again, else 0.
   void AfterTool(std::uint8_t result) {
-    state_.lastLocalKey = result;
-    state_.lastRemoteKey = result;
+    last_key_ = {result, result};
     canvas_.Forget();
     shared_.lastWindow = -1;
   }
@@ -324,7 +325,7 @@ class TwoWindowChat {
       case scan::kF1:
         WriteHelpLine();
         RunHelpWindow(door_);
-        canvas_.Forget();
+        AfterTool(kRedrawChat);
         break;
       case scan::AltLetter('B'):
         LockOutCaller(door_);
@@ -351,10 +352,8 @@ class TwoWindowChat {
         ThankYouExit(door_);
       case scan::kAltF2:
       case scan::kAltF3:
-        if ((scan_code == scan::kAltF3) == split_) {
-          KeyVariable(sysop_) = scan_code;
-          returning_ = true;
-        }
+        if ((scan_code == scan::kAltF3) == split_)
+          asked_for_ = split_ ? ChatLayout::kVertical : ChatLayout::kSplit;
         break;
       default:
         break;
@@ -374,13 +373,16 @@ class TwoWindowChat {
   int sysop_;
   bool drop_next_any_ = false;
   bool drop_next_local_ = false;
-  bool returning_ = false;
+  // The key variables, one a window: its last key, or a tool's result.
+  std::array<std::uint8_t, 2> last_key_{};
+  bool switched_ = false;                // the SysOp types into the caller's window
+  std::optional<ChatLayout> asked_for_;  // the other layout, once the SysOp asks for it
 };
 
 }  // namespace
 
-void RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript) {
-  TwoWindowChat(door, layout, transcript).Run();
+ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript) {
+  return TwoWindowChat(door, layout, transcript).Run();
 }
 
 }  // namespace vel::door::chat

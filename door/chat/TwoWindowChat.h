@@ -15,10 +15,10 @@ enum class ChatLayout { kSplit, kVertical };
 
 class ChatTranscript;
 
-// Returns only when the SysOp asks for the other layout: the key variable
-// of his window then holds 106 (ALT-F3, to vertical) or 105 (ALT-F2, to
-// split). Every other way out ends the call. transcript: where each
-// completed line goes (none: not kept).
-void RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript = nullptr);
+// Returns only when the SysOp asks for the other layout (ALT-F3 in the split
+// screen, ALT-F2 in the vertical one), and returns that layout. Every other
+// way out ends the call. transcript: where each completed line goes (none:
+// not kept).
+ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript = nullptr);
 
 }  // namespace vel::door::chat

@@ -29,7 +29,7 @@ void WriteIn(DoorContext& door, std::uint8_t colour, std::string_view text) {
 // was shown before.
 void StatusBarScreen(DoorContext& door) {
   door.state.chatScreenFileInUse = false;
-  DrawStatusBar(door);
+  DrawStatusBar(door, TypingMode::kNormal);
 }
 
 // The editor: the BBS's, run for the caller, or the door's own when none is

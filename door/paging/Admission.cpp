@@ -209,7 +209,7 @@ void CheckPagingHours(DoorContext& door) {
   LogCallerEvent(door, " paged out of scheduled hours");
   const std::string out_hours = state.configDir + "OutHours";
   if (config.emergencyPassword.empty() && door.host.files.Exists(out_hours + "." + state.caller.graphicsExt.str())) {
-    DrawStatusBar(door);
+    DrawStatusBar(door, TypingMode::kNormal);
     door.io.ShowFileByBase(out_hours);
     NextKey(door);
     if (MessageBaseReady(door)) {

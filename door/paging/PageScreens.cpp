@@ -104,7 +104,7 @@ void ShowPageHeader(DoorContext& door) {
     screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
     door.io.ShowFile(header);
     screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-    DrawStatusBarRow(door);
+    DrawStatusBarRow(door, TypingMode::kNormal);
     return;
   }
   door.io.WriteLine("", 1);

@@ -54,7 +54,7 @@ void RunPage(DoorContext& door) {
   const std::string not_avail = state.configDir + "NotAvail";
   const bool ansi = state.caller.ansi;
   if (door.host.files.Exists(not_avail + "." + state.caller.graphicsExt.str())) {
-    DrawStatusBar(door);
+    DrawStatusBar(door, TypingMode::kNormal);
     door.io.ShowFileByBase(not_avail);
     NextKey(door);
     CheckCarrier(door);
@@ -94,7 +94,7 @@ void RunPagingSequence(DoorContext& door) {
   door.io.FlushOutput();
   door.io.PurgeInput();
   door.host.clock.SleepMs(kSettleMs);
-  DrawStatusBar(door);
+  DrawStatusBar(door, TypingMode::kNormal);
   ShowPageHeader(door);
   // A caller without ANSI cannot be moved; his text simply follows on.
   if (state.caller.ansi) {

@@ -46,7 +46,7 @@ class ReasonInput {
           door_.io.Next(doorio::Listen::kBothSides,
                         IdleDeadline(door_, door_.host.clock.MonotonicMs() + kScrollLockLookMs));
       if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
-      AfterIdleWait(door_, event.is_key());
+      AfterIdleWait(door_, event.is_key(), TypingMode::kNormal);
       if (!event.is_key()) continue;
       if (event.key.side == platform::KeySide::kRemote) {
         TakeCallerChar(event.key.code);

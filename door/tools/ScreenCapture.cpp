@@ -6,7 +6,7 @@
 #include "common/CharClass.h"
 #include "door/base/ActivityLog.h"
 #include "door/base/DoorContext.h"
-#include "door/tools/ToolScreen.h"
+#include "door/base/StatusBar.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::door {
@@ -124,8 +124,6 @@ void AppendCapture(DoorContext& door, bool split, const ChatText& text) {
       // The log's disk may be the one that is full; the chat goes on all the same.
     }
   }
-  door.state.lastLocalKey = 0;
-  door.state.lastRemoteKey = 0;
 }
 
 }  // namespace vel::door

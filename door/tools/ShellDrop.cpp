@@ -7,10 +7,11 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "door/base/DoorContext.h"
-#include "door/tools/SysopTools.h"
+#include "door/base/StatusBar.h"
 #include "door/base/TextCodes.h"
 #include "door/chat/ChatWait.h"
 #include "door/tools/ExternalPrograms.h"
+#include "door/tools/SysopTools.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {

@@ -12,8 +12,6 @@ using platform::kScreenHeight;
 using platform::kScreenWidth;
 
 constexpr std::uint8_t kShadowAttr = 8;
-constexpr int kStatusRow = 25;
-constexpr std::int64_t kStatusNoteMs = 2000;
 
 struct NoticeArea {
   int first_column;
@@ -144,20 +142,6 @@ void WriteSysopNotice(DoorContext& door, std::string_view text, std::size_t max_
   } else {
     WriteNotice(door, text, max_length, kSplitBottom, state.bottomColours);
   }
-}
-
-void ShowStatusNote(DoorContext& door, std::string_view text) {
-  auto& screen = door.host.screen;
-  std::array<platform::Cell, kScreenWidth> saved{};
-  for (int x = 1; x <= kScreenWidth; ++x) saved[static_cast<std::size_t>(x - 1)] = screen.At(x, kStatusRow);
-  std::string line(text.substr(0, kScreenWidth - 1));
-  line.resize(kScreenWidth - 1, ' ');
-  constexpr std::uint8_t kNoteAttr = 0x1F;  // white on blue, as the status bar
-  screen.PutText(1, kStatusRow, line, kNoteAttr);
-  screen.Flush();
-  door.host.clock.SleepMs(kStatusNoteMs);
-  for (int x = 1; x <= kScreenWidth; ++x) screen.Put(x, kStatusRow, saved[static_cast<std::size_t>(x - 1)]);
-  screen.Flush();
 }
 
 }  // namespace vel::door

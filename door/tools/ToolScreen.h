@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the SysOp's tools share on the screen: a copy of the local screen
-// to put back afterwards, shadows, the one-line notice a tool writes into
-// the chat for both people, and a short note on the status bar.
+// to put back afterwards, shadows, and the one-line notice a tool writes into
+// the chat for both people.
 
 #include <array>
 #include <cstdint>
@@ -39,9 +39,5 @@ void WriteChatNotice(DoorContext& door, std::string_view text, std::size_t max_l
 // The same in the SysOp's own window (split: top or bottom as the windows'
 // owners are; on the cursor's own row from row 11 on) in its class colours.
 void WriteSysopNotice(DoorContext& door, std::string_view text, std::size_t max_length);
-
-// A note on row 25 of the local screen for a moment (the caller sees
-// nothing); the status bar comes back as it was.
-void ShowStatusNote(DoorContext& door, std::string_view text);
 
 }  // namespace vel::door

@@ -184,8 +184,6 @@ TEST(LineNoise, SendsHighCharactersButNeverABell) {
     SCOPED_TRACE(run);
     OpenDoor d;
     d.t.clock().Advance(run * 7919);
-    d.door.state.lastLocalKey = 'x';
-    d.door.state.lastRemoteKey = 'y';
     LineNoise(d.door);
     const std::string sent = d.t.caller().transmitted();
     const std::size_t moved = sent.find('H');
@@ -199,8 +197,6 @@ TEST(LineNoise, SendsHighCharactersButNeverABell) {
       const auto code = static_cast<std::uint8_t>(c);
       EXPECT_TRUE(code >= 147 || code <= 18) << int(code);
     }
-    EXPECT_EQ(d.door.state.lastLocalKey, 0);
-    EXPECT_EQ(d.door.state.lastRemoteKey, 0);
   }
 }
 

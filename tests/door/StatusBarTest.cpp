@@ -50,10 +50,9 @@ TEST(StatusBar, ShowsEveryFieldForEachKindOfCall) {
     OpenDoor d(c.line);
     d.door.state.caller.ansi = c.ansi;
     d.door.state.vipUser = c.vip;
-    d.door.state.switchedMode = c.switched;
     d.door.state.soundOn = c.sound_on;
     d.t.keyboard().set_scroll_lock(c.scroll_lock);
-    DrawStatusBar(d.door);
+    DrawStatusBar(d.door, c.switched ? TypingMode::kSwitched : TypingMode::kNormal);
     EXPECT_EQ(d.t.screen().RowText(25), c.row);
     const auto& screen = d.t.screen();
     EXPECT_EQ(screen.At(2, 25).attr, 0x1B);   // the name in light cyan on blue
@@ -83,7 +82,7 @@ TEST(StatusBar, ClearsBothScreensTheWayTheCallerUnderstands) {
     d.door.state.caller.ansi = c.ansi;
     d.door.state.chatScreenFileInUse = c.chat_screen_file;
     d.t.screen().PutText(1, 5, "old text", 7);
-    DrawStatusBar(d.door);
+    DrawStatusBar(d.door, TypingMode::kNormal);
     EXPECT_NE(d.t.caller().transmitted().find(c.sent), std::string::npos) << d.t.caller().transmitted();
     if (c.sent.empty()) {
       EXPECT_EQ(d.t.caller().transmitted(), "");
@@ -94,7 +93,7 @@ TEST(StatusBar, ClearsBothScreensTheWayTheCallerUnderstands) {
 
 TEST(StatusBar, TheMinuteTickRewritesSoundAndMinutesLeftOnly) {
   OpenDoor d;
-  DrawStatusBar(d.door);
+  DrawStatusBar(d.door, TypingMode::kNormal);
   d.t.screen().GotoXY(10, 7);
   d.door.state.caller.minutesLeft = 7;
   d.door.state.caller.fullName = "Somebody Else";
@@ -129,7 +128,7 @@ TEST(MinuteTick, CountsEachMinuteThatTurnsOnceAndKeepsTheCallsStart) {
     elapsed_ms += step.advance_ms;
     SCOPED_TRACE(elapsed_ms);
     d.t.clock().Advance(step.advance_ms);
-    EXPECT_EQ(chat::MinuteTick(d.door), step.ticked);
+    EXPECT_EQ(chat::MinuteTick(d.door, false), step.ticked);
     EXPECT_EQ(d.door.state.caller.minutesLeft, step.minutes_left);
   }
   EXPECT_EQ(d.door.state.startTime.str(), "12:00");

@@ -242,7 +242,6 @@ TEST_F(SplitChatTest, F1WritesTheHelpTextIntoTheChatAndOpensTheHelpWindowLocally
   ASSERT_EQ(RunChat(), -1);
   EXPECT_EQ(Cells(4, 1, 16), "SysOp help: Jim ");
   EXPECT_NE(Row(7).find("SysOp Only Keys Available:"), std::string::npos);
-  EXPECT_TRUE(d.door.state.helpWindowOpen);
   const auto caller_screen = CallerScreen();
   EXPECT_EQ(caller_screen.Char(1, 4), U'S');
   EXPECT_EQ(caller_screen.Char(20, 7), U' ');

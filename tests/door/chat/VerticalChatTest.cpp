@@ -74,6 +74,19 @@ TEST_F(VerticalChatTest, AltF3DoesNothingHereAndAltF2GoesBackToAnEmptySplitScree
   ExpectCallerSeesTheChat();
 }
 
+// The caller's last key is "j", the byte ALT-F3's scan code shares: the
+// SysOp's ALT-F2 still goes to the split screen.
+TEST_F(VerticalChatTest, AltF2GoesToTheSplitScreenWhateverTheCallerTypedLast) {
+  caller().Send("j");
+  d.t.Pause(100);
+  keys().Extended(105).Type("top");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_TRUE(d.door.state.splitLayout);
+  EXPECT_FALSE(d.door.state.verticalLayout);
+  EXPECT_EQ(Cells(3, 1, 9), "top      ");
+  ExpectCallerSeesTheChat();
+}
+
 TEST(VerticalChatMacroTest, LocalModeDoesNotOpenTheSysopsMacrosToTheRightColumn) {
   ChatRun run(OpenDoor::Line::kLocal);
   run.d.door.state.verticalLayout = true;

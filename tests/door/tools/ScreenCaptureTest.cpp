@@ -31,11 +31,7 @@ const std::string kSplitBlock =
 
 class ScreenCaptureTest : public ToolDoor {
  protected:
-  ScreenCaptureTest() {
-    door.config.chatBorder = {kTL, kTR, kBL, kBR, kH, kV};
-    door.state.lastLocalKey = 34;
-    door.state.lastRemoteKey = 18;
-  }
+  ScreenCaptureTest() { door.config.chatBorder = {kTL, kTR, kBL, kBR, kH, kV}; }
   // The windows' lines; "Bye for now!" is a macro's expansion as the people read it.
   const ChatText split_text{
       {"Hello John, the SysOp here.", "How can I help?"},
@@ -58,8 +54,6 @@ TEST_F(ScreenCaptureTest, TwoSplitScreenCapturesAppendTwoBlocks) {
   using Event = platform::RecordingSpeaker::Event;
   const std::vector<Event> tones = {{0, 500}, {100, 1000}, {200, 0}, {200, 500}, {300, 1000}, {400, 0}};
   EXPECT_EQ(t.speaker().events(), tones);
-  EXPECT_EQ(door.state.lastLocalKey, 0);
-  EXPECT_EQ(door.state.lastRemoteKey, 0);
   EXPECT_EQ(t.caller().transmitted(), "");
 }
 
@@ -97,7 +91,6 @@ TEST_F(ScreenCaptureTest, AnUnwritableFileKeepsTheChatGoing) {
     ASSERT_EQ(s.door.log.Open("VELMORA.LOG", "Velmora", "3.80"), ActivityLog::OpenResult::kOpen);
     s.door.state.logOpen = true;
     s.door.config.screenGrabFile = c.file;
-    s.door.state.lastLocalKey = 34;
     const std::string status_bar = " John Smith" + std::string(69, ' ');
     s.t.screen().PutText(1, 25, status_bar, 0x1F);
     {
@@ -106,7 +99,6 @@ TEST_F(ScreenCaptureTest, AnUnwritableFileKeepsTheChatGoing) {
       if (c.full_disk) limit.emplace(0);
       CaptureChat(s.door, true, {});
     }
-    EXPECT_EQ(s.door.state.lastLocalKey, 0);
     EXPECT_EQ(s.t.screen().RowText(25), status_bar);
     EXPECT_EQ(s.t.speaker().events().size(), 0u);
     const std::string log = s.t.ReadTextFile("VELMORA.LOG").value_or("");
