@@ -64,7 +64,8 @@ void WriteColoured(DoorContext& door, std::uint8_t colour, std::string_view text
 }  // namespace
 
 bool CallerIsMaker(const DoorContext& door) {
-  return !kMakerName.empty() && UpperCaseAscii(door.state.caller.fullName.str()) == UpperCaseAscii(kMakerName);
+  return !kMakerName.empty() &&
+         UpperCaseAscii(door.state.caller.fullName.str()) == UpperCaseAscii(kMakerName);
 }
 
 void HangUpCaller(DoorContext& door) {

@@ -44,7 +44,8 @@ void DrawStatusBarRow(DoorContext& door, TypingMode mode) {
   auto& screen = door.host.screen;
   screen.PutText(1, kStatusBarRow, std::string(platform::kScreenWidth, ' '), kBarAttr);
   PutField(door, 1, " " + caller.fullName.str().substr(0, kNameLength), kNameAttr);
-  for (int column : kSeparatorColumns) screen.Put(column, kStatusBarRow, {static_cast<std::uint8_t>(kSeparator), kSeparatorAttr});
+  for (int column : kSeparatorColumns)
+    screen.Put(column, kStatusBarRow, {static_cast<std::uint8_t>(kSeparator), kSeparatorAttr});
   PutField(door, 34, caller.ansi ? "F1 Help" : " Ascii ");
   PutField(door, 42, mode == TypingMode::kSwitched ? "Switch" : "Normal");
   PutField(door, 49, "Node" + std::to_string(caller.nodeNumber));
@@ -65,7 +66,9 @@ void DrawStatusBar(DoorContext& door, TypingMode mode) {
   screen.GotoXY(1, 1);
 }
 
-void ShowSoundState(DoorContext& door, bool sound_on) { PutField(door, kSoundStateColumn, sound_on ? "On " : "Off"); }
+void ShowSoundState(DoorContext& door, bool sound_on) {
+  PutField(door, kSoundStateColumn, sound_on ? "On " : "Off");
+}
 
 void UpdateStatusBarTick(DoorContext& door) {
   ShowSoundState(door, SoundAudible(door));

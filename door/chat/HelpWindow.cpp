@@ -47,9 +47,10 @@ void DrawWindow(DoorContext& door) {
   Bleep(door.host.speaker, door.host.clock, door.config);
   for (int y = kTop; y <= kBottom; ++y) screen.PutText(kLeft, y, std::string(kWidth, ' '), kBodyAttr);
   const auto& state = door.state;
-  screen.PutText(kLeft, kTop,
-                 Padded(std::string(15, ' ') + state.programName.str() + " v" + state.version.str() + "- Help"),
-                 kTitleAttr);
+  screen.PutText(
+      kLeft, kTop,
+      Padded(std::string(15, ' ') + state.programName.str() + " v" + state.version.str() + "- Help"),
+      kTitleAttr);
   constexpr std::string_view kHead = "SysOp Only Keys Available:";
   screen.PutText(kLeft, kTop + 1, Padded(std::string((kWidth - kHead.size()) / 2, ' ') + std::string(kHead)),
                  kHeadAttr);

@@ -8,13 +8,13 @@
 #include "common/NameChecksum.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
-#include "door/tools/SysopTools.h"
 #include "door/base/TextCodes.h"
 #include "door/chat/ChatScreens.h"
 #include "door/chat/ChatWait.h"
 #include "door/chat/EndChat.h"
 #include "door/chat/MacroBook.h"
 #include "door/chat/MacroStore.h"
+#include "door/tools/SysopTools.h"
 
 namespace vel::door::chat {
 namespace {
@@ -127,7 +127,8 @@ class Listing {
 
   bool DefinitionOffered() const {
     const auto& table = door_.state.macros;
-    const bool room = std::any_of(table.begin(), table.end(), [](const MacroEntry& e) { return e.keyword.empty(); });
+    const bool room =
+        std::any_of(table.begin(), table.end(), [](const MacroEntry& e) { return e.keyword.empty(); });
     return door_.config.createMacros && room && door_.host.files.Exists(door_.state.configDir + "Macro.Cfg");
   }
 
@@ -186,10 +187,13 @@ class Listing {
     MacroEntry entry = NewMacroEntry(static_cast<std::uint8_t>(colour));
     entry.keyword = keyword;
     entry.replacement = replacement;
-    entry.creator = static_cast<std::int32_t>(NameChecksum(UpperCaseAscii(door_.state.caller.fullName.str())));
-    if (!StoreNewMacro(door_.host.files, door_.host.clock, door_.state.configDir + "Macro.Cfg", entry)) return;
+    entry.creator =
+        static_cast<std::int32_t>(NameChecksum(UpperCaseAscii(door_.state.caller.fullName.str())));
+    if (!StoreNewMacro(door_.host.files, door_.host.clock, door_.state.configDir + "Macro.Cfg", entry))
+      return;
     auto& table = door_.state.macros;
-    const auto free = std::find_if(table.begin(), table.end(), [](const MacroEntry& e) { return e.keyword.empty(); });
+    const auto free =
+        std::find_if(table.begin(), table.end(), [](const MacroEntry& e) { return e.keyword.empty(); });
     *free = entry;
   }
 

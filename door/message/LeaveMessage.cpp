@@ -2,13 +2,13 @@
 
 #include "common/ConsoleHelpers.h"
 #include "common/PcColours.h"
+#include "door/base/Answers.h"
+#include "door/base/BothScreens.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/message/EditorFiles.h"
 #include "door/message/MessageEditor.h"
 #include "door/message/PostMessages.h"
-#include "door/base/Answers.h"
-#include "door/base/BothScreens.h"
 #include "door/tools/ExternalPrograms.h"
 #include "msgbase/MessagePosting.h"
 

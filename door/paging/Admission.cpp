@@ -5,14 +5,14 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/PcColours.h"
-#include "door/base/CallEnds.h"
-#include "door/base/DoorContext.h"
-#include "door/message/LeaveMessage.h"
-#include "door/base/StatusBar.h"
-#include "door/base/TextCodes.h"
-#include "door/base/PageHours.h"
 #include "door/base/Answers.h"
 #include "door/base/BothScreens.h"
+#include "door/base/CallEnds.h"
+#include "door/base/DoorContext.h"
+#include "door/base/PageHours.h"
+#include "door/base/StatusBar.h"
+#include "door/base/TextCodes.h"
+#include "door/message/LeaveMessage.h"
 #include "door/message/MessageBaseReady.h"
 #include "door/paging/PagingText.h"
 
@@ -44,8 +44,8 @@ void OfferMessageBelow(DoorContext& door) {
 void ShowOutOfHoursTexts(DoorContext& door) {
   const auto& config = door.config;
   const PagingWindow window = NextPagingWindow(config.pageHours, door.host.clock.Now());
-  const std::string window_text =
-      !window.start.empty() && !window.end.empty() ? config.pageTimeString.str() : config.tomorrowString.str();
+  const std::string window_text = !window.start.empty() && !window.end.empty() ? config.pageTimeString.str()
+                                                                               : config.tomorrowString.str();
   constexpr std::string_view kOutside = "                    You Have Paged Outside Of Paging Hours";
   constexpr std::string_view kLeave = "               Please Leave The SysOp A Message If It's Important";
   if (door.state.caller.ansi) {
@@ -152,7 +152,8 @@ void CheckPageLimit(DoorContext& door) {
   if (static_cast<int>(door.exitInfo.record().numberOfPages) <= config.maxPages) return;
   LogCallerEvent(door, " exceeded pages per session limit");
   door.state.pageReason = "Comment From User - Page Limit Exceeded";
-  WriteForCaller(door, Centred("You Have Exceeded Your Limit Of " + std::to_string(config.maxPages) + " Pages Per Call"));
+  WriteForCaller(door, Centred("You Have Exceeded Your Limit Of " + std::to_string(config.maxPages) +
+                               " Pages Per Call"));
   LineEnds(door, 1);
   if (MessageOfferPossible(door) && !config.pageExceededHangup) {
     OfferMessage(door);
@@ -208,7 +209,8 @@ void CheckPagingHours(DoorContext& door) {
   if (state.localMode || state.ignoreHours || PageAllowedAt(config.pageHours, door.host.clock.Now())) return;
   LogCallerEvent(door, " paged out of scheduled hours");
   const std::string out_hours = state.configDir + "OutHours";
-  if (config.emergencyPassword.empty() && door.host.files.Exists(out_hours + "." + state.caller.graphicsExt.str())) {
+  if (config.emergencyPassword.empty() &&
+      door.host.files.Exists(out_hours + "." + state.caller.graphicsExt.str())) {
     DrawStatusBar(door, TypingMode::kNormal);
     door.io.ShowFileByBase(out_hours);
     NextKey(door);

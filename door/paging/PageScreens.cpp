@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "common/PcColours.h"
+#include "door/base/BothScreens.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
-#include "door/base/BothScreens.h"
 
 namespace vel::door {
 namespace {

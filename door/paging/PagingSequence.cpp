@@ -1,21 +1,21 @@
 #include "door/paging/PagingSequence.h"
 
 #include "common/PcColours.h"
+#include "door/base/Answers.h"
+#include "door/base/BothScreens.h"
 #include "door/base/CallEnds.h"
 #include "door/base/DoorContext.h"
-#include "door/startup/DropFiles.h"
-#include "door/message/LeaveMessage.h"
 #include "door/base/StatusBar.h"
 #include "door/console/PageNotification.h"
 #include "door/console/SysopConsole.h"
+#include "door/message/LeaveMessage.h"
+#include "door/message/MessageBaseReady.h"
 #include "door/paging/Admission.h"
 #include "door/paging/PageScreens.h"
 #include "door/paging/PageTuneLoop.h"
-#include "door/base/Answers.h"
-#include "door/base/BothScreens.h"
-#include "door/message/MessageBaseReady.h"
 #include "door/paging/PagingText.h"
 #include "door/paging/ReasonInput.h"
+#include "door/startup/DropFiles.h"
 
 namespace vel::door {
 namespace {

@@ -47,9 +47,10 @@ bool AnswerIsYes(DoorContext& door, platform::KeySource typed_at) {
 std::uint8_t DropToShell(DoorContext& door, platform::KeySource typed_at) {
   auto& screen = door.host.screen;
   if (!CanShowProgram(door, typed_at)) {
-    ShowStatusNote(door, typed_at.own_terminal()
-                             ? " ALT-J: no shell here - this door's terminal is not the SysOp's own"
-                             : " ALT-J: no shell here - this console has not told the door its terminal size");
+    ShowStatusNote(door,
+                   typed_at.own_terminal()
+                       ? " ALT-J: no shell here - this door's terminal is not the SysOp's own"
+                       : " ALT-J: no shell here - this console has not told the door its terminal size");
     return 0;
   }
   WriteChatNotice(door, ExpandTextCodes(door.config.dropToDosString.str(), door), kNoticeLength);
@@ -67,8 +68,9 @@ std::uint8_t DropToShell(DoorContext& door, platform::KeySource typed_at) {
     WriteClassColoured(screen, "Invoke External Remote-User Drop To Dos Utility? (y/n) (> ");
     if (AnswerIsYes(door, typed_at)) {
       // The SysOp's terminal shows what runs while the caller has the line.
-      RunExternal(door, door.config.externalDosUtil.str(), ProgramUser::kCaller, typed_at,
-                  "The caller is in " + door.config.externalDosUtil.str() + "; the chat comes back when it ends");
+      RunExternal(
+          door, door.config.externalDosUtil.str(), ProgramUser::kCaller, typed_at,
+          "The caller is in " + door.config.externalDosUtil.str() + "; the chat comes back when it ends");
       utility_ran = true;
     }
   }

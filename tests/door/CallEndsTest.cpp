@@ -163,8 +163,8 @@ TEST(CallerBell, RingsTwiceAndPlaysItsTuneOnlyLocallyWhenAllowed) {
     OpenDoor d(OpenDoor::Line::kLocal);
     d.door.config.allowCtrlGBeep = true;
     RingCallerBell(d.door);
-    const std::vector<platform::RecordingSpeaker::Event> expected = {
-        {0, 602}, {100, 676}, {200, 534}, {290, 268}, {380, 402}, {490, 0}};
+    const std::vector<platform::RecordingSpeaker::Event> expected = {{0, 602},   {100, 676}, {200, 534},
+                                                                     {290, 268}, {380, 402}, {490, 0}};
     auto events = d.t.speaker().events();
     const std::int64_t start = events.empty() ? 0 : events.front().time_ms;
     for (auto& e : events) e.time_ms -= start;
