@@ -24,15 +24,11 @@ void DrainWakeups(int fd) {
 
 }  // namespace
 
-void RealWaiter::Watch(WaitSource& source) {
-  if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
-}
+void RealWaiter::Watch(WaitSource& source) { sources_.Watch(source); }
 
-void RealWaiter::Unwatch(WaitSource& source) { std::erase(sources_, &source); }
+void RealWaiter::Unwatch(WaitSource& source) { sources_.Unwatch(source); }
 
-void RealWaiter::BeforeBlocking() {
-  for (WaitSource* source : sources_) source->BeforeUnwatchedBlock();
-}
+void RealWaiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
@@ -46,13 +42,13 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     if (const auto deadline = keyboard_.deadline_ms()) {
       timeout_ms = std::clamp<std::int64_t>(*deadline - now_ms, 0, timeout_ms);
     }
-    for (WaitSource* source : sources_) source->BeforeBlocking();
+    sources_.BeforeBlocking();
 
     // Slots: the signal wake-ups first, then each watched source, then the keyboards.
     fds.clear();
     fds.push_back(pollfd{TerminationWaitHandle(), POLLIN, 0});
     fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
-    const std::vector<WaitSource*> watched = sources_;
+    const std::vector<WaitSource*> watched = sources_.list();
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});
     for (int fd : keyboard_.WaitHandles()) fds.push_back(pollfd{fd, POLLIN, 0});
     // poll() passes over the negative descriptors.
@@ -71,7 +67,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {
       // A source may have been unwatched by another one's OnReadable.
-      if (std::find(sources_.begin(), sources_.end(), watched[i]) == sources_.end()) continue;
+      if (!sources_.Has(*watched[i])) continue;
       if (fds[i + 2].revents == 0) {
         watched[i]->OnQuiet();
       } else if (watched[i]->OnReadable()) {

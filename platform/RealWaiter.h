@@ -11,6 +11,7 @@
 
 #include "platform/Keyboard.h"
 #include "platform/Waiter.h"
+#include "platform/WatchedSources.h"
 
 namespace vel::platform {
 
@@ -49,7 +50,7 @@ class RealWaiter final : public Waiter {
   const Clock& clock_;
   WaitableKeyboard& keyboard_;
   std::function<void()> on_resize_;
-  std::vector<WaitSource*> sources_;
+  WatchedSources sources_;
 };
 
 }  // namespace vel::platform

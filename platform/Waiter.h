@@ -14,7 +14,8 @@ class WaitSource {
  public:
   virtual ~WaitSource() = default;
   // A descriptor that becomes readable when the source has input or has hung
-  // up; -1 while there is nothing to watch.
+  // up (on Windows a waitable handle: platform/win32/Win32WaitHandle.h); -1
+  // while there is nothing to watch.
   virtual int WaitHandle() const = 0;
   // The handle became readable. True: the wait ends, the program has
   // something to look at; false: the source dealt with it itself (a console

@@ -10,6 +10,7 @@
 
 #include "platform/terminal/Cp437.h"
 #include "platform/win32/Win32ConsoleCells.h"
+#include "platform/win32/Win32WaitHandle.h"
 
 namespace vel::platform::win32 {
 
@@ -37,7 +38,7 @@ ConsoleTermination::ConsoleTermination() {
 
 bool ConsoleTermination::Requested() const { return termination_requested; }
 
-void* ConsoleTermination::event() const { return termination_event; }
+int ConsoleTermination::wait_handle() const { return WaitHandleOf(termination_event); }
 
 // ---- ConsoleTextRenderer -----------------------------------------------------
 
@@ -158,14 +159,6 @@ std::uint8_t StandardInputKeyboard::ReadKey() {
 
 bool StandardInputKeyboard::ScrollLock() { return (::GetKeyState(VK_SCROLL) & 1) != 0; }
 
-void* StandardInputKeyboard::event() const { return queue_->event; }
-
-// ---- ConsoleWaiter ------------------------------------------------------------
-
-void ConsoleWaiter::WaitForInput(std::int64_t max_ms) {
-  screen_.Flush();
-  const HANDLE events[] = {static_cast<HANDLE>(keyboard_.event()), static_cast<HANDLE>(termination_.event())};
-  ::WaitForMultipleObjects(2, events, FALSE, max_ms < 0 ? INFINITE : static_cast<DWORD>(max_ms));
-}
+int StandardInputKeyboard::WaitHandle() const { return WaitHandleOf(queue_->event); }
 
 }  // namespace vel::platform::win32

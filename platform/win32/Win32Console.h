@@ -7,10 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Keyboard.h"
 #include "platform/Screen.h"
 #include "platform/Termination.h"
-#include "platform/Waiter.h"
+#include "platform/win32/Win32Waiter.h"
 
 namespace vel::platform::win32 {
 
@@ -20,8 +19,8 @@ class ConsoleTermination final : public Termination {
  public:
   ConsoleTermination();
   bool Requested() const override;
-  // A manual-reset event set by the request.
-  void* event() const;
+  // A manual-reset event set by the request (Win32WaitHandle.h).
+  int wait_handle() const override;
 };
 
 // Teletype output on a console: code page 437 as its glyphs through
@@ -53,7 +52,7 @@ class ConsoleTextRenderer final : public ScreenRenderer {
 // code page 437 byte, any other key as 0 and its PC scan code), or the bytes
 // of a pipe or file, each a key. A thread reads them, so that the waiter can
 // wait for them with any other event.
-class StandardInputKeyboard final : public Keyboard {
+class StandardInputKeyboard final : public EventKeyboard {
  public:
   StandardInputKeyboard();
   ~StandardInputKeyboard() override;
@@ -64,28 +63,13 @@ class StandardInputKeyboard final : public Keyboard {
   std::uint8_t ReadKey() override;
   bool ScrollLock() override;
   // A manual-reset event, set while keys wait.
-  void* event() const;
+  int WaitHandle() const override;
 
  private:
   struct Queue;
   // Shared with the reader thread, which may outlive the keyboard while it
   // is blocked in a read.
   std::shared_ptr<Queue> queue_;
-};
-
-// Waits for a key or the termination, at most the time asked.
-class ConsoleWaiter final : public Waiter {
- public:
-  ConsoleWaiter(StandardInputKeyboard& keyboard, const ConsoleTermination& termination, Screen& screen)
-      : keyboard_(keyboard), termination_(termination), screen_(screen) {}
-  void WaitForInput(std::int64_t max_ms) override;
-  void Watch(WaitSource&) override {}
-  void Unwatch(WaitSource&) override {}
-
- private:
-  StandardInputKeyboard& keyboard_;
-  const ConsoleTermination& termination_;
-  Screen& screen_;
 };
 
 }  // namespace vel::platform::win32

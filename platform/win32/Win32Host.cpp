@@ -14,6 +14,7 @@
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/win32/Win32Console.h"
 #include "platform/win32/Win32ConsoleScreen.h"
+#include "platform/win32/Win32Waiter.h"
 
 namespace vel::platform {
 namespace {
@@ -34,20 +35,23 @@ class RefusingLauncher final : public ProgramLauncher {
   bool Launch(const std::vector<std::string>&) override { return false; }
 };
 
-// A pause first shows what the program drew before it.
+// A pause first shows what the program drew before it, and the caller gets
+// what was sent.
 class ShowingClock final : public Clock {
  public:
-  explicit ShowingClock(Screen& screen) : screen_(screen) {}
+  ShowingClock(Screen& screen, win32::Win32Waiter& waiter) : screen_(screen), waiter_(waiter) {}
   std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
   LocalTime Now() const override { return clock_.Now(); }
   void SleepMs(std::int64_t ms) override {
     screen_.Flush();
+    waiter_.BeforeBlocking();
     clock_.SleepMs(ms);
   }
 
  private:
   RealClock clock_;
   Screen& screen_;
+  win32::Win32Waiter& waiter_;
 };
 
 std::string CurrentDirectory() {
@@ -60,7 +64,7 @@ class ConsoleHost final : public RealHost {
  public:
   ConsoleHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
               const RealHostOptions& options)
-      : clock_(screen_),
+      : clock_(screen_, waiter_),
         waiter_(keyboard_, termination_, screen_),
         files_(CurrentDirectory(), env_, termination_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
@@ -115,7 +119,7 @@ class ConsoleHost final : public RealHost {
   win32::ConsoleTermination termination_;
   win32::StandardInputKeyboard keyboard_;
   ShowingClock clock_;
-  win32::ConsoleWaiter waiter_;
+  win32::Win32Waiter waiter_;
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;

@@ -1,0 +1,63 @@
+#include "platform/win32/Win32Waiter.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/RunTimeError.h"
+#include "platform/win32/Win32WaitHandle.h"
+
+namespace vel::platform::win32 {
+
+void Win32Waiter::Watch(WaitSource& source) { sources_.Watch(source); }
+
+void Win32Waiter::Unwatch(WaitSource& source) { sources_.Unwatch(source); }
+
+void Win32Waiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
+
+void Win32Waiter::WaitForInput(std::int64_t max_ms) {
+  screen_.Flush();
+  const ULONGLONG end_ms = ::GetTickCount64() + static_cast<ULONGLONG>(std::max<std::int64_t>(max_ms, 0));
+  std::vector<HANDLE> handles;
+  std::vector<WaitSource*> watched;
+  for (;;) {
+    if (termination_.Requested() || keyboard_.KeyPressed()) return;
+    const ULONGLONG now_ms = ::GetTickCount64();
+    if (now_ms >= end_ms) return;
+    sources_.BeforeBlocking();
+
+    // Slots: the termination first, then the keyboard, then each source
+    // that has a handle. One wait takes at most 64 handles.
+    handles.clear();
+    watched.clear();
+    if (termination_.wait_handle() != -1) handles.push_back(HandleFromWait(termination_.wait_handle()));
+    if (keyboard_.WaitHandle() != -1) handles.push_back(HandleFromWait(keyboard_.WaitHandle()));
+    const std::size_t first_source = handles.size();
+    for (WaitSource* source : sources_.list()) {
+      if (source->WaitHandle() == -1 || handles.size() == MAXIMUM_WAIT_OBJECTS) continue;
+      handles.push_back(HandleFromWait(source->WaitHandle()));
+      watched.push_back(source);
+    }
+    const DWORD timeout = static_cast<DWORD>(std::min<ULONGLONG>(end_ms - now_ms, INFINITE - 1));
+    const DWORD result = handles.empty() ? (::Sleep(timeout), WAIT_TIMEOUT)
+                                         : ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
+                                                                    handles.data(), FALSE, timeout);
+    if (result == WAIT_FAILED) throw RunTimeError(doserr::kDiskReadError, "wait failed");
+    if (result == WAIT_TIMEOUT) return;
+    // The wait names the first signalled handle only: each source is looked at.
+    bool input = false;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      // A source may have been unwatched by another one's OnReadable.
+      if (!sources_.Has(*watched[i])) continue;
+      if (::WaitForSingleObject(handles[first_source + i], 0) != WAIT_OBJECT_0) {
+        watched[i]->OnQuiet();
+      } else if (watched[i]->OnReadable()) {
+        input = true;
+      }
+    }
+    if (input) return;
+    // A key or the termination: the top of the loop sees it.
+  }
+}
+
+}  // namespace vel::platform::win32
