@@ -9,9 +9,7 @@
 
 namespace vel::platform::win32 {
 
-inline int WaitHandleOf(void* handle) {
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
-}
+inline int WaitHandleOf(void* handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 
 inline void* HandleFromWait(int wait_handle) {
   return reinterpret_cast<void*>(static_cast<std::intptr_t>(wait_handle));

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/RunTimeError.h"
 #include "platform/win32/Win32WaitHandle.h"
@@ -17,13 +18,17 @@ void Win32Waiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 
 void Win32Waiter::WaitForInput(std::int64_t max_ms) {
   screen_.Flush();
-  const ULONGLONG end_ms = ::GetTickCount64() + static_cast<ULONGLONG>(std::max<std::int64_t>(max_ms, 0));
+  // Timed on the steady clock itself, and a wait that times out looks
+  // again: the system's tick may end it a little early.
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(max_ms, 0));
   std::vector<HANDLE> handles;
   std::vector<WaitSource*> watched;
   for (;;) {
     if (termination_.Requested() || keyboard_.KeyPressed()) return;
-    const ULONGLONG now_ms = ::GetTickCount64();
-    if (now_ms >= end_ms) return;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
     sources_.BeforeBlocking();
 
     // Slots: the termination first, then the keyboard, then each source
@@ -38,12 +43,12 @@ void Win32Waiter::WaitForInput(std::int64_t max_ms) {
       handles.push_back(HandleFromWait(source->WaitHandle()));
       watched.push_back(source);
     }
-    const DWORD timeout = static_cast<DWORD>(std::min<ULONGLONG>(end_ms - now_ms, INFINITE - 1));
+    const DWORD timeout = static_cast<DWORD>(std::min<std::int64_t>(left, INFINITE - 1));
     const DWORD result = handles.empty() ? (::Sleep(timeout), WAIT_TIMEOUT)
                                          : ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
                                                                     handles.data(), FALSE, timeout);
     if (result == WAIT_FAILED) throw RunTimeError(doserr::kDiskReadError, "wait failed");
-    if (result == WAIT_TIMEOUT) return;
+    if (result == WAIT_TIMEOUT) continue;
     // The wait names the first signalled handle only: each source is looked at.
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {

@@ -96,7 +96,8 @@ class Win32WaiterTest : public ::testing::Test {
   std::int64_t TimedWait(std::int64_t max_ms) {
     const auto start = std::chrono::steady_clock::now();
     waiter_.WaitForInput(max_ms);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
   }
 
   Screen screen_;
