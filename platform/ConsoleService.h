@@ -5,6 +5,7 @@
 // tones and type the SysOp's keys through the host's screen, speaker and
 // keyboard; nothing else of the program needs to know they are there.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Keyboard.h"
@@ -26,6 +27,22 @@ struct ConsoleOpening {
   std::string problem;  // kUnavailable: one sentence naming the path
 };
 
+// What the door is doing, for the consoles that watch every node.
+enum class DoorActivity : std::uint8_t {
+  kInDoor,
+  kPaging,
+  kChatting,
+  kShell,  // the SysOp in a shell or another program
+  kMessage,  // the caller leaves a message
+  kLastActivity = kMessage,
+};
+struct DoorStatus {
+  DoorActivity activity = DoorActivity::kInDoor;
+  int seconds_left = 0;  // of a page; 0 otherwise
+  std::string reason;    // the page's reason, code page 437
+  bool operator==(const DoorStatus&) const = default;
+};
+
 class ConsoleService {
  public:
   virtual ~ConsoleService() = default;
@@ -36,6 +53,9 @@ class ConsoleService {
   // door on the node; consoles attached still see this door to its end.
   virtual void Release() = 0;
   virtual void SetStatus(int node, const std::string& caller_name, bool page_waiting) = 0;
+  // Told where it changes: the start and countdown of a page, a chat, a
+  // shell, the message editor.
+  virtual void SetActivity(const DoorStatus& status) = 0;
   // The console a key was typed at (never the door's own terminal) is still
   // attached and can show a program on a terminal of its own.
   virtual bool CanRunProgram(KeySource console) const = 0;
@@ -52,6 +72,7 @@ class NoConsoles final : public ConsoleService {
   ConsoleOpening Listen(const std::string&, int) override { return {}; }
   void Release() override {}
   void SetStatus(int, const std::string&, bool) override {}
+  void SetActivity(const DoorStatus&) override {}
   bool CanRunProgram(KeySource) const override { return false; }
   ProcessResult RunProgram(KeySource, const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
   void Tone(int) override {}

@@ -52,6 +52,11 @@ void ConsoleEndpoint::SetStatus(int node, const std::string& caller_name, bool p
   PushAll();
 }
 
+void ConsoleEndpoint::SetActivity(const StatusInfo& status) {
+  session_.SetActivity(status);
+  PushAll();
+}
+
 std::vector<int> ConsoleEndpoint::WaitHandles() const {
   std::vector<int> handles;
   if (listener_.fd >= 0 && !accept_paused_until_ms_) handles.push_back(listener_.fd);

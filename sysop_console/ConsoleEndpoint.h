@@ -55,6 +55,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
 
   // What listings and the consoles' title show.
   void SetStatus(int node, const std::string& caller_name, bool page_waiting);
+  // What the door is doing, for the consoles that watch.
+  void SetActivity(const StatusInfo& status);
 
   // The descriptors a wait should watch: the listening socket and every console.
   std::vector<int> WaitHandles() const override;

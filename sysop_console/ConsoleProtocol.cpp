@@ -34,6 +34,8 @@ bool IsKnownFrameType(std::uint8_t type) {
     case FrameType::kShellEnd:
     case FrameType::kTerminal:
     case FrameType::kShellInput:
+    case FrameType::kStatus:
+    case FrameType::kWatch:
       return true;
   }
   return false;
@@ -120,6 +122,24 @@ std::optional<TerminalInfo> DecodeTerminal(std::span<const std::uint8_t> payload
                                 [](char c) { return c > ' ' && c < 0x7F && c != '='; });
   if (!word) terminal.term.clear();
   return terminal;
+}
+
+std::vector<std::uint8_t> EncodeStatus(const StatusInfo& status) {
+  std::vector<std::uint8_t> out;
+  out.push_back(static_cast<std::uint8_t>(status.activity));
+  PutU16(out, static_cast<std::uint16_t>(std::clamp(status.seconds_left, 0, 0xFFFF)));
+  out.insert(out.end(), status.reason.begin(), status.reason.end());
+  return out;
+}
+
+std::optional<StatusInfo> DecodeStatus(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 3 || payload[0] > static_cast<std::uint8_t>(platform::DoorActivity::kLastActivity))
+    return std::nullopt;
+  StatusInfo status;
+  status.activity = static_cast<platform::DoorActivity>(payload[0]);
+  status.seconds_left = GetU16(payload, 1);
+  status.reason.assign(payload.begin() + 3, payload.end());
+  return status;
 }
 
 std::vector<std::uint8_t> EncodeVersion() {

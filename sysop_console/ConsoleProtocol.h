@@ -21,6 +21,10 @@
 //           shell); until ShellEnd the console passes its terminal through
 //   ShellOutput the program's terminal output, bytes as written
 //   ShellEnd    exit code u8: the program has ended; the door's screen again
+//   Status  activity u8 (0 in the door, 1 paging, 2 chatting, 3 the SysOp in
+//           a shell, 4 leaving a message), seconds left of the page u16,
+//           the page's reason (code page 437, rest of payload): to watching
+//           consoles only, whenever it changes
 // Console to door:
 //   Attach  version u16: show me the screen and take my keys (a full screen
 //           of Cells follows at once)
@@ -33,6 +37,8 @@
 //           can show a program of its own on a terminal of that size; sent
 //           after Attach and again when the size changes
 //   ShellInput  bytes typed at the program's terminal
+//   Watch   version u16: keep me told of the Hello and the Status, never of
+//           the screen (a watch over all nodes)
 
 #include <cstdint>
 #include <optional>
@@ -41,11 +47,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ConsoleService.h"
 #include "platform/Screen.h"
 
 namespace vel::sysop_console {
 
-inline constexpr std::uint16_t kConsoleProtocolVersion = 2;
+inline constexpr std::uint16_t kConsoleProtocolVersion = 3;
 inline constexpr std::size_t kFrameHeaderSize = 3;
 inline constexpr std::size_t kMaxPayload = 0xFFFF;
 
@@ -66,6 +73,8 @@ enum class FrameType : std::uint8_t {
   kShellEnd = 'E',
   kTerminal = 'w',
   kShellInput = 'i',
+  kStatus = 'D',
+  kWatch = 'v',
 };
 
 struct Frame {
@@ -113,6 +122,12 @@ struct TerminalInfo {
 std::vector<std::uint8_t> EncodeTerminal(const TerminalInfo& terminal);
 // Nothing for a short payload or a size of 0.
 std::optional<TerminalInfo> DecodeTerminal(std::span<const std::uint8_t> payload);
+
+// What the door is doing (Status), as the door's consoles are told it.
+using StatusInfo = platform::DoorStatus;
+std::vector<std::uint8_t> EncodeStatus(const StatusInfo& status);
+// Nothing for a short payload or an activity this version does not know.
+std::optional<StatusInfo> DecodeStatus(std::span<const std::uint8_t> payload);
 
 std::vector<std::uint8_t> EncodeVersion();
 std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload);

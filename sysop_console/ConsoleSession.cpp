@@ -44,7 +44,7 @@ void ConsoleSession::Lost(ConsoleId id) { CloseConsole(id); }
 
 void ConsoleSession::CloseUnanswered(std::int64_t now_ms) {
   for (auto& console : consoles_) {
-    if (console->attached || console->closing || console->id == relaying_ ||
+    if (console->attached || console->watching || console->closing || console->id == relaying_ ||
         now_ms < console->connected_ms + kAnswerWithinMs)
       continue;
     // A listing's Hello that was never read goes too.
@@ -56,7 +56,7 @@ void ConsoleSession::CloseUnanswered(std::int64_t now_ms) {
 std::optional<std::int64_t> ConsoleSession::deadline_ms() const {
   std::optional<std::int64_t> earliest;
   for (const auto& console : consoles_) {
-    if (console->attached || console->closing) continue;
+    if (console->attached || console->watching || console->closing) continue;
     const std::int64_t at_ms = console->connected_ms + kAnswerWithinMs;
     if (!earliest || at_ms < *earliest) earliest = at_ms;
   }
@@ -120,6 +120,15 @@ void ConsoleSession::SetStatus(int node, const std::string& caller_name, bool pa
 void ConsoleSession::SetShellRunning(bool running) {
   status_.shell_running = running;
   HelloToAttached();
+}
+
+void ConsoleSession::SetActivity(const StatusInfo& status) {
+  if (status == activity_) return;
+  activity_ = status;
+  const auto payload = EncodeStatus(activity_);
+  for (auto& console : consoles_) {
+    if (console->watching && Told(*console)) Queue(*console, FrameType::kStatus, payload);
+  }
 }
 
 void ConsoleSession::RowsChanged(int top, int bottom) {
@@ -209,6 +218,9 @@ void ConsoleSession::Handle(Console& console, const Frame& frame) {
     case FrameType::kAttach:
       Attach(console, frame);
       return;
+    case FrameType::kWatch:
+      Watch(console, frame);
+      return;
     case FrameType::kQuery:
       // The Hello went out on connecting; a listing needs nothing more.
       console.closing = true;
@@ -249,12 +261,23 @@ void ConsoleSession::Attach(Console& console, const Frame& frame) {
     return;
   }
   if (console.attached) return;
+  console.watching = false;
   // What the others were sent is brought up to the screen first, so that
   // this console's copy and theirs are the same from here on.
   Flush();
   console.attached = true;
   if (!typist_) typist_ = console.id;
   SendEverything(console);
+}
+
+void ConsoleSession::Watch(Console& console, const Frame& frame) {
+  if (DecodeVersion(frame.payload) != kConsoleProtocolVersion) {
+    console.closing = true;
+    return;
+  }
+  if (console.attached || console.watching) return;
+  console.watching = true;
+  Queue(console, FrameType::kStatus, EncodeStatus(activity_));
 }
 
 void ConsoleSession::CloseConsole(ConsoleId id) {
@@ -286,7 +309,7 @@ void ConsoleSession::SendHello(Console& console) {
 
 void ConsoleSession::HelloToAttached() {
   for (auto& console : consoles_) {
-    if (Receiving(*console)) SendHello(*console);
+    if (Told(*console)) SendHello(*console);
   }
 }
 
@@ -301,7 +324,8 @@ void ConsoleSession::QueueEncoded(Console& console, std::span<const std::uint8_t
 }
 
 void ConsoleSession::Bound(Console& console) {
-  if (console.backlog.size() <= kMaxBacklogBytes || console.id == relaying_ || !console.attached) return;
+  if (console.backlog.size() <= kMaxBacklogBytes || console.id == relaying_ || !(console.attached || console.watching))
+    return;
   // Not waited for, not dropped: what it has not begun to take is replaced
   // by the whole screen once it has taken the rest.
   console.backlog.Drop();
@@ -310,6 +334,10 @@ void ConsoleSession::Bound(Console& console) {
 
 void ConsoleSession::SendEverything(Console& console) {
   SendHello(console);
+  if (console.watching) {
+    Queue(console, FrameType::kStatus, EncodeStatus(activity_));
+    return;
+  }
   std::vector<std::uint8_t> frames;
   for (int y = 1; y <= kScreenHeight; ++y)
     AppendCells(frames, y, 1, std::span(published_).subspan(IndexOf(1, y), kScreenWidth));

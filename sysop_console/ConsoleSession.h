@@ -73,6 +73,8 @@ class ConsoleSession {
   void SetStatus(int node, const std::string& caller_name, bool page_waiting);
   // A program runs for a console (the Hello says so to all).
   void SetShellRunning(bool running);
+  // What the door is doing: watching consoles are sent it when it changes.
+  void SetActivity(const StatusInfo& status);
 
   // The screen's damage; Flush sends it to every attached console.
   void RowsChanged(int top, int bottom);
@@ -107,6 +109,8 @@ class ConsoleSession {
     FrameReader reader;
     Backlog backlog;
     bool attached = false;
+    // Sent the Hello and the Status as they change, never the screen.
+    bool watching = false;
     bool closing = false;  // closed once what it is owed has gone (a listing), or at once
     bool behind = false;   // its backlog was dropped: the whole screen once it has caught up
     std::int64_t connected_ms = 0;
@@ -117,15 +121,20 @@ class ConsoleSession {
   const Console* Find(ConsoleId console) const;
   void Handle(Console& console, const Frame& frame);
   void Attach(Console& console, const Frame& frame);
+  void Watch(Console& console, const Frame& frame);
   void CloseConsole(ConsoleId console);
   void PassKeyboard();
   void SendHello(Console& console);
+  // To the attached and the watching consoles.
   void HelloToAttached();
   // Queues to one console; a console past the bound loses its backlog.
   void Queue(Console& console, FrameType type, std::span<const std::uint8_t> payload);
   void QueueEncoded(Console& console, std::span<const std::uint8_t> frames);
   void Bound(Console& console);
   bool Receiving(const Console& console) const { return console.attached && !console.closing && !console.behind; }
+  bool Told(const Console& console) const {
+    return (console.attached || console.watching) && !console.closing && !console.behind;
+  }
   // The whole screen, the cursor and what sounds: for a console that attaches or catches up.
   void SendEverything(Console& console);
   // The damaged rows compared with what was sent, as runs of changed cells.
@@ -144,6 +153,7 @@ class ConsoleSession {
   std::deque<TypedKey> keys_;
   bool scroll_lock_ = false;
   HelloInfo status_;
+  StatusInfo activity_;
   int tone_hz_ = 0;
   // What the consoles were sent, rows top to bottom.
   std::array<platform::Cell, platform::kScreenWidth * platform::kScreenHeight> published_{};

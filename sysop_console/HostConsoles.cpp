@@ -42,6 +42,10 @@ void HostConsoles::SetStatus(int node, const std::string& caller_name, bool page
   if (endpoint_) endpoint_->SetStatus(node, caller_name, page_waiting);
 }
 
+void HostConsoles::SetActivity(const platform::DoorStatus& status) {
+  if (endpoint_) endpoint_->SetActivity(status);
+}
+
 bool HostConsoles::CanRunProgram(platform::KeySource console) const {
   return endpoint_ && !console.own_terminal() && endpoint_->CanRunProgramOn(console.console);
 }

@@ -26,6 +26,7 @@ class HostConsoles final : public platform::ConsoleService {
   platform::ConsoleOpening Listen(const std::string& directory, int node) override;
   void Release() override;
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override;
+  void SetActivity(const platform::DoorStatus& status) override;
   bool CanRunProgram(platform::KeySource console) const override;
   platform::ProcessResult RunProgram(platform::KeySource console, const platform::ChildProgram& program) override;
 

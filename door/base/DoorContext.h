@@ -61,6 +61,9 @@ struct DoorContext {
   std::function<void()> beforeEnd;
   // The idle limit of the place that waits for text now (IdleWatch); none elsewhere.
   std::optional<IdleGuard> idleGuard;
+  // What the consoles that watch every node are told the door is doing
+  // (set through ActivityScope).
+  platform::DoorActivity activity = platform::DoorActivity::kInDoor;
 };
 
 // Sets `beforeEnd` for as long as it lives (the door's own message editor

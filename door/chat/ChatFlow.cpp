@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "door/base/IdleGuard.h"
 #include "door/chat/ChatTranscript.h"
@@ -16,6 +17,7 @@ void RunChat(DoorContext& door) {
   const bool ansi = state.caller.ansi;
   LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + (ansi ? "[ANSi]" : "[ASCii]"));
   const IdleWatch idle(door);
+  const ActivityScope chatting(door, platform::DoorActivity::kChatting);
   std::optional<chat::ChatTranscript> transcript = chat::StartTranscript(door);
   chat::ChatTranscript* kept = transcript ? &*transcript : nullptr;
   if (!ansi) chat::RunLineChat(door, kept);

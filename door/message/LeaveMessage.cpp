@@ -4,6 +4,7 @@
 #include "common/PcColours.h"
 #include "door/base/Answers.h"
 #include "door/base/BothScreens.h"
+#include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/message/EditorFiles.h"
@@ -90,6 +91,7 @@ void LeaveMessage(DoorContext& door, int mode) {
     WriteForCaller(door, "Would You Like To Leave The SysOp A Message? (Y/n) : ");
     if (WaitForYesNo(door) == 'N') return;
   }
+  const ActivityScope message(door, platform::DoorActivity::kMessage);
   WriteMsgInf(door);
   PostingRequest request;
   request.excluded_files = KeepLeftoverMessageTexts(door);

@@ -7,6 +7,7 @@
 #include "common/PageTune.h"
 #include "common/TuneStepper.h"
 #include "door/base/CallEnds.h"
+#include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "platform/Keyboard.h"
 
@@ -120,6 +121,7 @@ class PageLoop {
     noted_second_ = second;
     auto& state = door_.state;
     --state.pageCountdown;
+    TellPageCountdown(door_);
     if (state.caller.ansi && door_.config.useCountdownBar) door_.io.Write(std::string(1, kFullBlock));
     if (state.pageCountdown % 2 == 0 && door_.config.beepRemotely) {
       door_.io.PortSendChar(state.caller.commPort, platform::key::kBell);

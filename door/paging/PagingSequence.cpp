@@ -4,6 +4,7 @@
 #include "door/base/Answers.h"
 #include "door/base/BothScreens.h"
 #include "door/base/CallEnds.h"
+#include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/console/PageNotification.h"
@@ -41,6 +42,7 @@ void RunPage(DoorContext& door) {
   state.pageEndedBySysop = false;
   state.callerAborted = false;
   DrawCountdownBar(door);
+  const ActivityScope paging(door, platform::DoorActivity::kPaging);
   TellConsolesPage(door, true);
   NotifyPage(door);
   PlayPageTune(door, state.pageTunePath);

@@ -6,6 +6,7 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
+#include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/base/TextCodes.h"
@@ -53,6 +54,7 @@ std::uint8_t DropToShell(DoorContext& door, platform::KeySource typed_at) {
                        : " ALT-J: no shell here - this console has not told the door its terminal size");
     return 0;
   }
+  const ActivityScope shell(door, platform::DoorActivity::kShell);
   WriteChatNotice(door, ExpandTextCodes(door.config.dropToDosString.str(), door), kNoticeLength);
   const SavedScreen chat(screen);
   auto& io = door.io.state;

@@ -42,6 +42,7 @@ class RecordingConsoles final : public ConsoleService {
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override {
     statuses_.push_back({node, caller_name, page_waiting});
   }
+  void SetActivity(const DoorStatus& status) override { activities_.push_back(status); }
   // That console can show a program: RunProgram there records the program
   // and answers with result.
   void AcceptPrograms(KeySource console, ProcessResult result) { results_[console.console] = result; }
@@ -61,6 +62,7 @@ class RecordingConsoles final : public ConsoleService {
 
   const std::optional<std::string>& path() const { return path_; }
   const std::vector<Status>& statuses() const { return statuses_; }
+  const std::vector<DoorStatus>& activities() const { return activities_; }
   const std::vector<ProgramRun>& programs() const { return programs_; }
 
  private:
@@ -69,6 +71,7 @@ class RecordingConsoles final : public ConsoleService {
   ConsoleOpening opening_{ConsoleOpening::Outcome::kListening, "", ""};
   std::optional<std::int64_t> released_at_ms_;
   std::vector<Status> statuses_;
+  std::vector<DoorStatus> activities_;
   std::map<std::uint64_t, ProcessResult> results_;
   std::vector<ProgramRun> programs_;
 };

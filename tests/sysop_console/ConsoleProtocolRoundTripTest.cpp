@@ -43,6 +43,7 @@ TEST(ConsoleProtocol, EveryFrameTypeDecodesToWhatWasEncoded) {
                       cells_payload.begin() + static_cast<std::ptrdiff_t>(kFrameHeaderSize));
   const CursorInfo cursor{80, 25, false, true};
   const TerminalInfo terminal{50, 132, "xterm-256color"};
+  const StatusInfo status{platform::DoorActivity::kPaging, 300, "Need \x1B[2Jhelp"};
 
   const auto Version = [&] {
     return [&](std::span<const std::uint8_t> p) {
@@ -92,6 +93,9 @@ TEST(ConsoleProtocol, EveryFrameTypeDecodesToWhatWasEncoded) {
        },
        4},
       {FrameType::kShellInput, Text("\x03ls\r"), nullptr, 0},
+      {FrameType::kStatus, EncodeStatus(status),
+       [&](auto p) { return compared(DecodeStatus(p), [&](const StatusInfo& d) { return d == status; }); }, 3},
+      {FrameType::kWatch, EncodeVersion(), Version(), 2},
   };
   // One stream of every frame, fed a byte at a time.
   std::vector<std::uint8_t> stream;
@@ -114,6 +118,20 @@ TEST(ConsoleProtocol, EveryFrameTypeDecodesToWhatWasEncoded) {
     if (!c.decodes) continue;
     EXPECT_EQ(c.decodes(frames[i].payload), std::optional<bool>(true));
     EXPECT_EQ(c.decodes(std::span(frames[i].payload).first(c.fixed - 1)), std::nullopt) << "short";
+  }
+}
+
+// A Status names one of the activities this version knows; another is no
+// status at all, so an older console never shows a door as doing what it is not.
+TEST(ConsoleProtocol, AStatusOfAnUnknownActivityDecodesToNothing) {
+  struct Case {
+    std::uint8_t activity;
+    bool decodes;
+  };
+  for (const Case c : {Case{0, true}, Case{4, true}, Case{5, false}, Case{0xFF, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.activity));
+    const std::vector<std::uint8_t> payload = {c.activity, 30, 0};
+    EXPECT_EQ(DecodeStatus(payload).has_value(), c.decodes);
   }
 }
 

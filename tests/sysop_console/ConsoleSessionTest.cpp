@@ -23,6 +23,8 @@ struct SeenConsole {
   std::array<Cell, kScreenWidth * kScreenHeight> cells{};
   std::vector<HelloInfo> hellos;
   std::vector<CellRun> runs;  // the Cells frames of the last Take
+  std::vector<StatusInfo> statuses;
+  std::string types;          // every frame's type, in order
   std::size_t bytes = 0;      // all it took
 };
 
@@ -39,7 +41,12 @@ void Take(ConsoleSession& session, ConsoleId console, SeenConsole& seen) {
     session.Sent(console, unsent.size());
   }
   while (auto frame = seen.reader.Next()) {
-    if (frame->type == FrameType::kHello) {
+    seen.types += static_cast<char>(frame->type);
+    if (frame->type == FrameType::kStatus) {
+      const auto status = DecodeStatus(frame->payload);
+      ASSERT_TRUE(status);
+      seen.statuses.push_back(*status);
+    } else if (frame->type == FrameType::kHello) {
       const auto hello = DecodeHello(frame->payload);
       ASSERT_TRUE(hello);
       seen.hellos.push_back(*hello);
@@ -232,6 +239,61 @@ TEST_F(ConsoleSessionTest, AttachingGivesTheWholeScreenAndThenOnlyWhatChanged) {
   EXPECT_TRUE(ShowsScreen(seen, screen_));
   ASSERT_EQ(seen.runs.size(), 1u);
   EXPECT_EQ(seen.runs[0].row, 20);
+}
+
+// A console that watches is told who calls and what the door does, as it
+// changes, and nothing of the screen, its tones or its bell; it never types,
+// and it is not closed for saying nothing more.
+TEST_F(ConsoleSessionTest, AWatchingConsoleIsToldTheStatusAndNeverTheScreen) {
+  session_.SetStatus(2, "J\x84rg", false);
+  const ConsoleId watcher = *session_.Connect(now_ms_);
+  session_.Receive(watcher, Framed(FrameType::kWatch, EncodeVersion()));
+  SeenConsole seen;
+  Take(session_, watcher, seen);
+  EXPECT_EQ(seen.types, "HD");
+  ASSERT_EQ(seen.hellos.size(), 1u);
+  EXPECT_EQ(seen.hellos[0].node, 2);
+  EXPECT_EQ(seen.hellos[0].caller_name, "J\x84rg");
+  EXPECT_EQ(seen.statuses, std::vector<StatusInfo>{StatusInfo{}});
+
+  const ConsoleId attached = Attached();
+  SeenConsole attached_seen;
+  Take(session_, attached, attached_seen);
+  EXPECT_TRUE(attached_seen.hellos.back().has_keyboard) << "the watcher does not type";
+  screen_.PutText(1, 1, "changed", 0x1F);
+  screen_.Flush();
+  session_.Tone(880);
+  session_.Bell();
+  seen.types.clear();
+  Take(session_, watcher, seen);
+  EXPECT_EQ(seen.types, "");
+
+  const StatusInfo paging{platform::DoorActivity::kPaging, 30, "help"};
+  session_.SetActivity(paging);
+  session_.SetActivity(paging);  // no change, nothing sent
+  session_.SetStatus(2, "J\x84rg", true);
+  session_.SetActivity(StatusInfo{platform::DoorActivity::kPaging, 29, "help"});
+  Take(session_, watcher, seen);
+  EXPECT_EQ(seen.types, "DHD");
+  EXPECT_TRUE(seen.hellos.back().page_waiting);
+  EXPECT_EQ(seen.statuses.back().seconds_left, 29);
+  Take(session_, attached, attached_seen);
+  EXPECT_EQ(attached_seen.types.find('D'), std::string::npos) << "an attached console is sent no Status";
+
+  session_.CloseUnanswered(now_ms_ + 10 * ConsoleSession::kAnswerWithinMs);
+  EXPECT_TRUE(session_.Finished().empty());
+  EXPECT_EQ(session_.deadline_ms(), std::nullopt);
+}
+
+// A watch of another protocol version is closed, as an Attach of one is.
+TEST_F(ConsoleSessionTest, AWatchOfAnotherVersionIsClosed) {
+  const ConsoleId watcher = *session_.Connect(now_ms_);
+  const std::vector<std::uint8_t> other_version = {static_cast<std::uint8_t>(kConsoleProtocolVersion - 1), 0};
+  session_.Receive(watcher, Framed(FrameType::kWatch, other_version));
+  SeenConsole seen;
+  Take(session_, watcher, seen);
+  EXPECT_EQ(seen.types, "H");
+  EXPECT_EQ(session_.Finished(), std::vector<ConsoleId>{watcher});
 }
 
 }  // namespace

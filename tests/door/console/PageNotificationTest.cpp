@@ -53,6 +53,32 @@ TEST(PageNotification, RunsWithNodeCallerAndReasonAsTheirOwnArguments) {
       (std::vector<Status>{{1, "John Smith", false}, {1, "John Smith", true}, {1, "John Smith", false}}));
 }
 
+// The consoles that watch every node hear of the page with its reason and
+// each second of its countdown, of the chat that answers it, and of the door
+// again as the call ends.
+TEST(SysopConsole, WatchersHearThePageEverySecondThenTheChat) {
+  PagingScenario p;
+  const int seconds = p.config().pageDuration;
+  p.CallerTypes("Need help\r");
+  p.host().Pause(3500);
+  p.host().keyboard().Type("C").Key(27);
+  EXPECT_EQ(p.Run(), 0);
+
+  using platform::DoorActivity;
+  const auto& seen = p.host().consoles().activities();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen.front(), (platform::DoorStatus{DoorActivity::kPaging, seconds, "Need help"}));
+  std::size_t at = 1;
+  for (int left = seconds - 1; at < seen.size() && seen[at].activity == DoorActivity::kPaging; ++at, --left) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(seen[at].seconds_left, left);
+  }
+  EXPECT_GE(at, 3u) << "a countdown of a few seconds";
+  std::vector<DoorActivity> after;
+  for (; at < seen.size(); ++at) after.push_back(seen[at].activity);
+  EXPECT_EQ(after, (std::vector<DoorActivity>{DoorActivity::kInDoor, DoorActivity::kChatting, DoorActivity::kInDoor}));
+}
+
 // A door that finds its node's socket held (the last call's door still
 // ending, or two BBS lines set to one node) or cannot make it says so in its
 // log, so the SysOp can find out why no console shows the call.

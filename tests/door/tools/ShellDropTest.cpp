@@ -97,6 +97,21 @@ TEST_F(ShellDropTest, TheUtilityOrTheShellAsTheSysopAnswers) {
   EXPECT_EQ(t.caller().returned_count(), 1);
 }
 
+// The consoles that watch every node see the SysOp in his shell while it
+// runs, and the chat again once he is back.
+TEST_F(ShellDropTest, WatchersSeeTheShellAndThenWhatTheDoorDidBefore) {
+  door.config.externalDosUtil = "";
+  door.activity = platform::DoorActivity::kChatting;
+  std::vector<platform::DoorActivity> while_it_runs;
+  t.processes().Script({true, 0}, [&](const auto&) {
+    for (const auto& status : t.consoles().activities()) while_it_runs.push_back(status.activity);
+  });
+  EXPECT_EQ(DropToDos(door, kOwnTerminal), 18);
+  EXPECT_EQ(while_it_runs, std::vector<platform::DoorActivity>{platform::DoorActivity::kShell});
+  ASSERT_EQ(t.consoles().activities().size(), 2u);
+  EXPECT_EQ(t.consoles().activities()[1].activity, platform::DoorActivity::kChatting);
+}
+
 TEST_F(ShellDropTest, NoShellWithoutATerminalOfTheSysopsOwn) {
   t.processes().set_sysop_terminal(false);
   door.config.externalDosUtil = "remote";
