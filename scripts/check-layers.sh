@@ -47,43 +47,49 @@ breach() {
   breaches=$((breaches + 1))
 }
 
+# The source files of the given folders, sorted, NUL-separated.
+sources() {
+  find "$@" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.cc' -o -name '*.hpp' \) -print0 2>/dev/null | sort -z
+}
+
 # The folders the build has (add_subdirectory in the top CMakeLists.txt).
 folders=$(sed -nE 's/^[[:space:]]*add_subdirectory\(([a-z_]+)\).*/\1/p' CMakeLists.txt)
+layers=()
 for folder in $folders; do
   [[ $not_layers == *" $folder "* ]] && continue
   if [[ ! -v may_include[$folder] ]]; then
     breach "CMakeLists.txt" "the folder $folder has no row in the layer table of scripts/check-layers.sh"
     continue
   fi
-  allowed=" $folder ${may_include[$folder]} "
-  while IFS= read -r -d '' file; do
-    while IFS=: read -r line text; do
-      if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<($os_headers)\> ]]; then
-        [[ $folder == platform ]] || breach "$file:$line" "includes <${BASH_REMATCH[1]}>, an operating-system header: only platform/ may"
-      elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z_]+)/([^\"]*)\" ]]; then
-        target=${BASH_REMATCH[1]}
-        rest=${BASH_REMATCH[2]}
-        if [[ -v may_include[$target] && $allowed != *" $target "* ]]; then
-          lower=${may_include[$folder]// /, }
-          breach "$file:$line" "includes $target/$rest: $folder/ may include only ${lower:-itself}${lower:+ and itself}"
-        fi
-        if [[ $folder == door && $target == door && $file == door/*/* && $rest != */* ]]; then
-          breach "$file:$line" "includes door/$rest from a folder of door/: only the top of door/ includes the folders, never the other way round"
-        fi
-      fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-  done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.cc' -o -name '*.hpp' \) -print0 | sort -z)
+  layers+=("$folder")
 done
 
+# Every include line of the layers' files from one grep, as file:line:text.
+while IFS=: read -r file line text; do
+  folder=${file%%/*}
+  allowed=" $folder ${may_include[$folder]} "
+  if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<($os_headers)\> ]]; then
+    [[ $folder == platform ]] || breach "$file:$line" "includes <${BASH_REMATCH[1]}>, an operating-system header: only platform/ may"
+  elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z_]+)/([^\"]*)\" ]]; then
+    target=${BASH_REMATCH[1]}
+    rest=${BASH_REMATCH[2]}
+    if [[ -v may_include[$target] && $allowed != *" $target "* ]]; then
+      lower=${may_include[$folder]// /, }
+      breach "$file:$line" "includes $target/$rest: $folder/ may include only ${lower:-itself}${lower:+ and itself}"
+    fi
+    if [[ $folder == door && $target == door && $file == door/*/* && $rest != */* ]]; then
+      breach "$file:$line" "includes door/$rest from a folder of door/: only the top of door/ includes the folders, never the other way round"
+    fi
+  fi
+done < <(((${#layers[@]})) && sources "${layers[@]}" | xargs -0 -r grep -nHE '^[[:space:]]*#[[:space:]]*include' || true)
+
 # The one retry of interrupted calls, and its test, are the only places that name EINTR.
-while IFS= read -r -d '' file; do
+while IFS=: read -r file line _; do
   case $file in
     platform/SystemCalls.h | platform/SystemCalls.cpp | tests/platform/SystemCallsTest.cpp) continue ;;
   esac
-  while IFS=: read -r line _; do
-    breach "$file:$line" "handles EINTR itself: retry through platform/SystemCalls.h instead"
-  done < <(grep -nw EINTR "$file" || true)
-done < <(find $folders -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.cc' -o -name '*.hpp' \) -print0 2>/dev/null | sort -z)
+  breach "$file:$line" "handles EINTR itself: retry through platform/SystemCalls.h instead"
+done < <(sources $folders | xargs -0 -r grep -nHw EINTR || true)
 
 if ((breaches > 0)); then
   echo "$breaches breach(es) of the layer rules (see scripts/check-layers.sh)"
