@@ -13,6 +13,7 @@
 
 #include "platform/terminal/Cp437.h"
 #include "tests/support/CallerTerminal.h"
+#include "tests/support/ConsolePrograms.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/HeadlessProgram.h"
 #include "tests/support/ProgramRun.h"
@@ -59,10 +60,8 @@ std::vector<std::string> PaneRows(const std::string& pane) {
 class ConsoleProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_program_ = platform::testing::BuiltProgram("tools/velmora-door-host");
-    door_ = platform::testing::BuiltProgram("door/Velmora");
-    console_ = platform::testing::BuiltProgram("console/velmora-console");
-    if (host_program_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    programs_ = FindConsolePrograms();
+    if (!programs_.found()) GTEST_SKIP() << kNoBuildDirectory;
     VELMORA_REQUIRE_TOOL("tmux");
     dir_.Write("notify.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir_.path() +
                                "/notify.args\"\n");
@@ -76,9 +75,9 @@ class ConsoleProcess : public ::testing::Test {
   void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {
     std::vector<std::string> args{"--once", "--port", std::to_string(port)};
     args.insert(args.end(), host_options.begin(), host_options.end());
-    args.insert(args.end(), {"--", door_});
+    args.insert(args.end(), {"--", programs_.door});
     host_ = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
-        .program = host_program_,
+        .program = programs_.host,
         .args = args,
         .dir = dir_.path(),
         .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
@@ -86,7 +85,7 @@ class ConsoleProcess : public ::testing::Test {
                 {"VELMORA_PAGE_NOTIFY", dir_.path() + "/notify.sh"}}});
     ASSERT_TRUE(host_->started());
   }
-  std::string ConsoleCommand(const std::string& args) const { return env_ + console_ + " " + args; }
+  std::string ConsoleCommand(const std::string& args) const { return env_ + programs_.console + " " + args; }
   // A caller on a headless door pages ("Chat please"); a console attaches
   // and answers with C.
   void ChatAnsweredAtAConsole(platform::testing::TcpCaller& caller,
@@ -97,7 +96,7 @@ class ConsoleProcess : public ::testing::Test {
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
     caller.Send("Chat please\r");
     ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
-    console = std::make_unique<platform::testing::TmuxPane>(console_ + " 1", pane_options_);
+    console = std::make_unique<platform::testing::TmuxPane>(programs_.console + " 1", pane_options_);
     ASSERT_TRUE(console->WaitFor("(C/1/2/3) = Chat")) << console->Text();
     console->Type("C");
     ASSERT_TRUE(console->WaitUntilGone("(C/1/2/3) = Chat")) << console->Text();
@@ -114,7 +113,8 @@ class ConsoleProcess : public ::testing::Test {
   // The host's exit code (the door's), once it has ended.
   std::optional<int> HostExit() { return host_ ? host_->WaitForExit(kWaitMs) : std::nullopt; }
 
-  std::string host_program_, door_, console_, env_;
+  ConsolePrograms programs_;
+  std::string env_;
   platform::testing::PaneOptions pane_options_;
   DoorDirectory dir_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
   // Ended before its directory goes.
@@ -136,7 +136,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   EXPECT_EQ(dir_.Read("notify.args"), "1\nTest Caller\n" + reason + "\n");
 
   {
-    platform::testing::TmuxPane console(console_ + " 1", pane_options_);
+    platform::testing::TmuxPane console(programs_.console + " 1", pane_options_);
     ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
     EXPECT_NE(console.Text().find(reason), std::string::npos);
     EXPECT_NE(console.Text().find("Test Caller"), std::string::npos) << "the status bar";
@@ -146,7 +146,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   }
 
   // The page went on without a console; a new one gets the whole screen and answers.
-  platform::testing::TmuxPane again(console_ + " 1", pane_options_);
+  platform::testing::TmuxPane again(programs_.console + " 1", pane_options_);
   ASSERT_TRUE(again.WaitFor("(C/1/2/3) = Chat")) << again.Text();
   EXPECT_NE(again.Text().find(reason), std::string::npos);
   again.Type("C");

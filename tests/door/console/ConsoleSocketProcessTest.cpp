@@ -18,9 +18,9 @@
 
 #include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleClient.h"
+#include "tests/support/ConsolePrograms.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/HeadlessProgram.h"
-#include "tests/support/ProgramRun.h"
 #include "tests/support/RequireTool.h"
 #include "tests/support/TcpCaller.h"
 #include "tests/support/ThreadUsage.h"
@@ -37,10 +37,8 @@ const std::string kReasonField(79, '\xFA');
 class ConsoleSocketProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_program_ = platform::testing::BuiltProgram("tools/velmora-door-host");
-    door_ = platform::testing::BuiltProgram("door/Velmora");
-    console_ = platform::testing::BuiltProgram("console/velmora-console");
-    if (host_program_.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
+    programs_ = FindConsolePrograms();
+    if (!programs_.found()) GTEST_SKIP() << kNoBuildDirectory;
     console_dir_ = first_.path() + "/run";
   }
 
@@ -49,8 +47,8 @@ class ConsoleSocketProcess : public ::testing::Test {
   void StartDoor(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host, int port,
                  const std::string& caller, int open_files = 0) {
     host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
-        .program = host_program_,
-        .args = {"--once", "--node", "1", "--port", std::to_string(port), "--name", caller, "--", door_},
+        .program = programs_.host,
+        .args = {"--once", "--node", "1", "--port", std::to_string(port), "--name", caller, "--", programs_.door},
         .dir = dir.path(),
         .env = {{"VELMORA_CONSOLE_DIR", console_dir_}, {"VELMORA_SOUND", "none"}},
         .open_files = open_files});
@@ -72,7 +70,8 @@ class ConsoleSocketProcess : public ::testing::Test {
     if (!hello) return std::nullopt;
     return hello->caller_name;
   }
-  std::string host_program_, door_, console_, console_dir_;
+  ConsolePrograms programs_;
+  std::string console_dir_;
   DoorDirectory first_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
   DoorDirectory second_{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
   // Ended before their directories go.
@@ -167,7 +166,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
   ASSERT_TRUE(caller.ReadUntil("To Abort Page")) << caller.received();
   platform::testing::PaneOptions options;
   options.env = {{"VELMORA_CONSOLE_DIR", console_dir_}, {"VELMORA_SOUND", "none"}};
-  platform::testing::TmuxPane console(console_ + " 1", options);
+  platform::testing::TmuxPane console(programs_.console + " 1", options);
   ASSERT_TRUE(console.WaitFor("(C/1/2/3) = Chat")) << console.Text();
   console.Keys("C-] d");
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
