@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "msgbase/BaseReader.h"
 #include "msgbase/ConcurrentMessages.h"
@@ -22,11 +23,16 @@
 #include "platform/RealClock.h"
 #include "platform/VirtualClock.h"
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/HeadlessProgram.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::msgbase::testing {
 namespace {
 
 constexpr int kTotal = kConcurrentWriters * kMessagesPerWriter;
+// A writer's whole run, every message synced to disk on a loaded machine.
+constexpr std::int64_t kWriterLimitMs = 120'000;
 
 // (writer, message) from a subject "Message w/i"; nothing for any other text.
 std::optional<std::pair<int, int>> SenderOf(const std::string& subject) {
@@ -109,18 +115,40 @@ void CheckJam(const JamBase& base) {
   ExpectRangesTile(texts, base.text_size);
 }
 
-// Runs the eight writer processes at once and waits for all of them.
-void RunWriters(const std::string& dir, const std::string& hudson_dir, const std::string& jam_base,
-                const std::string& extra_args = "") {
-  std::vector<int> exit_status(kConcurrentWriters, -1);
-  std::vector<std::thread> nodes;
-  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
-    const std::string command = std::string("'") + VELMORA_CONCURRENT_WRITER + "' '" + dir + "' '" + hudson_dir +
-                                "/' '" + jam_base + "' " + std::to_string(writer) + extra_args;
-    nodes.emplace_back([command, &status = exit_status[writer]] { status = std::system(command.c_str()); });
+// The real clock, counting the pauses of a writer that waits for a lock.
+class PauseCountingClock final : public platform::Clock {
+ public:
+  std::int64_t MonotonicMs() const override { return real_.MonotonicMs(); }
+  platform::LocalTime Now() const override { return real_.Now(); }
+  void SleepMs(std::int64_t ms) override {
+    ++pauses_;
+    real_.SleepMs(ms);
   }
-  for (std::thread& node : nodes) node.join();
-  for (int writer = 0; writer < kConcurrentWriters; ++writer) EXPECT_EQ(exit_status[writer], 0) << writer;
+  int pauses() const { return pauses_; }
+
+ private:
+  platform::RealClock real_;
+  std::atomic<int> pauses_{0};
+};
+
+// Runs the eight writer processes at once and waits for all of them; what a
+// writer says on failing is kept apart from the bases' directory.
+void RunWriters(const std::string& dir, const std::string& hudson_dir, const std::string& jam_base,
+                const std::vector<std::string>& extra_args = {}) {
+  platform::testing::TempDirectory logs;
+  std::vector<std::unique_ptr<platform::testing::HeadlessProgram>> nodes;
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
+    std::vector<std::string> args{dir, hudson_dir + "/", jam_base, std::to_string(writer)};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    nodes.push_back(std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+        .program = VELMORA_CONCURRENT_WRITER,
+        .args = args,
+        .output = logs.path() + "/writer" + std::to_string(writer)}));
+  }
+  for (int writer = 0; writer < kConcurrentWriters; ++writer) {
+    EXPECT_EQ(nodes[writer]->WaitForExit(kWriterLimitMs), 0)
+        << writer << ": " << platform::testing::ReadFileText(logs.path() + "/writer" + std::to_string(writer));
+  }
 }
 
 // No node finds half a base while another creates it, and none loses its
@@ -133,7 +161,7 @@ TEST(ConcurrentWriters, EightNodesCreatingANewHudsonBaseLoseNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string hudson_dir = dir.path() + "/hudson" + std::to_string(round);
     std::filesystem::create_directory(hudson_dir);
-    RunWriters(dir.path(), hudson_dir, "-", " " + std::to_string(kPerWriter));
+    RunWriters(dir.path(), hudson_dir, "-", {std::to_string(kPerWriter)});
     const auto hudson = ReadHudsonBase(hudson_dir);
     ASSERT_TRUE(hudson);
     CheckHudson(*hudson, kPerWriter);
@@ -159,8 +187,8 @@ TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
   writer.SetBasePath("001" + dir.path());
   ASSERT_EQ(writer.OpenBase(), 0);
   ASSERT_EQ(post(writer, "one"), 0);
-  platform::RealClock real_clock;
-  HudsonWriter waiting(files, real_clock);
+  PauseCountingClock waiting_clock;
+  HudsonWriter waiting(files, waiting_clock);
   waiting.SetBasePath("001" + dir.path());
   ASSERT_EQ(waiting.OpenBase(), 0);
 
@@ -169,10 +197,7 @@ TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
                               ready + "'";
   FILE* holder = ::popen(command.c_str(), "w");
   ASSERT_NE(holder, nullptr);
-  for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(std::filesystem::exists(ready));
+  ASSERT_TRUE(platform::testing::WaitUntil([&] { return std::filesystem::exists(ready); }));
 
   const std::int64_t start_ms = virtual_clock.MonotonicMs();
   EXPECT_EQ(post(writer, "refused"), status::kLockFailed);
@@ -181,7 +206,8 @@ TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
 
   int waited_status = -1;
   std::thread node([&] { waited_status = post(waiting, "two"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // It has found the byte held and waits for it.
+  EXPECT_TRUE(platform::testing::WaitUntil([&] { return waiting_clock.pauses() > 0; }));
   EXPECT_EQ(ReadHudsonBase(dir.path())->messages.size(), 1u);
   std::fputs("\n", holder);
   EXPECT_EQ(::pclose(holder), 0);
