@@ -30,8 +30,9 @@ function(velmora_folder)
   # A testing/ folder is a library of its own (see velmora_testing), which
   # no program links.
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/testing/.*")
-  # Windows implementations go only into the Windows build (platform/CMakeLists.txt).
-  list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/win32/.*")
+  # Windows implementations (a win32/ folder at any depth) go only into the
+  # Windows build (platform/CMakeLists.txt).
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?win32/.*")
   if(sources)
     add_library(${ARG_LIBRARY} STATIC ${sources})
   else()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests: cross-builds with mingw-w64 (warnings as
 # errors), runs every Windows test program under Wine (headless, in a Wine
-# prefix of the build's own), then VelPlay.exe as a user would: it plays a
+# prefix of the build's own), the waveOut speaker on ALSA's null device, then
+# VelPlay.exe as a user would: it plays a
 # tune into a WAV file until a key comes on its standard input. Installs
 # mingw-w64 and wine64 first when they are missing (scripts/deps.sh).
 set -euo pipefail
@@ -17,6 +18,15 @@ wine=/usr/lib/wine/wine64
 # The first run makes the prefix; the tests then start in well under a second each.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The waveOut speaker on a sound card: Wine's ALSA driver given ALSA's null
+# device, which takes the samples and plays nothing; the speaker must open,
+# play and stop there (the run above, without a device, falls back to silence).
+alsa_null=$(mktemp)
+printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$alsa_null"
+ALSA_CONFIG_PATH="$alsa_null" VELMORA_TEST_SOUND_CARD=1 "$wine" "$build/tests/win32/win32_platform_tests.exe" \
+  --gtest_filter='Win32SpeakerSelection.*' --gtest_brief=1 || { rm -f "$alsa_null"; exit 1; }
+rm -f "$alsa_null"
 
 # VelPlay.exe under Wine, as a user would: it plays a tune into a WAV file
 # until a key comes on its standard input.
