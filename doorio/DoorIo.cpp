@@ -289,6 +289,8 @@ DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
 
 bool DoorIo::ScrollLock() { return host_.keyboard.ScrollLock(); }
 
+bool DoorIo::HasScrollLock() { return host_.keyboard.HasScrollLock(); }
+
 std::string DoorIo::ReadLine(int max_length, bool upper_case) {
   max_length = std::min(max_length, kLongestLine);
   std::string line;

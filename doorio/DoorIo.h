@@ -101,8 +101,10 @@ class DoorIo {
   // even with the deadline passed; kNoDeadline waits for a key or the end.
   static constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
   DoorEvent Next(Listen what, std::int64_t deadline_ms);
-  // Scroll Lock at the SysOp's keyboard (sound off while it is on).
+  // Scroll Lock at the SysOp's keyboard (sound off while it is on), and
+  // whether a keyboard that has one is attached (Keyboard::HasScrollLock).
   bool ScrollLock();
+  bool HasScrollLock();
 
   // An edited line from either side; extended keys (arrows, function keys)
   // are dropped, never typed.

@@ -109,6 +109,12 @@ class Keyboard {
   virtual std::uint8_t ReadKey() = 0;
   // Scroll Lock state (BIOS keyboard flags bit 4).
   virtual bool ScrollLock() = 0;
+  // Whether a terminal stands behind the keyboard whose Scroll Lock can
+  // change with no key reaching the program (a light, a console's word, a
+  // stand-in key the keyboard keeps for itself): a screen that shows it
+  // looks again now and then. A keyboard of no terminal (a headless door)
+  // has none, and nothing needs to wake up for it.
+  virtual bool HasScrollLock() { return true; }
   // The next key as one event, 0 and its scan code read together, with
   // where it was typed; nothing when no key waits (or a 0 comes without a
   // scan code after it). A keyboard of several terminals says which one;

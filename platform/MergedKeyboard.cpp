@@ -75,6 +75,11 @@ bool MergedKeyboard::ScrollLock() {
   return std::any_of(sources_.begin(), sources_.end(), [](WaitableKeyboard* s) { return s->ScrollLock(); });
 }
 
+bool MergedKeyboard::HasScrollLock() {
+  return std::any_of(sources_.begin(), sources_.end(),
+                     [](WaitableKeyboard* s) { return s->HasScrollLock(); });
+}
+
 void MergedKeyboard::Poll() {
   for (WaitableKeyboard* source : sources_) source->Poll();
 }

@@ -5,7 +5,7 @@
 // others, and the two codes of an extended key never split; each key keeps
 // the source its keyboard gave it (TakeKeyEvent). Scroll Lock is on
 // when any source says so (its light, or the state the door keeps); with no
-// source at all (headless) it is the kept state.
+// source at all (headless) it is the kept state, which then cannot change.
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +35,7 @@ class MergedKeyboard final : public WaitableKeyboard {
   std::uint8_t ReadKey() override;
   std::optional<KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override;
+  bool HasScrollLock() override;
   void Poll() override;
   std::vector<int> WaitHandles() const override;
   std::optional<std::int64_t> deadline_ms() const override;

@@ -74,6 +74,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   std::uint8_t ReadKey() override;
   std::optional<platform::KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override { return session_.scroll_lock(); }
+  // Only an attached console has a Scroll Lock to tell of.
+  bool HasScrollLock() override { return attached_count() > 0; }
 
   // The door's speaker, sounded on every attached console.
   void Tone(int frequency_hz);

@@ -23,7 +23,8 @@ constexpr int kLineEndColumn = 80;
 constexpr int kBellLimitColumn = 72;
 constexpr char kInputDot = '\xFA';
 // Scroll Lock can change without a key reaching the door (a console LED),
-// so the wait looks at it again this often.
+// so while a keyboard that has one is attached the wait looks at it again
+// this often; a headless door's wait sleeps until a key or its deadline.
 constexpr std::int64_t kScrollLockLookMs = 250;
 
 // Control codes that never reach the reason: the SysOp's and the caller's.
@@ -42,9 +43,10 @@ class ReasonInput {
     while (lines_done_ < 1) {
       CheckCarrier(door_);
       FollowScrollLock();
-      const doorio::DoorEvent event =
-          door_.io.Next(doorio::Listen::kBothSides,
-                        IdleDeadline(door_, door_.host.clock.MonotonicMs() + kScrollLockLookMs));
+      const std::int64_t look_ms = door_.io.HasScrollLock()
+                                       ? door_.host.clock.MonotonicMs() + kScrollLockLookMs
+                                       : doorio::DoorIo::kNoDeadline;
+      const doorio::DoorEvent event = door_.io.Next(doorio::Listen::kBothSides, IdleDeadline(door_, look_ms));
       if (event.kind == doorio::DoorEvent::Kind::kEnd) EndCarrierLost(door_);
       AfterIdleWait(door_, event.is_key(), TypingMode::kNormal);
       if (!event.is_key()) continue;

@@ -29,11 +29,14 @@ class ScriptedKeyboard final : public Keyboard, public ScriptSource {
     return *this;
   }
   void set_scroll_lock(bool on) { scroll_lock_ = on; }
+  // false: a keyboard of no terminal, as a headless door has.
+  void set_has_scroll_lock(bool has) { has_scroll_lock_ = has; }
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
   std::optional<KeyEvent> TakeKeyEvent() override;
   bool ScrollLock() override { return scroll_lock_; }
+  bool HasScrollLock() override { return has_scroll_lock_; }
 
   bool InputWaiting() const override;
   std::optional<std::int64_t> NextEventAfter(std::int64_t now_ms) const override;
@@ -53,6 +56,7 @@ class ScriptedKeyboard final : public Keyboard, public ScriptSource {
   std::uint64_t keys_read_ = 0;
   KeySource typed_at_;
   bool scroll_lock_ = false;
+  bool has_scroll_lock_ = true;
 };
 
 }  // namespace vel::platform::testing

@@ -66,6 +66,7 @@ void TestWaiter::BeforeBlocking() {
 }
 
 void TestWaiter::WaitForInput(std::int64_t max_ms) {
+  ++waits_;
   BeforeBlocking();
   const std::int64_t now = clock_.MonotonicMs();
   const std::uint64_t consumed = Consumed();

@@ -47,6 +47,8 @@ class TestWaiter final : public Waiter {
   void Watch(WaitSource& source) override;
   void Unwatch(WaitSource& source) override;
   bool watching(const WaitSource& source) const;
+  // How often the program has waited: each wait stands for a wake-up of the real one.
+  std::uint64_t waits() const { return waits_; }
 
  private:
   [[noreturn]] void Fail(const std::string& why) const;
@@ -64,6 +66,7 @@ class TestWaiter final : public Waiter {
   std::int64_t last_wait_ms_ = -1;
   std::uint64_t last_consumed_ = 0;
   int spins_ = 0;
+  std::uint64_t waits_ = 0;
 };
 
 }  // namespace vel::platform::testing

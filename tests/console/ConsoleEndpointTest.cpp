@@ -235,11 +235,13 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
 // the door takes the Attach in the pass that accepts the connection, so the
 // keys sent next reach the door's next pass (a page may last a second or two).
 TEST_F(ConsoleEndpointTest, AConsoleThatAttachesAsItConnectsTypesFromTheNextPass) {
+  EXPECT_FALSE(endpoint_->HasScrollLock()) << "nobody attached: no Scroll Lock to watch";
   auto console = ConsoleClient::Connect(path_);
   ASSERT_NE(console, nullptr);
   ASSERT_TRUE(console->Send(FrameType::kAttach, EncodeVersion()));
   endpoint_->Poll();
   EXPECT_EQ(endpoint_->attached_count(), 1u);
+  EXPECT_TRUE(endpoint_->HasScrollLock());
   ASSERT_TRUE(console->Send(FrameType::kKeys, std::vector<std::uint8_t>{'C'}));
   endpoint_->Poll();
   const auto key = endpoint_->TakeKeyEvent();

@@ -169,5 +169,37 @@ TEST(ReasonInput, ScrollLockChangedWhileTypingIsShownAndFollowed) {
   EXPECT_FALSE(Sounded(p));
 }
 
+// While nobody types, the wait wakes only to look at a Scroll Lock that may
+// have changed unseen; a headless door has none and sleeps until the next key.
+TEST(ReasonInput, WakesForScrollLockOnlyWhereAKeyboardHasOne) {
+  struct Case {
+    const char* name;
+    bool has_scroll_lock;
+    std::uint64_t fewest_waits;
+    std::uint64_t most_waits;
+  };
+  const Case cases[] = {
+      {"a terminal's keyboard: four looks a second", true, 35, 45},
+      {"headless: no wake-up at all", false, 0, 0},
+  };
+  constexpr std::int64_t kQuietFromMs = kReasonInputOpenMs + 1000;
+  constexpr std::int64_t kQuietMs = 10'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagingScenario p;
+    p.host().keyboard().set_has_scroll_lock(c.has_scroll_lock);
+    p.CallerTypes("Help");
+    std::uint64_t waits_before = 0;
+    std::uint64_t waits_after = 0;
+    p.DoAt(kQuietFromMs, [&] { waits_before = p.host().waiter().waits(); });
+    p.DoAt(kQuietFromMs + kQuietMs, [&] { waits_after = p.host().waiter().waits(); });
+    p.host().Pause(kQuietFromMs + kQuietMs + 500);
+    p.host().caller().Send("\r");
+    EXPECT_EQ(p.Run(), 10);
+    EXPECT_GE(waits_after - waits_before, c.fewest_waits);
+    EXPECT_LE(waits_after - waits_before, c.most_waits);
+  }
+}
+
 }  // namespace
 }  // namespace vel::door::testing

@@ -26,12 +26,14 @@ class FakeSource final : public WaitableKeyboard {
     return key;
   }
   bool ScrollLock() override { return scroll_lock; }
+  bool HasScrollLock() override { return has_scroll_lock; }
   void Poll() override { ++polls; }
   std::vector<int> WaitHandles() const override { return {handle_}; }
   std::optional<std::int64_t> deadline_ms() const override { return deadline; }
 
   std::deque<std::uint8_t> keys;
   bool scroll_lock = false;
+  bool has_scroll_lock = true;
   std::optional<std::int64_t> deadline;
   int polls = 0;
 
@@ -102,12 +104,18 @@ TEST(MergedKeyboard, ScrollLockWaitHandlesAndDeadlinesComeFromAllSources) {
   KeptScrollLock kept{true};
   MergedKeyboard keyboard(kept);
   EXPECT_TRUE(keyboard.ScrollLock()) << "headless, the kept state";
+  EXPECT_FALSE(keyboard.HasScrollLock()) << "headless, nothing to watch";
   EXPECT_TRUE(keyboard.WaitHandles().empty());
   EXPECT_EQ(keyboard.deadline_ms(), std::nullopt);
 
   FakeSource own(3), console(7);
+  own.has_scroll_lock = false;
+  console.has_scroll_lock = false;
   keyboard.Add(own);
   keyboard.Add(console);
+  EXPECT_FALSE(keyboard.HasScrollLock()) << "a console socket nobody is attached to";
+  console.has_scroll_lock = true;
+  EXPECT_TRUE(keyboard.HasScrollLock());
   EXPECT_FALSE(keyboard.ScrollLock()) << "the sources say (each reads its light or the kept state)";
   console.scroll_lock = true;
   EXPECT_TRUE(keyboard.ScrollLock());
