@@ -78,6 +78,9 @@ function(velmora_tests name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "WINEDEBUG=-all")
     return()
   endif()
+  # ctest starts the program once per test: without position independence
+  # the sanitizers' millions of relocations are not applied at each start.
+  target_link_options(${name} PRIVATE -no-pie)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
     ENVIRONMENT "VELMORA_BUILD_DIR=${PROJECT_BINARY_DIR};VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   # The long tests start first (cmake/TestCosts.cmake), once ctest knows the names.
