@@ -12,38 +12,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tests/support/ChildCommand.h"
 #include "tests/support/FileContents.h"
-
-extern char** environ;
 
 namespace vel::platform::testing {
 
 namespace {
 
-// The test's environment with the launch's variables set over it, built
-// before the fork: the child of a test with threads may only make system
-// calls until it runs the program.
-std::vector<std::string> Environment(const HeadlessLaunch& launch) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const std::string name = text.substr(0, text.find('='));
-    const bool overridden = std::any_of(launch.env.begin(), launch.env.end(),
-                                        [&](const auto& variable) { return variable.first == name; });
-    if (!overridden) entries.push_back(text);
-  }
-  for (const auto& [name, value] : launch.env) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-[[noreturn]] void RunChild(const HeadlessLaunch& launch, char* const argv[], char* const envp[]) {
+[[noreturn]] void RunChild(const HeadlessLaunch& launch, const ChildCommand& command) {
   ::setsid();
   const int input = ::open("/dev/null", O_RDONLY);
   const int output = launch.output.empty() ? ::open("/dev/null", O_WRONLY)
@@ -72,7 +48,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(launch.program.c_str(), argv, envp);
+  ::execve(command.program(), command.argv(), command.envp());
   ::_exit(127);
 }
 
@@ -101,13 +77,9 @@ bool GroupRuns(pid_t group) {
 }  // namespace
 
 HeadlessProgram::HeadlessProgram(const HeadlessLaunch& launch) {
-  std::vector<std::string> arguments{launch.program};
-  arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
-  std::vector<std::string> environment = Environment(launch);
-  const std::vector<char*> argv = Pointers(arguments);
-  const std::vector<char*> envp = Pointers(environment);
+  const ChildCommand command(launch.program, launch.args, launch.env);
   pid_ = ::fork();
-  if (pid_ == 0) RunChild(launch, argv.data(), envp.data());
+  if (pid_ == 0) RunChild(launch, command);
   // The group exists from the start, so that Stop reaches it even before the
   // child has run setsid.
   if (pid_ > 0) ::setpgid(pid_, pid_);

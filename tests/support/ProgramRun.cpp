@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include "tests/support/ChildCommand.h"
 
 namespace vel::platform::testing {
 
@@ -26,19 +29,15 @@ void CloseBoth(int fds[2]) {
   }
 }
 
-[[noreturn]] void StartChild(const ProgramLaunch& launch, int input, int output, int errors) {
+[[noreturn]] void StartChild(const ProgramLaunch& launch, const ChildCommand& command, int input, int output,
+                             int errors) {
   ::dup2(input, 0);
   ::dup2(output, 1);
   ::dup2(errors, 2);
   if (!launch.dir.empty() && ::chdir(launch.dir.c_str()) != 0) ::_exit(126);
-  for (const auto& [name, value] : launch.env) ::setenv(name.c_str(), value.c_str(), 1);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(launch.program.c_str()));
-  for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
   // The test's own signal settings (an ignored SIGPIPE, say) are not the program's.
   ::signal(SIGPIPE, SIG_DFL);
-  ::execv(launch.program.c_str(), argv.data());
+  ::execve(command.program(), command.argv(), command.envp());
   ::_exit(127);
 }
 
@@ -55,9 +54,10 @@ ProgramRun RunProgram(const ProgramLaunch& launch, std::int64_t limit_ms) {
     CloseBoth(errors);
     return run;
   }
+  const ChildCommand command(launch.program, launch.args, launch.env);
   const std::int64_t start_ms = NowMs();
   const pid_t child = ::fork();
-  if (child == 0) StartChild(launch, input[0], output[1], errors[1]);
+  if (child == 0) StartChild(launch, command, input[0], output[1], errors[1]);
   ::close(input[0]);
   ::close(output[1]);
   ::close(errors[1]);
@@ -106,6 +106,16 @@ ProgramRun RunProgram(const ProgramLaunch& launch, std::int64_t limit_ms) {
   ::close(output[0]);
   ::close(errors[0]);
   return run;
+}
+
+std::vector<ProgramRun> RunProgramsAtOnce(const std::vector<ProgramLaunch>& launches, std::int64_t limit_ms) {
+  std::vector<ProgramRun> runs(launches.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < launches.size(); ++i) {
+    threads.emplace_back([&, i] { runs[i] = RunProgram(launches[i], limit_ms); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return runs;
 }
 
 std::string BuiltProgram(const std::string& relative) {

@@ -33,6 +33,9 @@ struct ProgramRun {
 
 // limit_ms bounds the run before SIGTERM and again after it.
 ProgramRun RunProgram(const ProgramLaunch& launch, std::int64_t limit_ms);
+// The same for several programs side by side (runs that mostly wait, for a
+// door's pauses, wait together); the runs in the launches' order.
+std::vector<ProgramRun> RunProgramsAtOnce(const std::vector<ProgramLaunch>& launches, std::int64_t limit_ms);
 
 // A program of the build tree: VELMORA_BUILD_DIR + "/" + relative (ctest sets
 // the variable); empty when it is not set.
