@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,15 +60,22 @@ TEST_P(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   const std::string door = platform::testing::BuiltProgram("door/Velmora");
   if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
   const DoorFileCase& c = GetParam();
-  for (const auto& special : platform::testing::SpecialFileKinds()) {
-    SCOPED_TRACE(std::string(c.file) + " as a " + special.name);
-    const testing::DoorDirectory dir(NodeConfig(c.remote_access), "TONE 440 10\r\n");
+  // The kinds side by side: a door that waits for its SysOp takes its time to end.
+  const auto& kinds = platform::testing::SpecialFileKinds();
+  std::vector<std::unique_ptr<testing::DoorDirectory>> dirs;
+  std::vector<ProgramLaunch> launches;
+  for (const auto& special : kinds) {
+    auto& dir = *dirs.emplace_back(std::make_unique<testing::DoorDirectory>(NodeConfig(c.remote_access), "TONE 440 10\r\n"));
     dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
     fs::remove(dir.path() + "/" + c.file);
     special.make(dir.path() + "/" + c.file);
-    ProgramLaunch launch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}};
+    ProgramLaunch& launch = launches.emplace_back(ProgramLaunch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}});
     if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
-    const ProgramRun run = platform::testing::RunProgram(launch, 5000);
+  }
+  const std::vector<ProgramRun> runs = platform::testing::RunProgramsAtOnce(launches, 5000);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(std::string(c.file) + " as a " + kinds[i].name);
+    const ProgramRun& run = runs[i];
     SCOPED_TRACE(run.output + run.errors);
     // Ended within the limit (after SIGTERM: the lost carrier's own ending
     // takes its time), and a refusal at once.
