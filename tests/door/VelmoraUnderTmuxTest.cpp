@@ -22,13 +22,13 @@ struct PaneRun {
 };
 
 // Runs the door with `args` in `dir` and returns the pane as the SysOp sees it
-// afterwards. A door still running after a few seconds gets `end_keys` (the
-// chat's ESC) from the SysOp's keyboard.
+// afterwards. A door that shows `ready` (the chat's frame) gets `end_keys`
+// (the chat's ESC) from the SysOp's keyboard.
 PaneRun RunInPane(const std::string& build, const std::string& dir, const std::string& args,
-                  const std::string& end_keys = "") {
+                  const std::string& ready = "", const std::string& end_keys = "") {
   vel::platform::testing::TmuxPane pane(build + "/door/Velmora " + args + "; echo rc=$?", {.dir = dir});
   PaneRun run;
-  if (!end_keys.empty() && !pane.WaitForExit(5'000)) pane.Keys(end_keys);
+  if (!ready.empty() && pane.WaitFor(ready)) pane.Keys(end_keys);
   run.finished = pane.WaitForExit(20'000).has_value();
   run.pane = pane.Text();
   return run;
@@ -48,7 +48,7 @@ class VelmoraUnderTmux : public ::testing::Test {
 TEST_F(VelmoraUnderTmux, LocalRunShowsTheStartUpAndWritesTheLog) {
   const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
   // A forced chat, so that no page waits for the SysOp.
-  const PaneRun run = RunInPane(build_, dir.path(), "/L /F", "Escape");
+  const PaneRun run = RunInPane(build_, dir.path(), "/L /F", "[System Operator]", "Escape");
   ASSERT_TRUE(run.finished) << run.pane;
   SCOPED_TRACE(run.pane);
   EXPECT_NE(run.pane.find("Velmora v3.80 - SplitScreen SysOp <\u2500> User Chat Program"), std::string::npos);
