@@ -2,17 +2,29 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <csignal>
 #include <string>
 
 #include "platform/testing/TempDirectory.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::platform {
 namespace {
+
+// Reads what the child shows into `shown` until it holds `text`.
+bool ReadUntil(PseudoTerminalChild& child, const std::string& text, std::string& shown) {
+  return testing::WaitUntil([&] {
+    char buffer[4096];
+    const ssize_t n = read(child.master_fd(), buffer, sizeof buffer);
+    if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    return shown.find(text) != std::string::npos;
+  });
+}
 
 // Everything the child shows until it has ended and its terminal is closed.
 std::string ReadUntilEnd(PseudoTerminalChild& child) {
@@ -68,16 +80,16 @@ TEST(PseudoTerminalChild, TheProgramHasATerminalOfItsOwnWithTheSizeAndTypeAskedF
 TEST(PseudoTerminalChild, TypedKeysResizeAndInterruptReachTheProgram) {
   auto child = StartShell(
       "trap 'stty size' WINCH; read line; echo \"got $line\"; "
-      "trap 'echo interrupted; exit 9' INT; while :; do sleep 0.05; done");
+      "trap 'echo interrupted; exit 9' INT; echo waiting; while :; do sleep 0.05; done");
   ASSERT_NE(child, nullptr);
+  std::string shown;
   ASSERT_EQ(write(child->master_fd(), "abc\r", 4), 4);
-  usleep(100'000);
+  ASSERT_TRUE(ReadUntil(*child, "waiting", shown)) << shown;
   child->Resize({40, 120});
-  usleep(100'000);
+  ASSERT_TRUE(ReadUntil(*child, "40 120", shown)) << "the new size, told by SIGWINCH\n" << shown;
   ASSERT_EQ(write(child->master_fd(), "\x03", 1), 1);  // Ctrl-C, as typed at a terminal
-  const std::string shown = ReadUntilEnd(*child);
+  shown += ReadUntilEnd(*child);
   EXPECT_NE(shown.find("got abc"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("40 120"), std::string::npos) << "the new size, told by SIGWINCH\n" << shown;
   EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
   EXPECT_EQ(child->exit_code(), 9);
 }
@@ -87,25 +99,28 @@ TEST(PseudoTerminalChild, AHangUpEndsTheProgramAndWhatItLeftRunning) {
   const std::string pid_file = dir.path() + "/pid";
   auto child = StartShell("sleep 300 & echo $! > '" + pid_file + "'; wait");
   ASSERT_NE(child, nullptr);
-  std::string pid_text;
-  for (int i = 0; i < 100 && pid_text.empty(); ++i) {
-    usleep(20'000);
-    std::ifstream(pid_file) >> pid_text;
-  }
+  const std::string pid_text = testing::WaitForFileText(pid_file, [](const std::string& text) {
+    return text.ends_with("\n");
+  });
   ASSERT_FALSE(pid_text.empty());
+  // Its end is told by a descriptor, also while it waits to be collected by
+  // a parent that is not this test; a kernel without one says so only once
+  // the process is collected.
+  const pid_t left = std::stoi(pid_text);
+  const int left_fd = static_cast<int>(syscall(SYS_pidfd_open, left, 0));
   const auto started = std::chrono::steady_clock::now();
   child->HangUp();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
   EXPECT_TRUE(child->Ended());
   EXPECT_EQ(child->exit_code(), 128 + SIGHUP);
   // The background program had the same terminal: the hang-up reached it too.
-  const pid_t left = std::stoi(pid_text);
-  bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i) {
-    gone = kill(left, 0) != 0;
-    if (!gone) usleep(20'000);
+  if (left_fd >= 0) {
+    pollfd ended{left_fd, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 10'000), 1);
+    close(left_fd);
+  } else {
+    EXPECT_TRUE(testing::WaitUntil([&] { return kill(left, 0) != 0; }));
   }
-  EXPECT_TRUE(gone);
 }
 
 TEST(PseudoTerminalChild, AProgramThatCannotStartIsRefusedWithItsDosError) {
