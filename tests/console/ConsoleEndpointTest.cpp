@@ -93,22 +93,24 @@ class ConsoleEndpointTest : public ::testing::Test {
 
   // Lets the viewer take what was sent until its screen matches the door's.
   bool Settle(::vel::console::ConsoleViewer& viewer, testing::TestHost& console) {
-    for (int i = 0; i < 200; ++i) {
-      endpoint_->Poll();
-      viewer.Pump();
-      if (Rows(console.screen()) == Rows(door_screen_)) return true;
-      usleep(1000);
-    }
-    return false;
+    return testing::WaitUntil(
+        [&] {
+          endpoint_->Poll();
+          viewer.Pump();
+          return Rows(console.screen()) == Rows(door_screen_);
+        },
+        testing::kEffectWaitMs, 1);
   }
 
   // Lets the door take in what its consoles sent until `done` holds.
   template <typename Done>
   bool PollUntil(Done done) {
-    return testing::WaitUntil([&] {
-      endpoint_->Poll();
-      return done();
-    });
+    return testing::WaitUntil(
+        [&] {
+          endpoint_->Poll();
+          return done();
+        },
+        testing::kEffectWaitMs, 1);
   }
   bool PollUntilKey() {
     return PollUntil([&] { return endpoint_->KeyPressed(); });
@@ -128,12 +130,9 @@ class ConsoleEndpointTest : public ::testing::Test {
 
   // The next key the door takes from its consoles, once one has come.
   std::optional<KeyEvent> NextKey() {
-    for (int i = 0; i < 2000; ++i) {
-      endpoint_->Poll();
-      if (auto key = endpoint_->TakeKeyEvent()) return key;
-      usleep(1000);
-    }
-    return std::nullopt;
+    std::optional<KeyEvent> key;
+    PollUntil([&] { return (key = endpoint_->TakeKeyEvent()).has_value(); });
+    return key;
   }
 
   // ALT-J pressed at a console: where the door sees it typed.
@@ -426,19 +425,22 @@ TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
     auto client = ConsoleClient::Connect(path);
     if (!client) _exit(4);
-    for (int i = 0; i < 100; ++i) {
-      if (!client->Poll()) _exit(0);  // closed without a word: refused
-      if (client->Next()) _exit(1);   // the door spoke to a stranger
-      usleep(10000);
-    }
-    _exit(2);
+    int verdict = 2;  // neither within the time
+    testing::WaitUntil([&] {
+      if (!client->Poll()) {
+        verdict = 0;  // closed without a word: refused
+      } else if (client->Next()) {
+        verdict = 1;  // the door spoke to a stranger
+      }
+      return verdict != 2;
+    });
+    _exit(verdict);
   }
   int status = 0;
-  for (int i = 0; i < 300; ++i) {
+  ASSERT_TRUE(testing::WaitUntil([&] {
     endpoint->Poll();
-    if (waitpid(child, &status, WNOHANG) == child) break;
-    usleep(10000);
-  }
+    return waitpid(child, &status, WNOHANG) == child;
+  }, 2 * testing::kEffectWaitMs));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(endpoint->attached_count(), 0u);
@@ -495,7 +497,7 @@ std::future<ProcessResult> RunInDoor(ConsoleEndpoint& endpoint, KeySource typed_
 // file): the console is busy passing the program through meanwhile.
 std::future<void> Once(const std::string& file, std::function<void()> action) {
   return std::async(std::launch::async, [file, action = std::move(action)] {
-    for (int i = 0; i < 1000 && access(file.c_str(), F_OK) != 0; ++i) usleep(10'000);
+    testing::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; });
     action();
   });
 }
@@ -530,11 +532,7 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   EXPECT_FALSE(endpoint_->CanRunProgramOn(typed_at.console)) << "not before the console told what its terminal is";
   ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
   ASSERT_TRUE(Settle(viewer, console));
-  for (int i = 0; i < 2000 && !endpoint_->CanRunProgramOn(typed_at.console); ++i) {
-    endpoint_->Poll();
-    usleep(1000);
-  }
-  ASSERT_TRUE(endpoint_->CanRunProgramOn(typed_at.console));
+  ASSERT_TRUE(PollUntil([&] { return endpoint_->CanRunProgramOn(typed_at.console); }));
 
   // Ctrl-] Ctrl-] is one Ctrl-] for the program; Ctrl-C reaches it as a key
   // once it is ready for one.
@@ -690,10 +688,7 @@ TEST_F(ConsoleEndpointTest, NoShellForAConsoleThatCannotShowOne) {
   EXPECT_FALSE(endpoint_->RunProgramOn(raw_key.console, program, termination).started);
   raw->Send(FrameType::kDetach);
   raw.reset();
-  for (int i = 0; i < 200 && endpoint_->attached_count() != 1; ++i) {
-    endpoint_->Poll();
-    usleep(1000);
-  }
+  EXPECT_TRUE(PollUntil([&] { return endpoint_->attached_count() == 1u; }));
   EXPECT_FALSE(endpoint_->RunProgramOn(raw_key.console, program, termination).started);
   viewer.Pump();
   EXPECT_EQ(terminal.events, "") << "nothing was passed through the other console";

@@ -15,14 +15,17 @@
 namespace vel::platform::testing {
 
 constexpr std::int64_t kEffectWaitMs = 10'000;
+// Between looks; a condition that itself drives something (a door's poll of
+// its sockets) is looked at more often.
+constexpr std::int64_t kEffectPollMs = 20;
 
 template <typename Condition>
-bool WaitUntil(Condition condition, std::int64_t timeout_ms = kEffectWaitMs) {
+bool WaitUntil(Condition condition, std::int64_t timeout_ms = kEffectWaitMs, std::int64_t poll_ms = kEffectPollMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
   }
 }
 
