@@ -22,12 +22,13 @@
 #include "platform/comm/StreamLine.h"
 #include "sysop_console/ConsoleClient.h"
 #include "sysop_console/HostConsoles.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::door::testing {
 namespace {
 
 // Everything that arrives on a descriptor until it stays quiet for a moment.
-std::string Drain(int fd, int quiet_ms = 300) {
+std::string Drain(int fd, int quiet_ms) {
   std::string text;
   std::array<char, 512> buffer{};
   pollfd p{fd, POLLIN, 0};
@@ -65,7 +66,16 @@ class PtyTerminal final : public platform::TerminalHandover {
   void Type(std::string_view keys) {
     EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
-  std::string Shown() { return Drain(master_); }
+  // What the terminal has shown once it shows `last` (a pseudo-terminal
+  // passes the program's output on in its own time).
+  std::string ShownUntil(std::string_view last) {
+    std::string shown;
+    platform::testing::WaitUntil([&] {
+      shown += Drain(master_, 0);
+      return shown.find(last) != std::string::npos;
+    });
+    return shown;
+  }
 
   std::string events;
 
@@ -96,7 +106,9 @@ class SocketCaller final : public platform::Connections {
   void Send(std::string_view bytes) {
     EXPECT_EQ(write(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  std::string Received() { return Drain(fds_[0]); }
+  // What has reached the caller by now: what the door writes to its end of
+  // the socket is there at once.
+  std::string Received() { return Drain(fds_[0], 0); }
   // What the caller receives while `run` runs, read as it comes (the door
   // waits for its output to be taken before it lends the line out).
   // Once `prompt` has come, the caller types `answer`.
@@ -209,7 +221,7 @@ TEST_F(RealChildrenTest, TheShellIsTheSysopsAloneAndTheCallerSeesNoneOfIt) {
   terminal.Type("echo shell-$((6*7)); [ -e /dev/fd/" + fd +
                 " ] && echo in$((1))herited; echo to-$((0))stdout; exit\n");
   const std::string received = caller.ReceivedDuring([&] { EXPECT_EQ(DropToDos(door, {}), 18); });
-  const std::string shown = terminal.Shown();
+  const std::string shown = terminal.ShownUntil("to-0stdout");
   EXPECT_NE(shown.find("Type EXIT"), std::string::npos) << shown;
   EXPECT_NE(shown.find("shell-42"), std::string::npos) << shown;
   EXPECT_NE(shown.find("to-0stdout"), std::string::npos) << shown;
@@ -267,11 +279,12 @@ TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
   raw->Send(FrameType::kAttach, sysop_console::EncodeVersion());
   raw->Send(FrameType::kKeys, std::vector<std::uint8_t>{0, platform::scan::AltLetter('J')});
   std::optional<platform::KeyEvent> key;
-  for (int i = 0; i < 2000 && !key; ++i) {
-    keyboard.Poll();
-    key = keyboard.TakeKeyEvent();
-    if (!key) usleep(1000);
-  }
+  platform::testing::WaitUntil(
+      [&] {
+        keyboard.Poll();
+        return (key = keyboard.TakeKeyEvent()).has_value();
+      },
+      platform::testing::kEffectWaitMs, 1);
   ASSERT_TRUE(key && key->extended);
   EXPECT_FALSE(key->source.own_terminal());
   caller.Received();
@@ -280,16 +293,18 @@ TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
   EXPECT_EQ(terminal.events, "") << "the door's own terminal was never handed over";
   EXPECT_EQ(caller.Received(), "");
   std::string status_row;
-  for (int i = 0; i < 200 && status_row.find("ALT-J") == std::string::npos; ++i) {
-    raw->Poll();
-    while (auto frame = raw->Next()) {
-      EXPECT_NE(frame->type, FrameType::kShellStart);
-      if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25) continue;
-      for (std::size_t at = 2; at < frame->payload.size(); at += 2)
-        status_row += static_cast<char>(frame->payload[at]);
-    }
-    if (status_row.find("ALT-J") == std::string::npos) usleep(1000);
-  }
+  platform::testing::WaitUntil(
+      [&] {
+        raw->Poll();
+        while (auto frame = raw->Next()) {
+          EXPECT_NE(frame->type, FrameType::kShellStart);
+          if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25) continue;
+          for (std::size_t at = 2; at < frame->payload.size(); at += 2)
+            status_row += static_cast<char>(frame->payload[at]);
+        }
+        return status_row.find("ALT-J") != std::string::npos;
+      },
+      platform::testing::kEffectWaitMs, 1);
   EXPECT_NE(status_row.find("ALT-J: no shell here - this console has not told the door its terminal size"),
             std::string::npos)
       << status_row;
