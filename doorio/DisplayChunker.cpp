@@ -1,5 +1,8 @@
 #include "doorio/DisplayChunker.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vel::doorio {
 namespace {
 
@@ -25,29 +28,43 @@ std::size_t CarryPoint(const std::string& s) {
 
 }  // namespace
 
-DisplayChunk DisplayChunker::Take(std::string carried) {
-  carried.reserve(kMaxChunk);
-  return DisplayChunk{std::exchange(chunk_, std::move(carried)), 0};
+// Only a line end or a full piece completes one: the characters before
+// either are taken in one piece.
+std::optional<DisplayChunk> DisplayChunker::Add(std::string_view& text) {
+  while (!text.empty()) {
+    const std::size_t room = kMaxChunk - chunk_.size();
+    const std::string_view part = text.substr(0, room);
+    const auto end = std::find_if(part.begin(), part.end(), [](char c) { return c == '\r' || c == '\n'; });
+    const bool line_end = end != part.end();
+    const std::size_t taken = static_cast<std::size_t>(end - part.begin()) + (line_end ? 1 : 0);
+    chunk_.append(text.substr(0, taken));
+    text.remove_prefix(taken);
+    if (!line_end && chunk_.size() < kMaxChunk) return std::nullopt;
+    if (std::optional<DisplayChunk> piece = Complete()) return piece;
+  }
+  return std::nullopt;
+}
+
+// The piece is chunk_ up to end; what starts at next begins the next one.
+DisplayChunk DisplayChunker::Take(std::size_t end, std::size_t next, int line_ends) {
+  std::swap(piece_, chunk_);
+  chunk_.assign(std::string_view(piece_).substr(next));
+  piece_.resize(end);
+  return DisplayChunk{piece_, line_ends};
 }
 
 std::optional<DisplayChunk> DisplayChunker::Complete() {
-  if (EndsWithLineEnd(chunk_)) {
-    chunk_.resize(chunk_.size() - 2);
-    DisplayChunk line = Take();
-    line.line_ends = 1;
-    return line;
-  }
-  if (chunk_.size() < kMaxChunk) return std::nullopt;
+  const std::size_t size = chunk_.size();
+  if (EndsWithLineEnd(chunk_)) return Take(size - 2, size, 1);
+  if (size < kMaxChunk) return std::nullopt;
   const std::size_t cut = kind_ == DisplayKind::kAnsi ? CarryPoint(chunk_) : std::string::npos;
-  if (cut == std::string::npos) return Take();
-  std::string carried = chunk_.substr(cut);
-  chunk_.resize(cut);
-  return Take(std::move(carried));
+  if (cut == std::string::npos) return Take(size, size, 0);
+  return Take(cut, cut, 0);
 }
 
 std::optional<DisplayChunk> DisplayChunker::Finish() {
   if (chunk_.empty()) return std::nullopt;
-  return DisplayChunk{std::exchange(chunk_, {}), 0};
+  return Take(chunk_.size(), chunk_.size(), 0);
 }
 
 }  // namespace vel::doorio

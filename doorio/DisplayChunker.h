@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace vel::doorio {
 
 enum class DisplayKind { kAnsi, kPlain };
 
+// A piece's text stays valid until the chunker's next Add or Finish.
 struct DisplayChunk {
-  std::string text;
+  std::string_view text;
   int line_ends = 0;
   bool operator==(const DisplayChunk&) const = default;
 };
@@ -27,24 +28,20 @@ class DisplayChunker {
 
   explicit DisplayChunker(DisplayKind kind) : kind_(kind) {}
 
-  // Takes the next character of the file; a piece, when this one completes it.
-  std::optional<DisplayChunk> Add(std::uint8_t ch) {
-    chunk_ += static_cast<char>(ch);
-    // Only a line end or a full piece completes one: every other character
-    // is taken here.
-    if (ch != '\r' && ch != '\n' && chunk_.size() < kMaxChunk) return std::nullopt;
-    return Complete();
-  }
+  // Takes the file's next characters from the front of text, up to the one
+  // that completes a piece (that piece is returned) or all of them.
+  std::optional<DisplayChunk> Add(std::string_view& text);
   // What is left at the end of the file.
   std::optional<DisplayChunk> Finish();
 
  private:
   std::optional<DisplayChunk> Complete();
-  // The piece so far, its room for a whole piece kept (reserved) for the next.
-  DisplayChunk Take(std::string carried = {});
+  DisplayChunk Take(std::size_t end, std::size_t next, int line_ends);
 
   DisplayKind kind_;
   std::string chunk_;
+  // The last piece given out; it and chunk_ swap, so neither allocates again.
+  std::string piece_;
 };
 
 }  // namespace vel::doorio

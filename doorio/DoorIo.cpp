@@ -36,9 +36,11 @@ constexpr std::uint8_t kBackgroundColours = 8;
 constexpr std::uint8_t kEndingColour = 12;
 constexpr std::uint8_t kNormalColour = 7;
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 std::string LineEnds(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
+  for (int i = 0; i < n; ++i) s += kLineEnd;
   return s;
 }
 
@@ -48,21 +50,6 @@ std::string_view WithoutExtension(std::string_view name) {
   const std::size_t slash = name.find_last_of("\\/");
   const std::size_t dot = name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
   return dot == std::string_view::npos ? name : name.substr(0, dot);
-}
-
-// Display files are drawn for ANSI.SYS, where ESC[2J also homes the cursor;
-// a VT-style terminal needs the ESC[H said (harmless on the others).
-std::string HomeAfterClear(std::string_view text) {
-  constexpr std::string_view kClear = "\033[2J";
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(kClear); at != std::string_view::npos; at = text.find(kClear, from)) {
-    out.append(text.substr(from, at - from + kClear.size()));
-    out += "\033[H";
-    from = at + kClear.size();
-  }
-  out.append(text.substr(from));
-  return out;
 }
 
 }  // namespace
@@ -162,8 +149,8 @@ void DoorIo::Write(std::string_view text) {
 }
 
 void DoorIo::WriteLine(std::string_view text, int line_ends) {
-  if (line_ends <= 0) return Write(text);
-  Write(std::string(text) + LineEnds(line_ends));
+  Write(text);
+  for (int i = 0; i < line_ends; ++i) Write(kLineEnd);
 }
 
 void DoorIo::SendSequence(std::string_view sequence) {
@@ -178,13 +165,25 @@ void DoorIo::WriteRemote(std::string_view text, int line_ends) {
   Transmit(std::string(text) + LineEnds(line_ends));
 }
 
+// The text goes out in the pieces it is made of: the line buffers them.
 void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
   if (!state.opened) return;
   if (state.localOutput) {
     InterpretAnsi(host_.screen, text, state);
-    WriteLocal(LineEnds(line_ends));
+    for (int i = 0; i < line_ends; ++i) WriteLocal(kLineEnd);
   }
-  if (Remote()) WriteRemote(HomeAfterClear(text), line_ends);
+  if (!Remote()) return;
+  caller_colour_known_ = false;
+  // Display files are drawn for ANSI.SYS, where ESC[2J also homes the cursor;
+  // a VT-style terminal needs the ESC[H said (harmless on the others).
+  constexpr std::string_view kClear = "\033[2J";
+  for (std::size_t at = text.find(kClear); at != std::string_view::npos; at = text.find(kClear)) {
+    Transmit(text.substr(0, at + kClear.size()));
+    Transmit("\033[H");
+    text.remove_prefix(at + kClear.size());
+  }
+  Transmit(text);
+  for (int i = 0; i < line_ends; ++i) Transmit(kLineEnd);
 }
 
 void DoorIo::EraseBack(int n) {
@@ -397,12 +396,13 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
                         ? platform::kUtf8ByteOrderMark.size()
                         : 0;
     read += got;
-    for (; i < got && state.online; ++i) {
-      if (buffer[i] == kCtrlZ) {
-        text_ended = true;
-        break;
-      }
-      if (auto chunk = chunker.Add(buffer[i])) ShowChunk(*chunk, kind);
+    std::string_view text(reinterpret_cast<const char*>(buffer.data()) + i, got - i);
+    if (const std::size_t end = text.find(static_cast<char>(kCtrlZ)); end != std::string_view::npos) {
+      text = text.substr(0, end);
+      text_ended = true;
+    }
+    while (!text.empty() && state.online) {
+      if (auto chunk = chunker.Add(text)) ShowChunk(*chunk, kind);
     }
   }
   if (!state.online) return;

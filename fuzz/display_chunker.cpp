@@ -1,13 +1,16 @@
-// The display-file chunker. Input: a flag byte (bit 0: an ANSI file), then
-// the file. No piece may be longer than 255 characters, every character of
+// The display-file chunker. Input: a flag byte (bit 0: an ANSI file; the
+// other bits and one: the size of the reads the file is handed over in),
+// then the file. No piece may be longer than 255 characters, every character of
 // the file must arrive in exactly one piece (a line end as line_ends), and
 // in an ANSI file no "ESC [" may be split between a piece cut for its
 // length and the next one.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doorio/DisplayChunker.h"
 
@@ -29,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chunk->line_ends < 0 || chunk->line_ends > 1) std::abort();
     characters += chunk->text.size() + 2 * static_cast<std::size_t>(chunk->line_ends);
   };
-  for (std::size_t i = 1; i < size; ++i) check(chunker.Add(data[i]));
+  const std::size_t read_size = (data[0] >> 1) + 1u;
+  for (std::size_t at = 1; at < size; at += read_size) {
+    std::string_view read(reinterpret_cast<const char*>(data + at), std::min(read_size, size - at));
+    while (!read.empty()) check(chunker.Add(read));
+  }
   check(chunker.Finish());
   if (characters != size - 1) std::abort();
   return 0;

@@ -4,7 +4,10 @@
 
 namespace vel::platform {
 
-Screen::Screen() { cells_.fill(Cell{' ', 7}); }
+Screen::Screen() {
+  cells_.fill(Cell{' ', 7});
+  for (std::size_t y = 0; y < row_at_.size(); ++y) row_at_[y] = static_cast<std::uint8_t>(y);
+}
 
 void Screen::AddRenderer(ScreenRenderer& renderer) {
   if (std::find(renderers_.begin(), renderers_.end(), &renderer) != renderers_.end()) return;
@@ -26,13 +29,13 @@ void Screen::CursorChanged() {
   Tell([](ScreenRenderer& r) { r.OnCursorChanged(); });
 }
 
-// Rows move whole: a row of the window is one contiguous run of cells, and
-// a window as wide as the screen is one run from its top to its bottom.
+// A window as wide as the screen scrolls by turning its rows' places; a
+// narrower one moves each row's part of the window as one run of cells.
 void Screen::ScrollUp(int top, int bottom, int lines) {
   const int width = window_width();
   const int moved = std::clamp(lines, 0, bottom - top + 1);
   if (width == kScreenWidth) {
-    std::copy(WindowRow(top + moved), WindowRow(bottom + 1), WindowRow(top));
+    std::rotate(row_at_.begin() + (top - 1), row_at_.begin() + (top - 1 + moved), row_at_.begin() + bottom);
   } else {
     for (int y = top; y + moved <= bottom; ++y) std::copy_n(WindowRow(y + moved), width, WindowRow(y));
   }
@@ -65,7 +68,7 @@ void Screen::Teletype(std::uint8_t ch, bool shown) {
       Tell([](ScreenRenderer& r) { r.OnBell(); });
       break;
     default:
-      cells_[(cur_y_ - 1) * kScreenWidth + (cur_x_ - 1)] = Cell{ch, attr_};
+      Row(cur_y_)[cur_x_ - 1] = Cell{ch, attr_};
       if (shown) Changed(cur_y_, cur_y_);
       if (cur_x_ < win_x2_) {
         ++cur_x_;
@@ -102,7 +105,7 @@ void Screen::Write(std::string_view text) {
       Teletype(static_cast<std::uint8_t>(text[i++]), false);
       continue;
     }
-    Cell* cell = cells_.data() + (cur_y_ - 1) * kScreenWidth + (cur_x_ - 1);
+    Cell* cell = Row(cur_y_) + (cur_x_ - 1);
     const int room = win_x2_ - cur_x_ + 1;
     int n = 0;
     for (; n < room && i < text.size() && Drawn(text[i]); ++n, ++i) {
@@ -160,7 +163,7 @@ void Screen::ClrScr() {
 }
 
 void Screen::ClrEol() {
-  for (int x = cur_x_; x <= win_x2_; ++x) cells_[(cur_y_ - 1) * kScreenWidth + (x - 1)] = Cell{' ', attr_};
+  std::fill(Row(cur_y_) + (cur_x_ - 1), Row(cur_y_) + win_x2_, Cell{' ', attr_});
   Changed(cur_y_, cur_y_);
 }
 
@@ -182,12 +185,12 @@ void Screen::TextBackground(int colour) {
 
 Cell Screen::At(int x, int y) const {
   if (x < 1 || y < 1 || x > kScreenWidth || y > kScreenHeight) return Cell{};
-  return cells_[(y - 1) * kScreenWidth + (x - 1)];
+  return Row(y)[x - 1];
 }
 
 void Screen::Put(int x, int y, Cell cell) {
   if (x < 1 || y < 1 || x > kScreenWidth || y > kScreenHeight) return;
-  cells_[(y - 1) * kScreenWidth + (x - 1)] = cell;
+  Row(y)[x - 1] = cell;
   Changed(y, y);
 }
 

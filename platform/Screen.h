@@ -123,8 +123,11 @@ class Screen {
   void Teletype(std::uint8_t ch, bool shown);
   void ScrollUp(int top, int bottom, int lines);
   int window_width() const { return win_x2_ - win_x1_ + 1; }
+  // Row y (1-based) of the screen: its first cell, the others following it.
+  Cell* Row(int y) { return cells_.data() + row_at_[y - 1] * kScreenWidth; }
+  const Cell* Row(int y) const { return cells_.data() + row_at_[y - 1] * kScreenWidth; }
   // The window's part of row y: its first cell, the others following it.
-  Cell* WindowRow(int y) { return cells_.data() + (y - 1) * kScreenWidth + (win_x1_ - 1); }
+  Cell* WindowRow(int y) { return Row(y) + (win_x1_ - 1); }
   void Changed(int top, int bottom);
   void CursorChanged();
   template <typename Event>
@@ -133,6 +136,9 @@ class Screen {
   }
 
   std::array<Cell, kScreenWidth * kScreenHeight> cells_{};
+  // Where each screen row's cells are kept in cells_: scrolling a window as
+  // wide as the screen turns this list instead of moving the rows' cells.
+  std::array<std::uint8_t, kScreenHeight> row_at_{};
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kScreenWidth, win_y2_ = kScreenHeight;
   int cur_x_ = 1, cur_y_ = 1;
   std::uint8_t attr_ = 7;

@@ -255,13 +255,17 @@ void StreamLine::BeforeUnwatchedBlock() {
 }
 
 void StreamLine::Gather(std::span<const std::uint8_t> wire) {
-  gathered_.insert(gathered_.end(), wire.begin(), wire.end());
+  gathered_.append(reinterpret_cast<const char*>(wire.data()), wire.size());
+  SendGatheredWhenFull();
+}
+
+void StreamLine::SendGatheredWhenFull() {
   if (gathered_.size() >= kGatherLimit) SendGathered();
 }
 
 void StreamLine::SendGathered() {
   if (gathered_.empty()) return;
-  SendWire(gathered_);
+  SendWire(std::span(reinterpret_cast<const std::uint8_t*>(gathered_.data()), gathered_.size()));
   gathered_.clear();
 }
 
@@ -305,9 +309,8 @@ void StreamLine::Transmit(std::span<const std::uint8_t> bytes) {
                                           converted.size());
   }
   if (telnet_) {
-    std::string wire;
-    telnet_->Encode(bytes, wire);
-    Gather(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(wire.data()), wire.size()));
+    telnet_->Encode(bytes, gathered_);
+    SendGatheredWhenFull();
   } else {
     Gather(bytes);
   }

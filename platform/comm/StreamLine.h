@@ -93,6 +93,7 @@ class StreamLine final : public CommPort {
   void Pump();
   void TakeWire(std::span<const std::uint8_t> wire);
   void Gather(std::span<const std::uint8_t> wire);
+  void SendGatheredWhenFull();
   void SendGathered();
   void SendWire(std::span<const std::uint8_t> wire);
   bool Gone() const;
@@ -113,7 +114,7 @@ class StreamLine final : public CommPort {
   std::unique_ptr<TelnetCodec> telnet_;
   std::unique_ptr<Utf8Codec> utf8_;
   std::deque<std::uint8_t> input_;
-  std::vector<std::uint8_t> gathered_;
+  std::string gathered_;
   bool ended_ = false;    // end of input, reset, or a hung-up device
   bool stalled_ = false;  // the peer stopped taking output
   bool hung_up_ = false;  // the door dropped DTR

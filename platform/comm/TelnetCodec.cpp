@@ -3,6 +3,7 @@
 #include <libtelnet.h>
 
 #include <new>
+#include <string_view>
 
 namespace vel::platform::comm {
 namespace {
@@ -60,10 +61,16 @@ void TelnetCodec::Decode(std::span<const std::uint8_t> wire, std::string& data, 
   wire_ = nullptr;
 }
 
+// Runs without a 0xFF go on the wire as one copy each.
 void TelnetCodec::Encode(std::span<const std::uint8_t> data, std::string& wire) {
-  wire_ = &wire;
-  telnet_send(telnet_, reinterpret_cast<const char*>(data.data()), data.size());
-  wire_ = nullptr;
+  constexpr char kIac = static_cast<char>(TELNET_IAC);
+  std::string_view rest(reinterpret_cast<const char*>(data.data()), data.size());
+  for (std::size_t at = rest.find(kIac); at != std::string_view::npos; at = rest.find(kIac)) {
+    wire.append(rest.substr(0, at + 1));
+    wire += kIac;
+    rest.remove_prefix(at + 1);
+  }
+  wire.append(rest);
 }
 
 }  // namespace vel::platform::comm

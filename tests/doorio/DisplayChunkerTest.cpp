@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doorio/DisplayChunker.h"
@@ -10,13 +12,25 @@
 namespace vel::doorio {
 namespace {
 
-std::vector<DisplayChunk> Chunks(DisplayKind kind, const std::string& file) {
+// A piece kept beyond the chunker's next call.
+struct Piece {
+  std::string text;
+  int line_ends = 0;
+  bool operator==(const Piece&) const = default;
+};
+
+// The file handed over in reads of read_size characters.
+std::vector<Piece> Chunks(DisplayKind kind, const std::string& file, std::size_t read_size) {
   DisplayChunker chunker(kind);
-  std::vector<DisplayChunk> out;
-  for (char c : file) {
-    if (auto chunk = chunker.Add(static_cast<std::uint8_t>(c))) out.push_back(*chunk);
+  std::vector<Piece> out;
+  const auto keep = [&](const std::optional<DisplayChunk>& chunk) {
+    if (chunk) out.push_back(Piece{std::string(chunk->text), chunk->line_ends});
+  };
+  for (std::size_t at = 0; at < file.size(); at += read_size) {
+    std::string_view read = std::string_view(file).substr(at, read_size);
+    while (!read.empty()) keep(chunker.Add(read));
   }
-  if (auto chunk = chunker.Finish()) out.push_back(*chunk);
+  keep(chunker.Finish());
   return out;
 }
 
@@ -29,7 +43,7 @@ TEST(DisplayChunker, Pieces) {
     const char* name;
     DisplayKind kind;
     std::string file;
-    std::vector<DisplayChunk> chunks;
+    std::vector<Piece> chunks;
   };
   const Case cases[] = {
       {"CR LF lines", DisplayKind::kAnsi, "one\r\ntwo\r\n", {{"one", 1}, {"two", 1}}},
@@ -59,7 +73,11 @@ TEST(DisplayChunker, Pieces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Chunks(c.kind, c.file), c.chunks);
+    // Where the file's reads end makes no difference to the pieces.
+    for (const std::size_t read_size : {std::size_t{1}, std::size_t{7}, c.file.size()}) {
+      SCOPED_TRACE(read_size);
+      EXPECT_EQ(Chunks(c.kind, c.file, read_size), c.chunks);
+    }
   }
 }
 

@@ -114,6 +114,39 @@ std::array<Cell, kScreenWidth * kScreenHeight> GridOf(const Screen& screen) {
   return grid;
 }
 
+// A window as wide as the screen scrolls and edits its own rows only, and
+// the rows keep their places through every later edit.
+TEST(Screen, AWindowAsWideAsTheScreenScrollsOnlyItsRows) {
+  struct Case {
+    const char* name;
+    void (*edit)(Screen&);
+    const char* rows[6];  // the first six columns of rows 1..6 afterwards
+  };
+  const Case cases[] = {
+      {"two line feeds at the bottom", [](Screen& s) { s.GotoXY(1, 4); s.Write("x\n\ny"); },
+       {"aaaaaa", "dddddd", "xeeeee", "      ", " y    ", "ffffff"}},
+      {"a wrap at the right edge scrolls", [](Screen& s) { s.GotoXY(80, 4); s.Write("zw"); },
+       {"aaaaaa", "cccccc", "dddddd", "eeeeee", "w     ", "ffffff"}},
+      {"DelLine, InsLine and ClrEol after a scroll",
+       [](Screen& s) { s.GotoXY(1, 4); s.Write("\n"); s.GotoXY(1, 1); s.DelLine(); s.GotoXY(1, 2); s.InsLine();
+                       s.GotoXY(3, 1); s.ClrEol(); },
+       {"aaaaaa", "dd    ", "      ", "eeeeee", "      ", "ffffff"}},
+      {"ClrScr clears the window only", [](Screen& s) { s.Write("\n\n\n\n"); s.ClrScr(); s.Write("q"); },
+       {"aaaaaa", "q     ", "      ", "      ", "      ", "ffffff"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    MirrorRenderer mirror(screen);
+    screen.AddRenderer(mirror);
+    for (int y = 1; y <= 6; ++y) screen.PutText(1, y, std::string(6, static_cast<char>('a' + y - 1)), 7);
+    screen.Window(1, 2, kScreenWidth, 5);
+    c.edit(screen);
+    for (int y = 1; y <= 6; ++y) EXPECT_EQ(screen.RowText(y).substr(0, 6), c.rows[y - 1]) << "row " << y;
+    EXPECT_EQ(mirror.cells, GridOf(screen));
+  }
+}
+
 TEST(Screen, EveryRendererReceivesTheSameCellsAlsoOneThatComesLate) {
   Screen screen;
   MirrorRenderer first(screen);
