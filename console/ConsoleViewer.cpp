@@ -1,9 +1,11 @@
 #include "console/ConsoleViewer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 #include "common/SiteSettings.h"
+#include "console/WatchConsole.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleSession.h"
 #include "platform/terminal/TerminalText.h"
@@ -39,6 +41,10 @@ std::string FullPath(const platform::FileSystem& files, const std::string& path)
   if (!full.ends_with('/')) full += '/';
   return full + path;
 }
+
+constexpr std::string_view kUsage = "Usage: velmora-console [--list | --watch | NODE]\n";
+constexpr std::string_view kNeedsTerminal =
+    "velmora-console needs a terminal as its standard input and output (over SSH: ssh -t)\n";
 
 constexpr std::string_view kWhereTheSocketIs =
     "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
@@ -209,80 +215,117 @@ void ConsoleViewer::TakeKeys() {
   if (detached_) door_.Send(FrameType::kDetach);
 }
 
-int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
-               std::string& message) {
-  // The door's own choice of place, from the same settings file.
-  const std::string config_dir = ConfigDirectory(host.env);
-  const SiteSettings settings = ReadSiteSettings(host.files, host.env, config_dir);
-  const platform::console_socket::SocketPlace place = platform::console_socket::FindSocketDirectory(
-      platform::console_socket::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or("")));
-  if (!place.refusal.empty()) {
-    // Whoever may write there could have put a false door in place.
-    message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);
-    return 1;
-  }
-  const std::string& directory = place.directory;
-  std::optional<int> node;
-  for (const auto& arg : args) {
-    if (arg == "--list" || arg == "-l") {
-      message = ListNodes(host.files, place);
-      return 0;
-    }
-    node = ParseNode(arg);
-    if (!node) {
-      message = "Usage: velmora-console [--list | NODE]\n";
-      return 2;
-    }
-  }
-  if (!node) {
-    const auto nodes = platform::console_socket::ConsoleNodes(directory);
-    node = nodes.size() == 1 ? nodes.front() : 1;
-  }
-  const std::string path = platform::console_socket::ConsoleSocketPath(directory, *node);
+std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host, const platform::console_socket::SocketPlace& place,
+                                           int node, std::string& message) {
+  const std::string path = platform::console_socket::ConsoleSocketPath(place.directory, node);
   std::string refusal;
   auto door = ConsoleClient::Connect(path, &refusal);
   if (!door && !refusal.empty()) {
     message = refusal + "\n";
-    return 1;
+    return nullptr;
   }
   if (!door) {
-    message = "No door is running on node " + std::to_string(*node) + " (" + FullPath(host.files, path) + ")\n" +
+    message = "No door is running on node " + std::to_string(node) + " (" + FullPath(host.files, path) + ")\n" +
               SharedDirectoryNote(host.files, place) + std::string(kWhereTheSocketIs);
-    return 1;
+    return nullptr;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
   const auto hello = first && first->type == FrameType::kHello
                          ? sysop_console::DecodeHello(first->payload)
                          : std::nullopt;
   if (!first) {
-    message = "The door on node " + std::to_string(*node) + " did not greet this console (it serves " +
+    message = "The door on node " + std::to_string(node) + " did not greet this console (it serves " +
               std::to_string(sysop_console::ConsoleSession::kMaxConsoles) + " at a time); try again\n";
-    return 1;
+    return nullptr;
   }
   if (!hello || hello->version != sysop_console::kConsoleProtocolVersion) {
-    message = "The door on node " + std::to_string(*node) + " speaks another console protocol\n";
-    return 1;
+    message = AnotherProtocol(node) + "\n";
+    return nullptr;
   }
-  if (terminal == nullptr) {
-    // Attached, it would sit unseen: nothing here shows the screen or reads keys.
-    message = "velmora-console needs a terminal as its standard input and output (over SSH: ssh -t)\n";
-    return 1;
-  }
-  door->Send(FrameType::kAttach, sysop_console::EncodeVersion());
+  return door;
+}
 
-  ConsoleViewer viewer(host, *door, terminal);
-  host.speaker.SetNoSoundHandler([&viewer](std::string_view) { viewer.RingBellForTones(); });
-  host.screen.BeginFullScreen();
+std::string AnotherProtocol(int node) {
+  return "The door on node " + std::to_string(node) + " speaks another console protocol";
+}
+
+bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal, ConsoleClient& door,
+                  bool& cannot_sound) {
+  door.Send(FrameType::kAttach, sysop_console::EncodeVersion());
+  ConsoleViewer viewer(host, door, &terminal);
+  if (cannot_sound) viewer.RingBellForTones();
+  host.speaker.SetNoSoundHandler([&viewer, &cannot_sound](std::string_view) {
+    cannot_sound = true;
+    viewer.RingBellForTones();
+  });
   viewer.TellTerminal();
-  host.waiter.Watch(*door);
+  host.waiter.Watch(door);
   while (viewer.Pump()) {
     if (host.termination.Requested()) break;
     host.waiter.WaitForInput(kIdleWaitMs);
   }
   host.speaker.Off();
-  host.waiter.Unwatch(*door);
-  message = viewer.door_gone() ? "The door on node " + std::to_string(*node) + " has ended\n"
-                               : "Detached from node " + std::to_string(*node) + "; the door goes on\n";
+  host.speaker.SetNoSoundHandler([&cannot_sound](std::string_view) { cannot_sound = true; });
+  host.waiter.Unwatch(door);
+  return viewer.door_gone();
+}
+
+int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
+               std::string& message) {
+  // The door's own choice of place, from the same settings file.
+  const std::string config_dir = ConfigDirectory(host.env);
+  const SiteSettings settings = ReadSiteSettings(host.files, host.env, config_dir);
+  const std::string configured =
+      platform::console_socket::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or(""));
+  const bool watch = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
+                       return arg == "--watch" || arg == "-w";
+                     }) != args.end();
+  // A watch waits for the first door: it makes the directory as the door
+  // would, so that it can be told when a socket appears there.
+  const platform::console_socket::SocketPlace place = watch
+                                                          ? platform::console_socket::PrepareSocketDirectory(configured)
+                                                          : platform::console_socket::FindSocketDirectory(configured);
+  if (!place.refusal.empty()) {
+    // Whoever may write there could have put a false door in place.
+    message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);
+    return 1;
+  }
+  std::optional<int> node;
+  for (const auto& arg : args) {
+    if (arg == "--list" || arg == "-l") {
+      message = ListNodes(host.files, place);
+      return 0;
+    }
+    if (arg == "--watch" || arg == "-w") continue;
+    node = ParseNode(arg);
+    if (!node || watch) {
+      message = std::string(kUsage);
+      return 2;
+    }
+  }
+  if (watch) {
+    if (terminal == nullptr) {
+      message = std::string(kNeedsTerminal);
+      return 1;
+    }
+    return RunWatch(host, *terminal, place, message);
+  }
+  if (!node) {
+    const auto nodes = platform::console_socket::ConsoleNodes(place.directory);
+    node = nodes.size() == 1 ? nodes.front() : 1;
+  }
+  auto door = GreetedDoor(host, place, *node, message);
+  if (!door) return 1;
+  if (terminal == nullptr) {
+    // Attached, it would sit unseen: nothing here shows the screen or reads keys.
+    message = std::string(kNeedsTerminal);
+    return 1;
+  }
+  bool cannot_sound = false;
+  host.screen.BeginFullScreen();
+  const bool door_gone = ViewAttached(host, *terminal, *door, cannot_sound);
+  message = door_gone ? "The door on node " + std::to_string(*node) + " has ended\n"
+                      : "Detached from node " + std::to_string(*node) + "; the door goes on\n";
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/Host.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleClient.h"
 #include "sysop_console/ConsolePassThrough.h"
 #include "sysop_console/ConsolePrefix.h"
@@ -63,8 +64,24 @@ class ConsoleViewer {
   bool rang_ = false;
 };
 
-// The command line: --list, or a node number (default: the only running
-// node, else 1); attaching needs a terminal. Returns the exit code.
+// The door on a node, connected, greeted and speaking this protocol; null
+// with the message why not (no door, another user's, no greeting, another
+// protocol).
+std::unique_ptr<sysop_console::ConsoleClient> GreetedDoor(platform::Host& host,
+                                                          const platform::console_socket::SocketPlace& place, int node,
+                                                          std::string& message);
+// The one line for a door of another protocol version.
+std::string AnotherProtocol(int node);
+
+// Attached to a greeted door until the SysOp detaches or the door is gone
+// (then true). cannot_sound: nothing here sounds the door's tones, so they
+// ring the bell; set once the speaker finds so.
+bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal, sysop_console::ConsoleClient& door,
+                  bool& cannot_sound);
+
+// The command line: --list, --watch, or a node number (default: the only
+// running node, else 1); attaching and watching need a terminal. Returns the
+// exit code.
 int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
                std::string& message);
 
