@@ -111,7 +111,7 @@ void IdleWakeUps(benchmark::State& state) {
   auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
   screen.AddRenderer(*endpoint);
   keyboard.Add(*endpoint);
-  RealWaiter waiter(clock, keyboard);
+  RealWaiter waiter(clock, keyboard, kNoTermination);
   std::unique_ptr<vel::sysop_console::ConsoleClient> client;
   if (attached) {
     client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");

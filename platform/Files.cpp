@@ -154,7 +154,9 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
-  if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &fl); }) == 0) return 0;
+  // F_OFD_SETLK never waits, and a lock given back must be given back even
+  // once the program is asked to end.
+  if (RetryUntilFinished([&] { return ::fcntl(fd, F_OFD_SETLK, &fl); }) == 0) return 0;
   if (errno == EAGAIN || errno == EACCES) return doserr::kLockViolation;
   if (errno == ENOLCK) return doserr::kSharingBufferExceeded;
   return doserr::kInvalidFunction;
@@ -231,7 +233,7 @@ std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const
 }
 
 OpenResult FileSystem::OpenHost(const std::string& host_path, int flags) const {
-  const int fd = OpenRegularFile(host_path, flags);
+  const int fd = OpenRegularFile(host_path, flags, termination_);
   if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host_path)};
   return OpenResult{File(fd, host_path, termination_), 0};
 }
@@ -266,7 +268,7 @@ OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
 
 OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const {
   const std::string host = HostPath(dos_path);
-  const int fd = OpenRegularFile(host, O_RDWR | O_CREAT | O_EXCL, 0600);
+  const int fd = OpenRegularFile(host, O_RDWR | O_CREAT | O_EXCL, termination_, 0600);
   if (fd < 0) return OpenResult{std::nullopt, DosErrorOfErrno(errno, host)};
   return OpenResult{File(fd, host, termination_), 0};
 }
@@ -278,7 +280,7 @@ OpenResult FileSystem::TryOpenForAppend(std::string_view dos_path) const {
 bool FileSystem::LetOwnerWrite(std::string_view dos_path) const {
   const std::string host = HostPath(dos_path);
   // Through the open file, so the file checked is the file changed.
-  const int fd = OpenRegularFile(host, O_RDONLY);
+  const int fd = OpenRegularFile(host, O_RDONLY, termination_);
   if (fd < 0) return false;
   struct stat st {};
   bool changed = false;

@@ -77,7 +77,7 @@ class TerminalHost final : public RealHost {
                const RealHostOptions& options)
       : kept_scroll_lock_{env_.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"},
         keyboard_(kept_scroll_lock_),
-        waiter_(real_clock_, keyboard_, [this] { screen_.Flush(); }),
+        waiter_(real_clock_, keyboard_, termination_, [this] { screen_.Flush(); }),
         clock_(real_clock_, screen_, waiter_),
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_, termination_),
@@ -96,7 +96,8 @@ class TerminalHost final : public RealHost {
               env_,   *connections_, processes_, termination_, launcher_,     *consoles_} {
     // Without a terminal a console program's output still goes to standard output.
     if (!own_terminal_) {
-      plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
+      plain_ =
+          terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line, termination_);
       if (plain_ != nullptr) screen_.AddRenderer(*plain_);
     }
   }
@@ -139,12 +140,12 @@ class TerminalHost final : public RealHost {
     if (same_as(STDOUT_FILENO)) return;
     const terminal::TerminalDevice* device = own_terminal_ ? terminals_.device(*own_terminal_) : nullptr;
     if (device != nullptr && same_as(device->output_fd())) return;
-    terminal::WriteAllOrGiveUp(STDERR_FILENO, text);
+    terminal::WriteAllOrGiveUp(STDERR_FILENO, text, termination_);
   }
 
  private:
   std::optional<TerminalId> AttachOwnTerminal(const RealHostOptions& options) {
-    auto device = terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line);
+    auto device = terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line, termination_);
     if (device == nullptr) return std::nullopt;
     return terminals_.Attach(std::move(device));
   }
@@ -152,12 +153,12 @@ class TerminalHost final : public RealHost {
   ProcessEnvironment env_;
   RealClock real_clock_;
   Screen screen_;
+  SignalTermination termination_;
   KeptScrollLock kept_scroll_lock_;
   MergedKeyboard keyboard_;
   RealWaiter waiter_;
   BlockingClock clock_;
   terminal::SysopTerminals terminals_;
-  SignalTermination termination_;
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;

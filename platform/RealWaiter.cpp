@@ -44,9 +44,10 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     }
     sources_.BeforeBlocking();
 
-    // Slots: the signal wake-ups first, then each watched source, then the keyboards.
+    // Slots: the termination's and the resize signal's wake-ups first, then each watched source, then the
+    // keyboards.
     fds.clear();
-    fds.push_back(pollfd{TerminationWaitHandle(), POLLIN, 0});
+    fds.push_back(pollfd{termination_.wait_handle(), POLLIN, 0});
     fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
     const std::vector<WaitSource*> watched = sources_.list();
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/Termination.h"
 #include "platform/Waiter.h"
 #include "platform/WatchedSources.h"
 
@@ -30,13 +31,15 @@ class WaitableKeyboard : public Keyboard {
 
 class RealWaiter final : public Waiter {
  public:
-  // `on_resize` runs, within a wait, when the terminal's size has changed.
-  RealWaiter(const Clock& clock, WaitableKeyboard& keyboard, std::function<void()> on_resize = {})
-      : clock_(clock), keyboard_(keyboard), on_resize_(std::move(on_resize)) {}
+  // `termination` wakes a wait through its handle. `on_resize` runs, within
+  // a wait, when the terminal's size has changed.
+  RealWaiter(const Clock& clock, WaitableKeyboard& keyboard, const Termination& termination,
+             std::function<void()> on_resize = {})
+      : clock_(clock), keyboard_(keyboard), termination_(termination), on_resize_(std::move(on_resize)) {}
 
   // Returns when a whole key waits, a watched source has input or a hang-up
-  // (and says so), a termination signal arrives (once per signal), or max_ms
-  // have passed.
+  // (and says so), the termination's handle wakes it (once for each time it
+  // is woken), or max_ms have passed.
   void WaitForInput(std::int64_t max_ms) override;
   void Watch(WaitSource& source) override;
   void Unwatch(WaitSource& source) override;
@@ -49,6 +52,7 @@ class RealWaiter final : public Waiter {
  private:
   const Clock& clock_;
   WaitableKeyboard& keyboard_;
+  const Termination& termination_;
   std::function<void()> on_resize_;
   WatchedSources sources_;
 };

@@ -18,14 +18,14 @@ bool IsDirectory(const std::string& host_path) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& host_path, int flags, unsigned mode) {
+int OpenRegularFile(const std::string& host_path, int flags, const Termination& termination, unsigned mode) {
   struct stat st {};
   if ((flags & O_CREAT) != 0 && ::lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
       ::stat(host_path.c_str(), &st) != 0) {
     errno = EINVAL;
     return -1;
   }
-  const int fd = RetryInterrupted([&] {
+  const int fd = RetryInterrupted(termination, [&] {
     return ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
   });
   if (fd < 0) {

@@ -64,9 +64,11 @@ int PollReady(pollfd* fds, std::size_t count, int timeout_ms);
 // with O_CREAT, when there is nothing of that name yet: a FIFO would block
 // the open (and later reads) for as long as nobody writes into it, a device
 // such as /dev/zero never ends, and a link that leads nowhere would make a
-// file wherever it points. Never waits on a FIFO. The descriptor, or -1 with
-// errno set (EINVAL for what is not a regular file).
-int OpenRegularFile(const std::string& host_path, int flags, unsigned mode = 0666);
+// file wherever it points. Never waits on a FIFO; an open that a signal
+// interrupts is tried again unless `termination` has been requested. The
+// descriptor, or -1 with errno set (EINVAL for what is not a regular file).
+int OpenRegularFile(const std::string& host_path, int flags, const Termination& termination,
+                    unsigned mode = 0666);
 
 // The DOS error number for an errno of a file operation on host_path: a
 // missing file (2) is told apart from a missing directory on the way (3).

@@ -26,7 +26,10 @@ constexpr std::uint64_t kMaxSamples =
 
 std::unique_ptr<WavSpeaker> WavSpeaker::Create(const std::string& host_path, const Clock& clock,
                                                std::string& why_not) {
-  const int fd = OpenRegularFile(host_path, O_WRONLY | O_CREAT | O_TRUNC);
+  // The speaker is chosen before the host, and its termination, exists; the
+  // open never waits (a regular file, O_NONBLOCK), so an interrupted one is
+  // simply tried again.
+  const int fd = OpenRegularFile(host_path, O_WRONLY | O_CREAT | O_TRUNC, kNoTermination);
   if (fd < 0) {
     why_not = "cannot create " + host_path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
     return nullptr;

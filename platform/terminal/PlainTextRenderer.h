@@ -17,6 +17,7 @@
 
 namespace vel::platform {
 class Environment;
+class Termination;
 }
 
 namespace vel::platform::terminal {
@@ -38,8 +39,10 @@ class PlainTextRenderer final : public ScreenRenderer {
   // The renderer on standard output, or nullptr when it has no place there:
   // standard output is a terminal (the terminal renderer's), is the caller's
   // line (a stdio door), is closed, or VELMORA_CONSOLE=headless.
+  // `termination` (which must outlive the renderer) cuts a write short.
   static std::unique_ptr<PlainTextRenderer> ForStandardOutput(const Environment& env,
-                                                              bool stdout_is_callers_line);
+                                                              bool stdout_is_callers_line,
+                                                              const Termination& termination);
 
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
   void OnBeginFullScreen() override { EndConsole(); }

@@ -12,6 +12,7 @@
 
 #include "platform/Environment.h"
 #include "platform/SystemCalls.h"
+#include "platform/Termination.h"
 #include "platform/terminal/ExitRestore.h"
 
 namespace vel::platform::terminal {
@@ -34,7 +35,8 @@ bool InForeground(int fd) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, bool stdio_is_callers_line) {
+std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, bool stdio_is_callers_line,
+                                                     const Termination& termination) {
   if (env.Get("VELMORA_CONSOLE").value_or("") == "headless") return nullptr;
   Descriptors fds{STDIN_FILENO, STDOUT_FILENO, false};
   if (stdio_is_callers_line) {
@@ -58,28 +60,30 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Find(const Environment& env, boo
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   return std::unique_ptr<TerminalDevice>(
-      new TerminalDevice(fds, original, env.Get("TERM").value_or(""), utf8));
+      new TerminalDevice(fds, original, env.Get("TERM").value_or(""), utf8, termination));
 }
 
 std::unique_ptr<TerminalDevice> TerminalDevice::FromDescriptors(int input_fd, int output_fd, std::string term,
-                                                                bool utf8) {
+                                                                bool utf8, const Termination& termination) {
   termios original{};
   if (!isatty(input_fd) || tcgetattr(input_fd, &original) != 0) {
     if (input_fd >= 0) close(input_fd);
     if (output_fd >= 0 && output_fd != input_fd) close(output_fd);
     return nullptr;
   }
-  return std::unique_ptr<TerminalDevice>(
-      new TerminalDevice(Descriptors{input_fd, output_fd, true}, original, std::move(term), utf8));
+  return std::unique_ptr<TerminalDevice>(new TerminalDevice(Descriptors{input_fd, output_fd, true}, original,
+                                                            std::move(term), utf8, termination));
 }
 
-TerminalDevice::TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8)
+TerminalDevice::TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8,
+                               const Termination& termination)
     : input_fd_(fds.input_fd),
       output_fd_(fds.output_fd),
       owned_(fds.owned),
       original_(original),
       term_(std::move(term)),
-      utf8_(utf8) {}
+      utf8_(utf8),
+      termination_(termination) {}
 
 TerminalDevice::~TerminalDevice() {
   SetMode(Mode::kOriginal);
@@ -125,9 +129,9 @@ void TerminalDevice::SetMode(Mode mode) {
   if (mode != Mode::kOriginal) RegisterExitRestore(&TerminalDevice::RestoreAtExit, this);
 }
 
-bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
+bool WriteAllOrGiveUp(int fd, std::string_view bytes, const Termination& termination) {
   while (!bytes.empty()) {
-    const auto n = UnlessWouldBlock([&] { return write(fd, bytes.data(), bytes.size()); });
+    const auto n = UnlessWouldBlock(termination, [&] { return write(fd, bytes.data(), bytes.size()); });
     if (n && *n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(*n));
       continue;
@@ -141,7 +145,11 @@ bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
   return true;
 }
 
-void TerminalDevice::Write(std::string_view bytes) { WriteAllOrGiveUp(output_fd_, bytes); }
+void TerminalDevice::Write(std::string_view bytes) { WriteAllOrGiveUp(output_fd_, bytes, termination_); }
+
+std::optional<long> TerminalDevice::Read(std::span<std::uint8_t> into) {
+  return UnlessWouldBlock(termination_, [&] { return read(input_fd_, into.data(), into.size()); });
+}
 
 std::optional<bool> TerminalDevice::ScrollLockLight() const {
   char leds = 0;

@@ -5,20 +5,24 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace vel::platform {
 class Environment;
+class Termination;
 }
 
 namespace vel::platform::terminal {
 
 // Writes all bytes to a descriptor. A reader that takes nothing for a long
-// time, or has gone, loses the rest (false) rather than stopping the program.
-bool WriteAllOrGiveUp(int fd, std::string_view bytes);
+// time, or has gone, loses the rest (false) rather than stopping the program;
+// a write the termination interrupted waits no more than one that stalls.
+bool WriteAllOrGiveUp(int fd, std::string_view bytes, const Termination& termination);
 
 class TerminalDevice {
  public:
@@ -33,13 +37,16 @@ class TerminalDevice {
   // terminal on stdin and stdout, VELMORA_CONSOLE=headless, or the process in
   // the background. When stdin/stdout carry the caller's line, the SysOp's
   // terminal is /dev/tty, unless that is the caller's terminal itself.
-  static std::unique_ptr<TerminalDevice> Find(const Environment& env, bool stdio_is_callers_line);
+  // `termination` (which must outlive the device) cuts its reads and writes short.
+  static std::unique_ptr<TerminalDevice> Find(const Environment& env, bool stdio_is_callers_line,
+                                              const Termination& termination);
 
   // A terminal on descriptors handed over while the program runs (a console
   // program passes its own with its TERM and character set). The device
   // closes them at its end. nullptr when input_fd is no terminal; both
   // descriptors are closed then.
-  static std::unique_ptr<TerminalDevice> FromDescriptors(int input_fd, int output_fd, std::string term, bool utf8);
+  static std::unique_ptr<TerminalDevice> FromDescriptors(int input_fd, int output_fd, std::string term,
+                                                         bool utf8, const Termination& termination);
 
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -58,6 +65,10 @@ class TerminalDevice {
   // Writes everything; a terminal that stops taking output (gone, or held for
   // a long time) loses the rest rather than stopping the door.
   void Write(std::string_view bytes);
+  // What the terminal has sent, at most into.size() bytes, without waiting:
+  // the count (0 at the end of its input, a terminal that closed), or nothing
+  // when nothing waits or the termination interrupted the read. -1 is a failure.
+  std::optional<long> Read(std::span<std::uint8_t> into);
 
   // The Scroll Lock light of a Linux virtual console; nothing elsewhere.
   std::optional<bool> ScrollLockLight() const;
@@ -75,7 +86,8 @@ class TerminalDevice {
     int output_fd = -1;
     bool owned = false;  // closed with the device
   };
-  TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8);
+  TerminalDevice(const Descriptors& fds, const termios& original, std::string term, bool utf8,
+                 const Termination& termination);
   static void RestoreAtExit(void* device);
 
   int input_fd_;
@@ -84,6 +96,7 @@ class TerminalDevice {
   termios original_;
   std::string term_;
   bool utf8_;
+  const Termination& termination_;
   Mode mode_ = Mode::kOriginal;
 };
 

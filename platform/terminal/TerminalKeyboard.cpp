@@ -1,13 +1,11 @@
 #include "platform/terminal/TerminalKeyboard.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
 #include "platform/Clock.h"
-#include "platform/SystemCalls.h"
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform::terminal {
@@ -34,16 +32,16 @@ void TerminalKeyboard::Poll() {
     std::array<std::uint8_t, 256> buffer;
     pollfd p{device_->input_fd(), POLLIN, 0};
     while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const auto read_now = UnlessWouldBlock([&] { return read(device_->input_fd(), buffer.data(), buffer.size()); });
+      const std::optional<long> read_now = device_->Read(buffer);
       if (!read_now) break;
-      const ssize_t n = *read_now;
+      const long n = *read_now;
       if (n <= 0) {
         // The SysOp's terminal closed: no more keys, and nothing left to wait on.
         gone_ = true;
         break;
       }
       const std::int64_t now_ms = clock_.MonotonicMs();
-      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[static_cast<std::size_t>(i)], now_ms);
+      for (long i = 0; i < n; ++i) decoder_.Feed(buffer[static_cast<std::size_t>(i)], now_ms);
       if (static_cast<std::size_t>(n) < buffer.size()) break;
     }
   }

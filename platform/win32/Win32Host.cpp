@@ -77,7 +77,8 @@ class ConsoleHost final : public RealHost {
       screen_.AddRenderer(*console_);
       if (grid_ != nullptr) screen_.AddRenderer(*grid_);
     } else {
-      plain_ = terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line);
+      plain_ =
+          terminal::PlainTextRenderer::ForStandardOutput(env_, options.stdio_is_callers_line, termination_);
       if (plain_ != nullptr) screen_.AddRenderer(*plain_);
     }
   }

@@ -10,7 +10,8 @@
 namespace vel::platform::terminal {
 
 std::unique_ptr<PlainTextRenderer> PlainTextRenderer::ForStandardOutput(const Environment& env,
-                                                                        bool stdout_is_callers_line) {
+                                                                        bool stdout_is_callers_line,
+                                                                        const Termination&) {
   if (stdout_is_callers_line || env.Get("VELMORA_CONSOLE").value_or("") == "headless") return nullptr;
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

@@ -11,7 +11,7 @@
 
 namespace vel::platform {
 
-int OpenRegularFile(const std::string& host_path, int flags, unsigned) {
+int OpenRegularFile(const std::string& host_path, int flags, const Termination&, unsigned) {
   DWORD access = 0;
   switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
     case O_WRONLY:

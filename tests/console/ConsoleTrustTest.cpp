@@ -378,13 +378,14 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     KeptScrollLock kept;
     MergedKeyboard keyboard(kept);
     keyboard.Add(*door);
-    RealWaiter waiter(clock, keyboard);
+    RealWaiter waiter(clock, keyboard, kNoTermination);
     // Once before the descriptors run out, with a connection to accept, so
     // that the sanitizers' checks of these calls (and of taking a console
     // in) need none afterwards.
     auto early = ConsoleClient::Connect(path);
     if (!early) _exit(5);
-    waiter.WaitForInput(0);
+    // Long enough to reach the poll, and the calls made on the way to it.
+    waiter.WaitForInput(1);
     if (door->WaitHandles().size() != 2) _exit(6);
     // The sanitizer checks a virtual call's object the first time it meets
     // that pair of types and needs a pipe to do it, so the clock is read here,

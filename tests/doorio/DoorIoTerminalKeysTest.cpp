@@ -14,6 +14,7 @@
 
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
+#include "platform/Termination.h"
 #include "platform/terminal/TerminalDevice.h"
 #include "platform/terminal/TerminalKeyDecoder.h"
 
@@ -40,7 +41,8 @@ class TerminalHost {
     real_ = platform::MakeRealHost(nullptr, nullptr, options);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
-    if (auto device = platform::terminal::TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true)) {
+    if (auto device = platform::terminal::TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true,
+                                                                          platform::kNoTermination)) {
       real_->AttachTerminal(std::move(device));
     }
     real_->host().screen.BeginFullScreen();

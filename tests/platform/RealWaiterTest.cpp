@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/RealClock.h"
+#include "platform/testing/SettableTermination.h"
 
 namespace vel::platform {
 namespace {
@@ -83,7 +84,8 @@ class RealWaiterTest : public ::testing::Test {
  protected:
   RealClock clock_;
   FakeKeyboard keyboard_{clock_};
-  RealWaiter waiter_{clock_, keyboard_};
+  testing::SettableTermination termination_;
+  RealWaiter waiter_{clock_, keyboard_, termination_};
 };
 
 TEST_F(RealWaiterTest, ZeroTimeReturnsAfterOneLook) {
@@ -95,6 +97,14 @@ TEST_F(RealWaiterTest, KeyDeadlineEndsTheWait) {
   keyboard_.deadline = clock_.MonotonicMs();
   waiter_.WaitForInput(kForever_ms);
   EXPECT_TRUE(keyboard_.KeyPressed());
+}
+
+// The termination it is given, not the process's signals, wakes it.
+TEST_F(RealWaiterTest, TheTerminationItIsGivenEndsTheWait) {
+  std::thread requester([this] { termination_.Request(); });
+  waiter_.WaitForInput(kForever_ms);
+  requester.join();
+  EXPECT_TRUE(termination_.Requested());
 }
 
 TEST_F(RealWaiterTest, ConnectionInputEndsTheWait) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/RealHost.h"
+#include "platform/Termination.h"
 #include "platform/terminal/TerminalDevice.h"
 
 namespace vel::platform::terminal {
@@ -68,7 +69,7 @@ TEST(AttachedTerminal, AHeadlessHostDrawsAndReadsKeysThereUntilItLeaves) {
 
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  auto device = TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true);
+  auto device = TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true, kNoTermination);
   ASSERT_NE(device, nullptr);
   const RealHost::TerminalId id = real->AttachTerminal(std::move(device));
   EXPECT_FALSE(real->headless());
@@ -91,7 +92,7 @@ TEST(AttachedTerminal, AHeadlessHostDrawsAndReadsKeysThereUntilItLeaves) {
 TEST(AttachedTerminal, DescriptorsThatAreNoTerminalAreRefusedAndClosed) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
-  EXPECT_EQ(TerminalDevice::FromDescriptors(p[0], p[1], "xterm", true), nullptr);
+  EXPECT_EQ(TerminalDevice::FromDescriptors(p[0], p[1], "xterm", true, kNoTermination), nullptr);
   EXPECT_EQ(fcntl(p[0], F_GETFD), -1);
   EXPECT_EQ(fcntl(p[1], F_GETFD), -1);
 }
