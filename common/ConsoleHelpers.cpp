@@ -6,8 +6,6 @@
 namespace vel {
 
 namespace {
-// One PC clock tick: the longest a key waits unseen by a program that polls.
-constexpr std::int64_t kKeyWaitMs = 55;
 constexpr int kBleepFirstHz = 4000;
 constexpr int kBleepStepHz = 250;
 constexpr int kBleepTones = 5;
@@ -41,18 +39,6 @@ void Bleep(platform::Speaker& speaker, platform::Clock& clock, const ConfigRecor
     clock.SleepMs(kBleepToneMs);
   }
   speaker.Off();
-}
-
-std::uint8_t ReadLocalKey(platform::Keyboard& keyboard, platform::Waiter& waiter) {
-  while (!keyboard.KeyPressed()) waiter.WaitForInput(kKeyWaitMs);
-  return keyboard.ReadKey();
-}
-
-platform::KeyEvent NextLocalKeyEvent(platform::Keyboard& keyboard, platform::Waiter& waiter) {
-  while (true) {
-    if (const std::optional<platform::KeyEvent> key = keyboard.TakeKeyEvent()) return *key;
-    waiter.WaitForInput(kKeyWaitMs);
-  }
 }
 
 }  // namespace vel

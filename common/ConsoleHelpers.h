@@ -5,10 +5,8 @@
 #include <string_view>
 
 #include "platform/Clock.h"
-#include "platform/Keyboard.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
-#include "platform/Waiter.h"
 
 namespace vel {
 
@@ -31,11 +29,5 @@ void SayLine(platform::Screen& screen, std::string_view text);
 // The short bleep: five 5 ms tones from 4000 to 5000 Hz, then silence; not
 // sounded when the configuration disables it.
 void Bleep(platform::Speaker& speaker, platform::Clock& clock, const ConfigRecord& config);
-
-// The next code from the local keyboard (an extended key gives 0, then its
-// scan code on the next call), giving the processor up while none waits.
-std::uint8_t ReadLocalKey(platform::Keyboard& keyboard, platform::Waiter& waiter);
-// The same as one event: an extended key's 0 and scan code read together.
-platform::KeyEvent NextLocalKeyEvent(platform::Keyboard& keyboard, platform::Waiter& waiter);
 
 }  // namespace vel

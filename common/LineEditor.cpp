@@ -45,11 +45,6 @@ class FieldView {
 
 }  // namespace
 
-EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
-                   const LineEditorField& field) {
-  return LineEditor(screen, [&] { return NextLocalKeyEvent(keyboard, waiter); }, text, field);
-}
-
 EditEnd LineEditor(platform::Screen& screen, const NextKeyEvent& next_key, std::string& text,
                    const LineEditorField& field) {
   FieldView view(screen, field);

@@ -1,6 +1,6 @@
 #pragma once
 // The one-line field editor of every program: edits a text in place on the
-// local console, reading the local keyboard, until Enter or ESC.
+// local console, taking keys from the program's own wait, until Enter or ESC.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
-#include "platform/Waiter.h"
 
 namespace vel {
 
@@ -23,17 +22,14 @@ struct LineEditorField {
 
 enum class EditEnd { kEnter, kEscape };
 
+// Where the editor's keys come from: the program's one key wait (the door's
+// SysOp's key wait, VelConf's LocalKeyWait), each key as one event. It may
+// end the edit by throwing, and `text` then stays as it was.
+using NextKeyEvent = std::function<platform::KeyEvent()>;
+
 // The field starts at the cursor. Enter stores the edited text in `text`; ESC
 // leaves it as it was. Either way the background ends black. A text already
 // longer than the maximum is shown whole and can only be shortened.
-EditEnd LineEditor(platform::Screen& screen, platform::Keyboard& keyboard, platform::Waiter& waiter, std::string& text,
-                   const LineEditorField& field);
-
-// Where the editor's keys come from: the next key of the local keyboard as
-// one event. A program whose key waits watch more than the keyboard (the
-// door's caller's line and the BBS's end request) gives its own; it may end
-// the edit by throwing, and `text` then stays as it was.
-using NextKeyEvent = std::function<platform::KeyEvent()>;
 EditEnd LineEditor(platform::Screen& screen, const NextKeyEvent& next_key, std::string& text,
                    const LineEditorField& field);
 

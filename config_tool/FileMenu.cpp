@@ -18,7 +18,7 @@ bool Save(Utility& utility) {
 
 void ReportFailedSave(Utility& utility, std::string_view file, std::string_view problem) {
   HelpLine(utility.screen(), std::string(file) + " NOT saved, it is as it was: " + std::string(problem));
-  utility.ReadKey();
+  utility.NextKey();
 }
 
 AfterItem SaveAndExit(Utility& utility) {

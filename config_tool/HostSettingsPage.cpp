@@ -83,7 +83,7 @@ AfterItem EditHostSettings(Utility& utility) {
   if (!loaded.problem.empty()) {
     // Saving over a file VelConf could not read would lose what it holds.
     HelpLine(utility.screen(), loaded.problem + " - Press a key");
-    utility.ReadKey();
+    utility.NextKey();
     return AfterItem::kStay;
   }
   int row = 1;

@@ -121,8 +121,8 @@ std::optional<MacroEntry> EditEntry(Utility& utility, MacroEntry entry, int row)
   screen.SetTextAttr(attr::kItem);
   WriteAt(screen, 2, row + 1, " Save EMPTY Field? (y/n) : ");
   screen.SetCursorVisible(true);
-  const Key answer = utility.ReadKey();
-  if (!answer.Is('Y') && !answer.Is('y')) return std::nullopt;
+  const platform::KeyEvent answer = utility.NextKey();
+  if (!answer.IsChar('Y') && !answer.IsChar('y')) return std::nullopt;
   entry.keyword = "";
   entry.replacement = "";
   entry.colour = 1;
@@ -196,7 +196,7 @@ AfterItem SortMacros(Utility& utility) {
   }
   utility.WaitMs(500);
   WriteAt(screen, 6, 15, "Press A Key ..");
-  utility.ReadKey();
+  utility.NextKey();
   return AfterItem::kStay;
 }
 

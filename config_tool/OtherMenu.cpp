@@ -127,7 +127,7 @@ AfterItem UseDefaultColours(Utility& utility) {
   HelpLine(screen, "Default colour settings now being used - Press a key");
   TitledEditBox(screen, "", EditBoxWidth::kWide);
   WriteAt(screen, 6, 14, " Colours have now been reset to their original installation settings");
-  utility.ReadKey();
+  utility.NextKey();
   return AfterItem::kStay;
 }
 

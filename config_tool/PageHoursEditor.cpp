@@ -91,13 +91,13 @@ AfterItem EditPageHours(Utility& utility) {
   screen.SetCursorVisible(true);
   for (;;) {
     ShowCursorAt(screen, day, slot);
-    const Key key = utility.ReadKey();
-    if (key.Is(platform::key::kEscape)) break;
-    if (key.Is(' ') || key.Is(platform::key::kEnter)) {
+    const platform::KeyEvent key = utility.NextKey();
+    if (key.IsChar(platform::key::kEscape)) break;
+    if (key.IsChar(' ') || key.IsChar(platform::key::kEnter)) {
       table.Set(day, slot, !table.Allowed(day, slot));
       DrawMark(screen, table, day, slot);
-      if (key.Is(' ') && slot < PageHoursTable::kSlotsPerDay) ++slot;
-    } else if (key.Is(platform::key::kTab)) {
+      if (key.IsChar(' ') && slot < PageHoursTable::kSlotsPerDay) ++slot;
+    } else if (key.IsChar(platform::key::kTab)) {
       if (slot + 2 <= PageHoursTable::kSlotsPerDay) slot += 2;
     } else if (key.IsScan(scan::kRight)) {
       if (slot < PageHoursTable::kSlotsPerDay) ++slot;

@@ -36,8 +36,8 @@ int Wrapped(int item, int count) {
 
 // The list drawn, the bar moved; returns the last key and the item under the bar.
 template <class StopKey>
-std::pair<Key, int> RunList(Utility& utility, int initial, std::span<const std::string> items,
-                            const ListPlace& place, StopKey stops) {
+std::pair<platform::KeyEvent, int> RunList(Utility& utility, int initial, std::span<const std::string> items,
+                                           const ListPlace& place, StopKey stops) {
   Screen& screen = utility.screen();
   const int count = static_cast<int>(items.size());
   for (int i = 0; i < count; ++i) {
@@ -48,8 +48,8 @@ std::pair<Key, int> RunList(Utility& utility, int initial, std::span<const std::
   for (;;) {
     PaintRow(screen, place.first_row + item - 1, place.highlight_column, place.highlight_width,
              place.highlight);
-    const Key key = utility.ReadKey();
-    if (key.Is(platform::key::kEnter) || key.Is(' ') || stops(key)) return {key, item};
+    const platform::KeyEvent key = utility.NextKey();
+    if (key.IsChar(platform::key::kEnter) || key.IsChar(' ') || stops(key)) return {key, item};
     int next = item;
     if (key.IsScan(platform::scan::kUp)) next = Wrapped(item - 1, count);
     if (key.IsScan(platform::scan::kDown)) next = Wrapped(item + 1, count);
@@ -115,14 +115,15 @@ void WriteColouredAt(Screen& screen, int column, int row, std::string_view text,
 }
 
 int PickList(Utility& utility, int initial, std::span<const std::string> items, const ListPlace& place) {
-  const auto [key, item] =
-      RunList(utility, initial, items, place, [](const Key& k) { return k.Is(platform::key::kEscape); });
-  return key.Is(platform::key::kEscape) ? 0 : item;
+  const auto [key, item] = RunList(utility, initial, items, place, [](const platform::KeyEvent& k) {
+    return k.IsChar(platform::key::kEscape);
+  });
+  return key.IsChar(platform::key::kEscape) ? 0 : item;
 }
 
 PullDownChoice PullDown(Utility& utility, int initial, std::span<const std::string> items,
                         const ListPlace& place) {
-  const auto [key, item] = RunList(utility, initial, items, place, [](const Key& k) {
+  const auto [key, item] = RunList(utility, initial, items, place, [](const platform::KeyEvent& k) {
     return k.IsScan(platform::scan::kLeft) || k.IsScan(platform::scan::kRight);
   });
   if (key.IsScan(platform::scan::kLeft)) return {0, -1};
@@ -142,7 +143,8 @@ bool EditText(Utility& utility, std::string& text, std::size_t maximum, bool pas
   field.text_colour = 15 + 16;
   field.fill_colour = 1 + 16;
   field.echo = password ? '*' : 0;
-  const EditEnd end = LineEditor(screen, utility.keyboard(), utility.host().waiter, text, field);
+  const EditEnd end = LineEditor(
+      screen, [&utility] { return utility.NextKey(); }, text, field);
   screen.SetTextAttr(attr::kItem);
   return end == EditEnd::kEnter;
 }

@@ -79,7 +79,7 @@ void WriteEnterPrompt(Screen& screen, std::string_view before, std::string_view 
 }
 
 void WaitForEnter(Utility& utility) {
-  while (!utility.ReadKey().Is(platform::key::kEnter)) {
+  while (!utility.NextKey().IsChar(platform::key::kEnter)) {
   }
 }
 
@@ -169,7 +169,7 @@ AfterItem ShowProgramInfo(Utility& utility) {
   WriteRule(screen);
   WriteClassColoured(screen, " Release Date: Monday November 21, 1994");
   screen.Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-  utility.ReadKey();
+  utility.NextKey();
   return AfterItem::kStay;
 }
 

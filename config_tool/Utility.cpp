@@ -4,10 +4,10 @@
 
 namespace vel::config_tool {
 
-bool InterruptibleKeyboard::KeyPressed() {
-  if (termination_requested_()) throw Interrupted();
-  return keys_.KeyPressed();
-}
+Utility::Utility(platform::Host& host, std::function<bool()> end_requested)
+    : host_(host), keys_(host.keyboard, host.waiter, [end_requested = std::move(end_requested)] {
+        if (end_requested()) throw Interrupted();
+      }) {}
 
 ScreenCopy CopyScreen(const platform::Screen& screen) {
   ScreenCopy copy{};
@@ -23,12 +23,6 @@ void RestoreScreen(platform::Screen& screen, const ScreenCopy& copy) {
     for (int x = 1; x <= platform::kScreenWidth; ++x)
       screen.Put(x, y, copy[(y - 1) * platform::kScreenWidth + (x - 1)]);
   }
-}
-
-Key Utility::ReadKey() {
-  const std::uint8_t code = ReadLocalKey(keys_, host_.waiter);
-  if (code != 0) return Key{false, code};
-  return Key{true, ReadLocalKey(keys_, host_.waiter)};
 }
 
 void Utility::Bleep() { vel::Bleep(host_.speaker, host_.clock, config); }

@@ -1,7 +1,7 @@
 #pragma once
 // What every screen of VelConf works with: the host, the configuration being
-// edited, the title screen kept as the backdrop of the menus, and the key and
-// bleep helpers.
+// edited, the title screen kept as the backdrop of the menus, the one key
+// wait and the bleep.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ConfigRecord.h"
+#include "common/LocalKeyWait.h"
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
@@ -25,21 +26,6 @@ class Interrupted : public std::exception {
   const char* what() const noexcept override { return "interrupted"; }
 };
 
-// The host's keyboard, ending the run when a termination is requested, so
-// that the shared line editor stops too.
-class InterruptibleKeyboard final : public platform::Keyboard {
- public:
-  InterruptibleKeyboard(platform::Keyboard& keys, std::function<bool()> termination_requested)
-      : keys_(keys), termination_requested_(std::move(termination_requested)) {}
-  bool KeyPressed() override;
-  std::uint8_t ReadKey() override { return keys_.ReadKey(); }
-  bool ScrollLock() override { return keys_.ScrollLock(); }
-
- private:
-  platform::Keyboard& keys_;
-  std::function<bool()> termination_requested_;
-};
-
 // The run ends here with `text` as the last words on the console (a file
 // VelConf cannot work with).
 class EndOfRun : public std::exception {
@@ -52,13 +38,6 @@ class EndOfRun : public std::exception {
   std::string text_;
 };
 
-struct Key {
-  bool extended = false;  // code is a scan code
-  std::uint8_t code = 0;
-  bool Is(std::uint8_t ascii) const { return !extended && code == ascii; }
-  bool IsScan(std::uint8_t scan) const { return extended && code == scan; }
-};
-
 // A copy of the whole screen's cells.
 using ScreenCopy = std::array<platform::Cell, platform::kScreenWidth * platform::kScreenHeight>;
 ScreenCopy CopyScreen(const platform::Screen& screen);
@@ -66,16 +45,16 @@ void RestoreScreen(platform::Screen& screen, const ScreenCopy& copy);
 
 class Utility {
  public:
-  Utility(platform::Host& host, std::function<bool()> termination_requested)
-      : host_(host), keys_(host.keyboard, std::move(termination_requested)) {}
+  // end_requested: asked before every look at the keyboard; true ends the
+  // run with Interrupted.
+  Utility(platform::Host& host, std::function<bool()> end_requested);
 
   platform::Host& host() { return host_; }
   platform::Screen& screen() { return host_.screen; }
   const platform::FileSystem& files() const { return host_.files; }
-  platform::Keyboard& keyboard() { return keys_; }
-
-  // The next key from the local keyboard; an extended key comes as one Key.
-  Key ReadKey();
+  // The next key from the local keyboard, from VelConf's one wait (also the
+  // line editor's); an extended key comes whole, by its scan code.
+  platform::KeyEvent NextKey() { return keys_.Next(); }
   // The short bleep, unless the configuration in memory disables it.
   void Bleep();
   void WaitMs(std::int64_t ms);
@@ -86,7 +65,7 @@ class Utility {
 
  private:
   platform::Host& host_;
-  InterruptibleKeyboard keys_;
+  LocalKeyWait keys_;
 };
 
 }  // namespace vel::config_tool

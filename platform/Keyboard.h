@@ -98,6 +98,9 @@ struct KeyEvent {
   std::uint8_t code = 0;
   KeySource source;
   bool operator==(const KeyEvent&) const = default;
+  // This plain character; this extended key.
+  bool IsChar(std::uint8_t ch) const { return !extended && code == ch; }
+  bool IsScan(std::uint8_t scan_code) const { return extended && code == scan_code; }
 };
 
 class Keyboard {

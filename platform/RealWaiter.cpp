@@ -33,9 +33,15 @@ void RealWaiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
   std::vector<pollfd> fds;
+  std::size_t keyboard_handles = keyboard_.WaitHandles().size();
   for (;;) {
     keyboard_.Poll();
     if (keyboard_.KeyPressed()) return;
+    const std::vector<int> keyboard_fds = keyboard_.WaitHandles();
+    // A keyboard that closed (its terminal gone) has nothing more to wake
+    // the wait with: the program decides whether it goes on without it.
+    if (keyboard_fds.size() < keyboard_handles) return;
+    keyboard_handles = keyboard_fds.size();
     const std::int64_t now_ms = clock_.MonotonicMs();
     if (now_ms >= end_ms) return;
     std::int64_t timeout_ms = end_ms - now_ms;
@@ -51,7 +57,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
     const std::vector<WaitSource*> watched = sources_.list();
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});
-    for (int fd : keyboard_.WaitHandles()) fds.push_back(pollfd{fd, POLLIN, 0});
+    for (int fd : keyboard_fds) fds.push_back(pollfd{fd, POLLIN, 0});
     // poll() passes over the negative descriptors.
 
     // A signal ends the poll as if nothing were ready: the loop looks again.

@@ -37,9 +37,10 @@ class RealWaiter final : public Waiter {
              std::function<void()> on_resize = {})
       : clock_(clock), keyboard_(keyboard), termination_(termination), on_resize_(std::move(on_resize)) {}
 
-  // Returns when a whole key waits, a watched source has input or a hang-up
-  // (and says so), the termination's handle wakes it (once for each time it
-  // is woken), or max_ms have passed.
+  // Returns when a whole key waits, a keyboard has closed (it has fewer
+  // handles than before), a watched source has input or a hang-up (and says
+  // so), the termination's handle wakes it (once for each time it is woken),
+  // or max_ms have passed.
   void WaitForInput(std::int64_t max_ms) override;
   void Watch(WaitSource& source) override;
   void Unwatch(WaitSource& source) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LocalKeyWait.h"
 #include "platform/testing/TestHost.h"
 
 namespace vel {
@@ -81,7 +82,9 @@ TEST(LineEditor, Keys) {
     t.screen().GotoXY(kFieldX, kFieldY);
     std::string text = c.initial;
     const LineEditorField field{'.', c.maximum, 14, 8, c.echo};
-    EXPECT_EQ(LineEditor(t.screen(), t.keyboard(), t.waiter(), text, field), c.expected_end);
+    EXPECT_EQ(LineEditor(
+                  t.screen(), [&t] { return LocalKeyWait(t.keyboard(), t.waiter()).Next(); }, text, field),
+              c.expected_end);
     EXPECT_EQ(text, c.expected_text);
     EXPECT_EQ(t.screen().RowText(kFieldY).substr(kFieldX - 1, c.expected_field.size()), c.expected_field);
     EXPECT_EQ(t.keyboard().pending(), 0u);
@@ -96,7 +99,9 @@ TEST(LineEditor, ColoursAndCursor) {
   std::string text;
   const LineEditorField field{'.', 4, 14, 8, 0};
   // The script ends with the cursor on the "b": the editor still waits.
-  EXPECT_THROW(LineEditor(t.screen(), t.keyboard(), t.waiter(), text, field), platform::testing::ScriptExhausted);
+  EXPECT_THROW(LineEditor(
+                   t.screen(), [&t] { return LocalKeyWait(t.keyboard(), t.waiter()).Next(); }, text, field),
+               platform::testing::ScriptExhausted);
   EXPECT_EQ(t.screen().At(kFieldX, kFieldY).attr & 0x0F, 14);
   EXPECT_EQ(t.screen().At(kFieldX + 2, kFieldY).attr & 0x0F, 8);
   EXPECT_EQ(t.screen().WhereX(), kFieldX + 1);

@@ -24,15 +24,19 @@ class FakeKeyboard final : public WaitableKeyboard {
   bool ScrollLock() override { return false; }
   void Poll() override {
     ++polls;
+    // A terminal's keyboard that reads the end gives its handle up.
+    char byte = 0;
+    if (!handles.empty() && read(handles.front(), &byte, 1) == 0) handles.clear();
     if (deadline && clock_.MonotonicMs() >= *deadline) {
       deadline.reset();
       key_waiting_ = true;
     }
   }
-  std::vector<int> WaitHandles() const override { return {}; }
+  std::vector<int> WaitHandles() const override { return handles; }
   std::optional<std::int64_t> deadline_ms() const override { return deadline; }
 
   std::optional<std::int64_t> deadline;
+  std::vector<int> handles;
   int polls = 0;
 
  private:
@@ -105,6 +109,17 @@ TEST_F(RealWaiterTest, TheTerminationItIsGivenEndsTheWait) {
   waiter_.WaitForInput(kForever_ms);
   requester.join();
   EXPECT_TRUE(termination_.Requested());
+}
+
+// The terminal closes: its keyboard reads the end and gives its handle up,
+// and the wait does not sleep on without it.
+TEST_F(RealWaiterTest, AKeyboardThatClosesEndsTheWait) {
+  SocketPair pair;
+  keyboard_.handles = {pair.fds[0]};
+  close(pair.fds[1]);
+  pair.fds[1] = -1;
+  waiter_.WaitForInput(kForever_ms);
+  EXPECT_TRUE(keyboard_.handles.empty());
 }
 
 TEST_F(RealWaiterTest, ConnectionInputEndsTheWait) {
