@@ -383,8 +383,10 @@ Sent SentBeforeTheThanks(const std::string& typed) {
   Sent out;
   out.bytes = std::min(sent.size(), sent.find("Thank you"));
   for (std::size_t at = sent.find("\033["); at < out.bytes; at = sent.find("\033[", at + 1)) {
-    const std::size_t end = sent.find_first_of("mHJK", at + 2);
-    if (end != std::string::npos && sent[end] == 'm') out.colour_bytes += end - at + 1;
+    // Any byte from '@' to '~' ends a sequence.
+    const auto final = std::find_if(sent.begin() + static_cast<std::ptrdiff_t>(at) + 2, sent.end(),
+                                    [](char c) { return c >= '@' && c <= '~'; });
+    if (final != sent.end() && *final == 'm') out.colour_bytes += static_cast<std::size_t>(final - sent.begin()) - at + 1;
   }
   return out;
 }

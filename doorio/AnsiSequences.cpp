@@ -56,4 +56,33 @@ std::string CursorSequence(int x, int y) {
   return "\033[" + std::to_string(y) + ";" + std::to_string(x) + "H";
 }
 
+namespace {
+
+// ESC[nA and the like; n of one is left out.
+std::string Steps(int n, char final) {
+  return "\033[" + (n == 1 ? std::string() : std::to_string(n)) + final;
+}
+
+}  // namespace
+
+std::string CursorMotion(int from_x, int from_y, int x, int y) {
+  std::string relative;
+  if (x == 1 && from_x != 1) {
+    relative += '\r';
+  } else if (x < from_x) {
+    const int n = from_x - x;
+    relative += n < 4 ? std::string(static_cast<std::size_t>(n), '\b') : Steps(n, 'D');
+  } else if (x > from_x) {
+    relative += Steps(x - from_x, 'C');
+  }
+  if (y < from_y) {
+    relative += Steps(from_y - y, 'A');
+  } else if (y > from_y) {
+    const int n = y - from_y;
+    relative += x == 1 && n < 4 ? std::string(static_cast<std::size_t>(n), '\n') : Steps(n, 'B');
+  }
+  std::string absolute = CursorSequence(x, y);
+  return relative.size() < absolute.size() ? relative : absolute;
+}
+
 }  // namespace vel::doorio

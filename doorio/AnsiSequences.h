@@ -34,4 +34,10 @@ std::string ForegroundChange(std::uint8_t from, std::uint8_t to);
 // ESC[y;xH.
 std::string CursorSequence(int x, int y);
 
+// The shortest way from (from_x, from_y), where the caller's cursor is known
+// to stand, to (x, y) on the screen: CR, backspaces, ESC[nA/B/C/D, or
+// ESC[y;xH when that is shorter. A line feed stands for "down" only to the
+// first column, where terminals that add a carriage return to it agree.
+std::string CursorMotion(int from_x, int from_y, int x, int y);
+
 }  // namespace vel::doorio

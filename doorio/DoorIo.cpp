@@ -210,6 +210,12 @@ void DoorIo::GotoXY(int x, int y) {
   SendSequence(CursorSequence(x, y));
 }
 
+void DoorIo::GotoXYFrom(int from_x, int from_y, int x, int y) {
+  if (!state.opened) return;
+  host_.screen.GotoXY(x, y);
+  SendSequence(state.ansi ? CursorMotion(from_x, from_y, x, y) : CursorSequence(x, y));
+}
+
 void DoorIo::SetColour(std::uint8_t colour) {
   if (!state.opened) return;
   const std::uint8_t foreground_before = state.lastForeground;

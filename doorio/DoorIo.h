@@ -81,6 +81,11 @@ class DoorIo {
   void ClearScreen();
   void ClearToEol();
   void GotoXY(int x, int y);
+  // GotoXY for a caller whose cursor is known to stand at (from_x, from_y),
+  // nothing having been sent since that moves it otherwise: the caller gets
+  // the shortest motion there (a CR, a line feed, a step) instead of the
+  // full position.
+  void GotoXYFrom(int from_x, int from_y, int x, int y);
   void SetColour(std::uint8_t colour);
   void SetBackground(std::uint8_t background);
   // SetColour for what draws character by character (the chats), with a

@@ -10,7 +10,13 @@ bool DoorCanvas::CursorKnownAt(int x, int y) const {
 
 void DoorCanvas::MoveTo(int x, int y) {
   if (CursorKnownAt(x, y)) return;
-  io_.GotoXY(x, y);
+  // Past the last column terminals differ, so the position is known only
+  // inside the row (the local screen has then wrapped already).
+  if (CursorKnownAt(x_, y_)) {
+    io_.GotoXYFrom(x_, y_, x, y);
+  } else {
+    io_.GotoXY(x, y);
+  }
   x_ = x;
   y_ = y;
   known_ = true;

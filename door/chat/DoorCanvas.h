@@ -1,7 +1,8 @@
 #pragma once
 // The chat's canvas on both screens through DoorIo. It remembers where its
 // own writes left the cursor, so a character typed where the cursor already
-// stands costs the caller no cursor sequence; once anything else has been
+// stands costs the caller no cursor sequence, and a move from there only the
+// shortest motion (the next row's start is a CR LF); once anything else has been
 // sent to the caller, or the local cursor has moved, the position is sent
 // again. A colour is sent only when it differs from the one the canvas set
 // last, for the same reason, and then as the change of foreground alone

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "doorio/AnsiSequences.h"
 #include "doorio/DoorIoFixture.h"
 #include "doorio/Pane.h"
 #include "tests/support/CallerTerminal.h"
@@ -115,6 +116,46 @@ TEST_F(DoorIoTest, PanesLookTheSameOnTheCallersScreen) {
   CallerTerminal caller;
   caller.Receive(sent());
   ExpectSameScreens(t.screen(), caller);
+}
+
+// A move from where the caller's cursor is known to stand lands where the
+// full position would, and never costs more than it.
+TEST_F(DoorIoTest, AShortMoveLandsWhereTheFullPositionWould) {
+  struct Case {
+    const char* name;
+    int from_x, from_y, x, y;
+  };
+  const Case cases[] = {
+      {"the next row's start", 77, 15, 1, 16},
+      {"nine rows down at the first column", 1, 15, 1, 24},
+      {"back along the row", 40, 3, 37, 3},
+      {"far back along the row", 70, 3, 2, 3},
+      {"forward along the row", 5, 9, 60, 9},
+      {"up to the left", 19, 23, 1, 15},
+      {"down to the right", 3, 2, 79, 20},
+      {"up one", 12, 12, 12, 11},
+      {"to the end of a row", 1, 1, 79, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::TestHost host;
+    DoorIo door(host.host(), ending);
+    ASSERT_TRUE(door.Open(1, 38400, 60));
+    door.state.ansi = true;
+    for (int y = 1; y <= 24; ++y) {
+      door.GotoXY(1, y);
+      door.Write(std::string(79, static_cast<char>('A' + y - 1)));
+    }
+    door.GotoXY(c.from_x, c.from_y);
+    const std::size_t before = host.caller().transmitted().size();
+    door.GotoXYFrom(c.from_x, c.from_y, c.x, c.y);
+    EXPECT_LE(host.caller().transmitted().size() - before, CursorSequence(c.x, c.y).size());
+    door.Write("*");
+    CallerTerminal caller;
+    caller.Receive(host.caller().transmitted());
+    ExpectSameScreens(host.screen(), caller);
+    EXPECT_EQ(host.screen().At(c.x, c.y).ch, '*');
+  }
 }
 
 // Output with the layer's own calls after a pane leaves both screens alike.
