@@ -30,8 +30,8 @@ inline std::vector<WireFrame> WholeFrames(std::span<const std::uint8_t> bytes, s
   return frames;
 }
 
-inline constexpr std::string_view kDoorFrameTypes = "HCUTBSOE";
-inline constexpr std::string_view kConsoleFrameTypes = "aqkstdwi";
-inline constexpr std::string_view kAllFrameTypes = "HCUTBSOEaqkstdwi";
+inline constexpr std::string_view kDoorFrameTypes = "HCUTBSOED";
+inline constexpr std::string_view kConsoleFrameTypes = "aqkstdwiv";
+inline constexpr std::string_view kAllFrameTypes = "HCUTBSOEDaqkstdwiv";
 
 }  // namespace vel::fuzz

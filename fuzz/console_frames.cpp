@@ -57,7 +57,13 @@ void CheckDecoders(const Frame& frame) {
         std::abort();
     }
   }
-  if (frame.type == FrameType::kAttach || frame.type == FrameType::kQuery) {
+  if (frame.type == FrameType::kStatus) {
+    const auto status = DecodeStatus(p);
+    const bool known = p.size() >= 3 && p[0] <= static_cast<std::uint8_t>(vel::platform::DoorActivity::kLastActivity);
+    if (status.has_value() != known) std::abort();
+    if (status && !Same(EncodeStatus(*status), p)) std::abort();
+  }
+  if (frame.type == FrameType::kAttach || frame.type == FrameType::kQuery || frame.type == FrameType::kWatch) {
     const auto version = DecodeVersion(p);
     if (version.has_value() != (p.size() >= 2)) std::abort();
   }
