@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "common/SiteSettings.h"
@@ -36,7 +37,7 @@ std::optional<int> ParseNode(const std::string& text) {
 // A console that finds no door says where it looked, as a full path, and
 // how that place is chosen, so the SysOp can give it the door's settings.
 std::string FullPath(const platform::FileSystem& files, const std::string& path) {
-  if (path.starts_with('/')) return path;
+  if (std::filesystem::path(path).is_absolute()) return path;
   std::string full = files.current_dir();
   if (!full.ends_with('/')) full += '/';
   return full + path;
@@ -45,11 +46,6 @@ std::string FullPath(const platform::FileSystem& files, const std::string& path)
 constexpr std::string_view kUsage = "Usage: velmora-console [--list | --watch | NODE]\n";
 constexpr std::string_view kNeedsTerminal =
     "velmora-console needs a terminal as its standard input and output (over SSH: ssh -t)\n";
-
-constexpr std::string_view kWhereTheSocketIs =
-    "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
-    "Velmora.ini's console_directory, else in $XDG_RUNTIME_DIR/velmora, else in run\n"
-    "beside Velmora.Cfg (in VEL, else here).\n";
 
 // In a directory anyone may write to, the sockets are in each user's own
 // subdirectory: a SysOp who finds no door there is told why.
@@ -68,7 +64,7 @@ std::string ListNodes(const platform::FileSystem& files, const platform::console
   const auto nodes = platform::console_socket::ConsoleNodes(directory);
   if (nodes.empty())
     return "No running door has a console socket in " + FullPath(files, directory) + "\n" +
-           SharedDirectoryNote(files, place) + std::string(kWhereTheSocketIs);
+           SharedDirectoryNote(files, place) + platform::console_socket::WhereConsolesLook();
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
     std::string refusal;
@@ -226,7 +222,7 @@ std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host, const platform:
   }
   if (!door) {
     message = "No door is running on node " + std::to_string(node) + " (" + FullPath(host.files, path) + ")\n" +
-              SharedDirectoryNote(host.files, place) + std::string(kWhereTheSocketIs);
+              SharedDirectoryNote(host.files, place) + platform::console_socket::WhereConsolesLook();
     return nullptr;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
@@ -287,7 +283,8 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
                                                           : platform::console_socket::FindSocketDirectory(configured);
   if (!place.refusal.empty()) {
     // Whoever may write there could have put a false door in place.
-    message = place.refusal + ", so velmora-console trusts no door socket there\n" + std::string(kWhereTheSocketIs);
+    message = place.refusal + ", so velmora-console trusts no door socket there\n" +
+              platform::console_socket::WhereConsolesLook();
     return 1;
   }
   std::optional<int> node;

@@ -2,8 +2,9 @@
 # The Windows build's tests: cross-builds with mingw-w64 (warnings as
 # errors), runs every Windows test program under Wine (headless, in a Wine
 # prefix of the build's own), the waveOut speaker on ALSA's null device, then
-# VelPlay.exe as a user would: it plays a
-# tune into a WAV file until a key comes on its standard input. Installs
+# VelPlay.exe as a user would: it plays a tune into a WAV file until a key
+# comes on its standard input; VelConf.exe and velmora-console.exe on a
+# terminal (below). Installs
 # mingw-w64 and wine64 first when they are missing (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -93,7 +94,7 @@ if command -v tmux >/dev/null; then
       pane_text | grep -qF "$1" && return 0
       sleep 0.1
     done
-    echo "VelConf ($pane): no \"$1\" within a minute" >&2
+    echo "In the pane $pane: no \"$1\" within a minute" >&2
     pane_text >&2
     exit 1
   }
@@ -127,6 +128,38 @@ if command -v tmux >/dev/null; then
       { echo "VelConf.exe saved another Velmora.Cfg than the Linux VelConf" >&2; exit 1; }
   fi
   echo "VelConf.exe under Wine on a terminal: menus drawn, keys taken, Velmora.Cfg saved"
+
+  # velmora-console.exe as a SysOp would, against a door's console end on a
+  # real pipe (the stand-in in tests/win32, which checks what it was sent):
+  # --list finds the node and its caller, attaching shows the door's
+  # screen, the keys typed reach the door, Ctrl-] d detaches.
+  console_dir="$work/console-dir"
+  mkdir -p "$console_dir"
+  VELMORA_TEST_STAND_IN_DOOR="Z:$console_dir" "$wine" "$top/$build/tests/win32/win32_platform_tests.exe" \
+    --gtest_filter='ConsoleStandInDoor.*' >"$work/stand-in.txt" 2>&1 &
+  stand_in=$!
+  # A check that fails ends the stand-in too (it would wait a minute for a console).
+  trap 'kill "$stand_in" 2>/dev/null || true; tmux -L "$server" kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"; rm -rf "$work"' EXIT
+  for _ in $(seq 600); do
+    [ -e "$console_dir/node1.pipe" ] && break
+    sleep 0.1
+  done
+  listing=$(VELMORA_CONSOLE_DIR="Z:$console_dir" "$wine" "$top/$build/console/velmora-console.exe" --list 2>&1)
+  [[ $listing == *"Node 1: Jo Caller, paging the SysOp"* ]] ||
+    { echo "velmora-console.exe --list: $listing" >&2; exit 1; }
+  pane=console
+  tmux -L "$server" new-session -d -s "$pane" -x 80 -y 25 -c "$work" \
+    "env WINEDEBUG=-all WINEPREFIX=$(printf %q "$WINEPREFIX") VELMORA_SOUND=none VELMORA_CONSOLE_DIR=$(printf %q "Z:$console_dir") \
+     $(printf %q "$wine") $(printf %q "$top/$build/console/velmora-console.exe") 1; echo \"velmora-console ended: \$?\"; read -r"
+  wait_for "Velmora stand-in door: type hi"
+  tmux -L "$server" send-keys -t "$pane" h i
+  wait_for "You typed: hi"
+  tmux -L "$server" send-keys -t "$pane" C-]
+  tmux -L "$server" send-keys -t "$pane" d
+  wait_for "velmora-console ended: 0"
+  pane_text | grep -qF "Detached from node 1; the door goes on" || { pane_text >&2; exit 1; }
+  wait "$stand_in" || { echo "the stand-in door saw another console:" >&2; cat "$work/stand-in.txt" >&2; exit 1; }
+  echo "velmora-console.exe under Wine: listed node 1, attached, typed, detached"
 elif [ -n "${VELMORA_CI:-}" ]; then
   echo "VelConf.exe under Wine needs tmux" >&2
   exit 1

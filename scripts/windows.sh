@@ -10,10 +10,12 @@ build=${VELMORA_WIN_BUILD:-build-win}
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target VelConv VelPlay VelConf
+cmake --build "$build" -j"$(nproc)" --target velmora-console
 stage="$build/velmora-win64"
 rm -rf "$stage" "$build/velmora-win64.zip"
 mkdir -p "$stage/tunes" "$stage/display"
 cp "$build/converter/VelConv.exe" "$build/player/VelPlay.exe" "$build/config_tool/VelConf.exe" "$stage/"
+cp "$build/console/velmora-console.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 cp share/tunes/*.VEL "$stage/tunes/"
 cp share/display/*.ANS share/display/*.ASC "$stage/display/"

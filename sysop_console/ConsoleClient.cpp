@@ -5,37 +5,23 @@
 #include <vector>
 
 #include "platform/RealClock.h"
-#include "platform/console_socket/ConsoleSocket.h"
 
 namespace vel::sysop_console {
-namespace {
-
-using namespace platform::console_socket;
-
-}  // namespace
 
 std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path, std::string* refusal) {
-  const auto fd = ConnectTo(path);
-  if (!fd) return nullptr;
-  if (!PeerIsTrusted(*fd)) {
-    if (refusal != nullptr) {
-      const auto uid = PeerUid(*fd);
-      *refusal = "Refusing " + path + ": the socket is held by " +
-                 (uid ? "uid " + std::to_string(*uid) : std::string("an unknown user")) + ", not by " +
-                 TrustedUsers();
-    }
-    CloseDescriptor(*fd);
+  platform::console_socket::DoorConnection door = platform::console_socket::ConnectToDoor(path);
+  if (door.link == nullptr) {
+    if (refusal != nullptr) *refusal = door.refusal;
     return nullptr;
   }
-  SetNonBlocking(*fd);
-  return std::unique_ptr<ConsoleClient>(new ConsoleClient(*fd));
+  return std::unique_ptr<ConsoleClient>(new ConsoleClient(std::move(door.link)));
 }
 
-ConsoleClient::~ConsoleClient() { CloseDescriptor(fd_); }
+ConsoleClient::~ConsoleClient() = default;
 
 bool ConsoleClient::Poll() {
   std::vector<std::uint8_t> bytes;
-  const bool there = ReceiveNow(fd_, bytes, SIZE_MAX);
+  const bool there = link_->ReceiveNow(bytes, SIZE_MAX);
   return reader_.Feed(bytes) && there;
 }
 
@@ -46,8 +32,7 @@ std::optional<Frame> ConsoleClient::WaitFrame(int timeout_ms) {
     if (auto frame = reader_.Next()) return frame;
     const std::int64_t left_ms = end_ms - clock.MonotonicMs();
     if (left_ms <= 0) return std::nullopt;
-    const Watched door{fd_, true, false};
-    if (WaitOn(std::span(&door, 1), static_cast<int>(left_ms)).front().in && !Poll()) return reader_.Next();
+    if (link_->WaitToReceive(static_cast<int>(left_ms)) && !Poll()) return reader_.Next();
   }
 }
 
@@ -56,14 +41,13 @@ bool ConsoleClient::Send(FrameType type, std::span<const std::uint8_t> payload) 
   AppendFrame(bytes, type, payload);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const auto n = SendNow(fd_, std::span(bytes).subspan(sent));
+    const auto n = link_->SendNow(std::span(bytes).subspan(sent));
     if (!n) return false;
     sent += *n;
     if (sent == bytes.size()) break;
     // Keys are small and the door reads them at its next wait; a full
     // socket means the door is busy, not gone.
-    const Watched door{fd_, false, true};
-    if (!WaitOn(std::span(&door, 1), 1000).front().out) return false;
+    if (!link_->WaitToSend(1000)) return false;
   }
   return true;
 }

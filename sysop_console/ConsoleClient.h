@@ -1,5 +1,5 @@
 #pragma once
-// The console program's end of a door's console socket.
+// The console program's end of a door's console socket (on Windows its pipe).
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Waiter.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleProtocol.h"
 
 namespace vel::sysop_console {
@@ -24,7 +25,7 @@ class ConsoleClient final : public platform::WaitSource {
   ConsoleClient& operator=(const ConsoleClient&) = delete;
 
   // Readable when the door sends (or goes).
-  int WaitHandle() const override { return fd_; }
+  int WaitHandle() const override { return link_->WaitHandle(); }
   // Takes what the door has sent, without waiting; false once the door has
   // closed the connection or sent something that makes no sense.
   bool Poll();
@@ -36,8 +37,8 @@ class ConsoleClient final : public platform::WaitSource {
   bool Send(FrameType type, std::span<const std::uint8_t> payload = {});
 
  private:
-  explicit ConsoleClient(int fd) : fd_(fd) {}
-  int fd_;
+  explicit ConsoleClient(std::unique_ptr<platform::console_socket::ConsoleLink> link) : link_(std::move(link)) {}
+  std::unique_ptr<platform::console_socket::ConsoleLink> link_;
   FrameReader reader_;
 };
 

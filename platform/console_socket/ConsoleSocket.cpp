@@ -115,7 +115,46 @@ int ConnectWithin(const sockaddr_un& address, int wait_ms) {
 
 constexpr int kConnectWaitMs = 2000;
 
+class SocketLink final : public ConsoleLink {
+ public:
+  explicit SocketLink(int fd) : fd_(fd) { SetNonBlocking(fd_); }
+  ~SocketLink() override { CloseDescriptor(fd_); }
+  SocketLink(const SocketLink&) = delete;
+  SocketLink& operator=(const SocketLink&) = delete;
+
+  int WaitHandle() const override { return fd_; }
+  std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) override {
+    return console_socket::SendNow(fd_, bytes);
+  }
+  bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) override {
+    return console_socket::ReceiveNow(fd_, into, limit);
+  }
+  bool WaitToReceive(int timeout_ms) override { return WaitFor(true, timeout_ms).in; }
+  bool WaitToSend(int timeout_ms) override { return WaitFor(false, timeout_ms).out; }
+
+ private:
+  Readiness WaitFor(bool in, int timeout_ms) const {
+    const Watched watched{fd_, in, !in};
+    return WaitOn(std::span(&watched, 1), timeout_ms).front();
+  }
+
+  int fd_;
+};
+
 }  // namespace
+
+DoorConnection ConnectToDoor(const std::string& path) {
+  const auto fd = ConnectTo(path);
+  if (!fd) return {};
+  if (!PeerIsTrusted(*fd)) {
+    const auto uid = PeerUid(*fd);
+    CloseDescriptor(*fd);
+    return DoorConnection{nullptr, "Refusing " + path + ": the socket is held by " +
+                                       (uid ? Uid(*uid) : std::string("an unknown user")) + ", not by " +
+                                       TrustedUsers()};
+  }
+  return DoorConnection{std::make_unique<SocketLink>(*fd), ""};
+}
 
 std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,
                              const std::string& configured) {
@@ -129,6 +168,12 @@ std::string ConsoleDirectory(const Environment& env, const std::string& config_d
 
 std::string ConsoleSocketPath(const std::string& directory, int node) {
   return directory + "/" + std::string(kPrefix) + std::to_string(node) + std::string(kSuffix);
+}
+
+std::string WhereConsolesLook() {
+  return "The socket is looked for where the door makes it: in VELMORA_CONSOLE_DIR, else in\n"
+         "Velmora.ini's console_directory, else in $XDG_RUNTIME_DIR/velmora, else in run\n"
+         "beside Velmora.Cfg (in VEL, else here).\n";
 }
 
 std::vector<int> ConsoleNodes(const std::string& directory) {

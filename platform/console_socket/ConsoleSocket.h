@@ -1,10 +1,12 @@
 #pragma once
 // The console's transport: where a door's console socket lives and how both
 // sides reach it (a Unix-domain socket per node, only for the door's own
-// user and root), and the non-blocking sends, receives and waits on it. What
-// the bytes mean is the console library's (sysop_console/).
+// user and root; on Windows a named pipe per node, win32/), and the
+// non-blocking sends, receives and waits on it. What the bytes mean is the
+// console library's (sysop_console/).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +25,8 @@ namespace vel::platform::console_socket {
 std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,
                              const std::string& configured = {});
 std::string ConsoleSocketPath(const std::string& directory, int node);
+// How a console finds the door's socket, for a console that finds none (lines).
+std::string WhereConsolesLook();
 
 // Where the sockets of a console directory are. The directory must be this
 // user's or root's and closed to other writers: anyone who may write there
@@ -66,6 +70,33 @@ struct Listening {
 Listening ListenAt(const std::string& path);
 // Closes the listening socket and removes its file if the path still names it.
 void CloseListening(const std::string& path, BoundSocket& socket);
+
+// One connection between a door and a console, as the console holds it:
+// sends and receives that never wait, and what a wait watches for it.
+class ConsoleLink {
+ public:
+  virtual ~ConsoleLink() = default;
+  // Readable when the peer has sent or gone: a descriptor (on Windows the
+  // event of the pending read, platform/win32/Win32WaitHandle.h).
+  virtual int WaitHandle() const = 0;
+  // As SendNow and ReceiveNow below.
+  virtual std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) = 0;
+  virtual bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) = 0;
+  // Waits up to timeout_ms until the peer's bytes (or its end) are there,
+  // or until the link takes bytes again; false when the time ran out.
+  virtual bool WaitToReceive(int timeout_ms) = 0;
+  virtual bool WaitToSend(int timeout_ms) = 0;
+};
+
+struct DoorConnection {
+  std::unique_ptr<ConsoleLink> link;  // null: no door answers, or refusal
+  // Why what answers is not trusted, naming the path and whom it runs as:
+  // it could read the SysOp's keys and write to his terminal.
+  std::string refusal;
+};
+// A console's connection to the door at path, once it is known to run as
+// this user or root (on Windows: this user, an administrator or SYSTEM).
+DoorConnection ConnectToDoor(const std::string& path);
 
 // Connects to a door's socket; nullopt when nothing answers there. A door
 // too busy to take the connection (its queue full) counts as answering for

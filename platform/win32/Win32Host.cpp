@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/RealClock.h"
+#include "platform/PassThroughTerminal.h"
 #include "platform/RealHost.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/win32/Win32Console.h"
@@ -33,6 +34,20 @@ class RefusingProcesses final : public ProcessRunner {
 class RefusingLauncher final : public ProgramLauncher {
  public:
   bool Launch(const std::vector<std::string>&) override { return false; }
+};
+
+// velmora-console's console as the terminal a door could run a program on:
+// it tells no size, so no door starts one for it (the door shows its note
+// instead); Windows has no pseudo-terminal of the door's to show here.
+class NoProgramTerminal final : public PassThroughTerminal {
+ public:
+  void ReleaseRaw() override {}
+  void Reclaim() override {}
+  void Announce(std::string_view) override {}
+  void WriteRaw(std::string_view) override {}
+  int input_fd() const override { return -1; }
+  TerminalSize size() const override { return {}; }
+  std::string term() const override { return ""; }
 };
 
 // A pause first shows what the program drew before it, and the caller gets
@@ -106,7 +121,7 @@ class ConsoleHost final : public RealHost {
   void DetachTerminal(TerminalId) override {}
   bool headless() const override { return console_ == nullptr; }
   bool own_terminal_gone() const override { return false; }
-  PassThroughTerminal* own_pass_through() override { return nullptr; }
+  PassThroughTerminal* own_pass_through() override { return console_ != nullptr ? &no_programs_ : nullptr; }
   void TellStandardError(std::string_view text) override {
     HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
@@ -127,6 +142,7 @@ class ConsoleHost final : public RealHost {
   RefusingProcesses processes_;
   RefusingLauncher launcher_;
   NoConsoles consoles_;
+  NoProgramTerminal no_programs_;
   std::unique_ptr<win32::ConsoleTextRenderer> console_;
   std::unique_ptr<win32::ConsoleScreenRenderer> grid_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
