@@ -160,6 +160,30 @@ if command -v tmux >/dev/null; then
   pane_text | grep -qF "Detached from node 1; the door goes on" || { pane_text >&2; exit 1; }
   wait "$stand_in" || { echo "the stand-in door saw another console:" >&2; cat "$work/stand-in.txt" >&2; exit 1; }
   echo "velmora-console.exe under Wine: listed node 1, attached, typed, detached"
+
+  # --watch: the node shows once its door starts (the directory's change
+  # notification), Enter attaches, detaching comes back to the watch, the
+  # node leaves once its door ends, q quits.
+  pane=watch
+  tmux -L "$server" new-session -d -s "$pane" -x 80 -y 25 -c "$work" \
+    "env WINEDEBUG=-all WINEPREFIX=$(printf %q "$WINEPREFIX") VELMORA_SOUND=none VELMORA_CONSOLE_DIR=$(printf %q "Z:$console_dir") \
+     $(printf %q "$wine") $(printf %q "$top/$build/console/velmora-console.exe") --watch; echo \"velmora-console ended: \$?\"; read -r"
+  wait_for "No door is running"
+  VELMORA_TEST_STAND_IN_DOOR="Z:$console_dir" "$wine" "$top/$build/tests/win32/win32_platform_tests.exe" \
+    --gtest_filter='ConsoleStandInDoor.*' >"$work/stand-in.txt" 2>&1 &
+  stand_in=$!
+  wait_for "Jo Caller"
+  tmux -L "$server" send-keys -t "$pane" Enter
+  wait_for "Velmora stand-in door: type hi"
+  tmux -L "$server" send-keys -t "$pane" h i
+  wait_for "You typed: hi"
+  tmux -L "$server" send-keys -t "$pane" C-]
+  tmux -L "$server" send-keys -t "$pane" d
+  wait "$stand_in" || { echo "the stand-in door saw another console:" >&2; cat "$work/stand-in.txt" >&2; exit 1; }
+  wait_for "No door is running"
+  tmux -L "$server" send-keys -t "$pane" q
+  wait_for "velmora-console ended: 0"
+  echo "velmora-console.exe --watch under Wine: the node came and went, Enter attached, detaching came back"
 elif [ -n "${VELMORA_CI:-}" ]; then
   echo "VelConf.exe under Wine needs tmux" >&2
   exit 1

@@ -1,9 +1,9 @@
 // A door's console end on a real pipe, for scripts/windows-test.sh to try
 // velmora-console.exe against as a SysOp would (run with
 // VELMORA_TEST_STAND_IN_DOOR set to the console directory; skipped
-// otherwise): it answers listings, and serves the first console that
-// attaches a screen, takes its keys, plays a tone, and ends once that
-// console detaches.
+// otherwise): it answers listings, keeps a watching console told (its
+// Hello), and serves the first console that attaches a screen, takes its
+// keys, plays a tone, and ends once that console detaches.
 
 #include <windows.h>
 
@@ -86,6 +86,7 @@ TEST(ConsoleStandInDoor, ServesTheFirstConsoleThatAttachesUntilItDetaches) {
   hello.page_waiting = true;
   hello.has_keyboard = true;
   hello.caller_name = "Jo Caller";
+  std::vector<StandInConsole> watchers;
   for (;;) {
     ASSERT_EQ(::WaitForSingleObject(platform::win32::HandleFromWait(made.listener->WaitHandle()), 60'000),
               WAIT_OBJECT_0)
@@ -97,6 +98,10 @@ TEST(ConsoleStandInDoor, ServesTheFirstConsoleThatAttachesUntilItDetaches) {
     const auto first = console.Next();
     ASSERT_TRUE(first.has_value());
     if (first->type == FrameType::kQuery) continue;  // a listing
+    if (first->type == FrameType::kWatch) {
+      watchers.push_back(std::move(console));
+      continue;
+    }
     ASSERT_EQ(first->type, FrameType::kAttach);
     console.Text(1, "Velmora stand-in door: type hi", 0x1E);
     console.Text(25, " Jo Caller is paging the SysOp ", 0x70);

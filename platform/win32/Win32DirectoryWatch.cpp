@@ -1,0 +1,46 @@
+// WatchDirectory on Windows: a change notification on the directory's file
+// names (a door's marker made or removed), its handle the one wait watches.
+
+#include <windows.h>
+
+#include "platform/DirectoryWatch.h"
+#include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32WaitHandle.h"
+
+namespace vel::platform {
+namespace {
+
+class ChangeNotification final : public DirectoryWatch {
+ public:
+  explicit ChangeNotification(HANDLE handle) : handle_(handle) {}
+  ~ChangeNotification() override { ::FindCloseChangeNotification(handle_); }
+  ChangeNotification(const ChangeNotification&) = delete;
+  ChangeNotification& operator=(const ChangeNotification&) = delete;
+
+  int WaitHandle() const override { return win32::WaitHandleOf(handle_); }
+
+  bool TakeChanges() override {
+    if (::WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) return false;
+    // The notification says only that something changed: whoever watches
+    // looks at the directory again. Asking for the next one resets it.
+    ::FindNextChangeNotification(handle_);
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, std::string& why) {
+  const HANDLE handle =
+      ::FindFirstChangeNotificationW(win32::Widen(directory).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  if (handle == INVALID_HANDLE_VALUE) {
+    why = "changes in " + directory + " cannot be watched (" + win32::Win32ErrorText(::GetLastError()) + ")";
+    return nullptr;
+  }
+  return std::make_unique<ChangeNotification>(handle);
+}
+
+}  // namespace vel::platform
