@@ -93,7 +93,8 @@ std::string TemporaryStem(const std::string& name) {
 // name is taken (a link, a file of an earlier run that died, another
 // program's), "<stem>-XXXXXXXX.$$$" with random hex digits. O_EXCL never
 // follows a link and never opens what is there.
-std::pair<int, std::string> CreateTemporary(int dir_fd, const SaveTarget& target) {
+std::pair<int, std::string> CreateTemporary(int dir_fd, const SaveTarget& target,
+                                            const Termination& termination) {
   const std::string stem = TemporaryStem(target.name);
   // A new file gets the rights the creation mask gives; a replacing one
   // starts closed and gets the old file's rights below.
@@ -110,7 +111,7 @@ std::pair<int, std::string> CreateTemporary(int dir_fd, const SaveTarget& target
     }
     name += ".$$$";
     if (name == target.name) continue;
-    const int fd = RetryInterrupted([&] {
+    const int fd = RetryInterrupted(termination, [&] {
       return ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     });
     if (fd >= 0) return {fd, name};
@@ -137,11 +138,11 @@ void KeepOwnerAndRights(int fd, const std::string& host_path, const struct stat&
 void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<void(File&)>& write) const {
   const SaveTarget target = ResolveTarget(HostPath(dos_path));
   const std::string target_path = target.dir + "/" + target.name;
-  const Descriptor dir(
-      RetryInterrupted([&] { return ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  const Descriptor dir(RetryInterrupted(
+      termination_, [&] { return ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (dir.get() < 0) ThrowSaveError(errno, target_path, "cannot open its directory");
 
-  auto [fd, temporary_name] = CreateTemporary(dir.get(), target);
+  auto [fd, temporary_name] = CreateTemporary(dir.get(), target, termination_);
   PendingFile pending(dir.get(), temporary_name);
   const std::string temporary_path = target.dir + "/" + temporary_name;
   {
