@@ -106,9 +106,9 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args,
       if (!pass_took_time) host.waiter.WaitForInput(kClockTickMs);
       pass_took_time = false;
     }
-  } while (!host.keyboard.KeyPressed() && !host.termination.Requested());
+    // The key that stops the tune is taken whole, an extended one too.
+  } while (!host.keyboard.TakeKeyEvent() && !host.termination.Requested());
 
-  if (host.keyboard.KeyPressed()) host.keyboard.ReadKey();
   screen.TextBackground(0);
   screen.SetCursorVisible(true);
   screen.WriteLine();
