@@ -11,9 +11,15 @@ constexpr std::int64_t kIdleWaitMs = 60'000;
 }  // namespace
 
 platform::KeyEvent LocalKeyWait::Next() {
-  while (true) {
+  const auto check_end = [this] {
     if (check_end_) check_end_();
+  };
+  while (true) {
+    check_end();
     if (const std::optional<platform::KeyEvent> key = keyboard_.TakeKeyEvent()) return *key;
+    // Looking for a key may have found the end (a terminal that closed),
+    // which nothing would wake the wait for.
+    check_end();
     waiter_.WaitForInput(kIdleWaitMs);
   }
 }

@@ -15,8 +15,9 @@ namespace vel {
 
 class LocalKeyWait {
  public:
-  // check_end runs before each look at the keyboard and may end the wait by
-  // throwing (a program's end request); none: the wait ends only with a key.
+  // check_end runs before each look at the keyboard and before each sleep,
+  // and may end the wait by throwing (a program's end request); none: the
+  // wait ends only with a key.
   LocalKeyWait(platform::Keyboard& keyboard, platform::Waiter& waiter, std::function<void()> check_end = {})
       : keyboard_(keyboard), waiter_(waiter), check_end_(std::move(check_end)) {}
 

@@ -33,6 +33,7 @@ void RealWaiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
   std::vector<pollfd> fds;
+  const int termination_fd = termination_.wait_handle();
   std::size_t keyboard_handles = keyboard_.WaitHandles().size();
   for (;;) {
     keyboard_.Poll();
@@ -53,7 +54,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     // Slots: the termination's and the resize signal's wake-ups first, then each watched source, then the
     // keyboards.
     fds.clear();
-    fds.push_back(pollfd{termination_.wait_handle(), POLLIN, 0});
+    fds.push_back(pollfd{termination_fd, POLLIN, 0});
     fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
     const std::vector<WaitSource*> watched = sources_.list();
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});

@@ -384,8 +384,7 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     // in) need none afterwards.
     auto early = ConsoleClient::Connect(path);
     if (!early) _exit(5);
-    // Long enough to reach the poll, and the calls made on the way to it.
-    waiter.WaitForInput(1);
+    waiter.WaitForInput(0);
     if (door->WaitHandles().size() != 2) _exit(6);
     // The sanitizer checks a virtual call's object the first time it meets
     // that pair of types and needs a pipe to do it, so the clock is read here,
