@@ -32,8 +32,8 @@ constexpr std::size_t kMostDigits = 5;
 class Watcher {
  public:
   Watcher(platform::Host& host, platform::PassThroughTerminal& terminal, const socket::SocketPlace& place,
-          platform::DirectoryWatch& directory)
-      : host_(host), terminal_(terminal), place_(place), directory_(directory) {
+          std::unique_ptr<platform::DirectoryWatch> directory)
+      : host_(host), terminal_(terminal), place_(place), directory_(std::move(directory)) {
     host_.speaker.SetNoSoundHandler([this](std::string_view) { cannot_sound_ = true; });
   }
   ~Watcher() {
@@ -49,7 +49,8 @@ class Watcher {
     Rescan();
     for (;;) {
       if (host_.termination.Requested()) break;
-      if (directory_.TakeChanges()) {
+      if (directory_->TakeChanges()) {
+        if (directory_->ended() && !WatchAgain()) break;
         retries_.clear();
         Rescan();
       }
@@ -73,12 +74,29 @@ class Watcher {
     host_.speaker.Off();
   }
 
+  // Why the watch ended without the SysOp (the directory could not be watched again).
+  const std::string& problem() const { return problem_; }
+
  private:
   struct Door {
     // Null for a node shown with a problem: it is not connected again until
     // its socket goes.
     std::unique_ptr<ConsoleClient> client;
   };
+
+  // The console directory was removed or moved away: it is made again, as
+  // the next door would make it, and watched anew.
+  bool WatchAgain() {
+    host_.waiter.Unwatch(*directory_);
+    const socket::SocketPlace again = socket::PrepareSocketDirectory(place_.directory);
+    std::unique_ptr<platform::DirectoryWatch> watch =
+        again.refusal.empty() ? platform::WatchDirectory(place_.directory, problem_) : nullptr;
+    if (!again.refusal.empty()) problem_ = again.refusal;
+    if (!watch) return false;
+    directory_ = std::move(watch);
+    host_.waiter.Watch(*directory_);
+    return true;
+  }
 
   // The directory's sockets against the connections: a node whose socket
   // has gone leaves, a new socket is connected to.
@@ -252,7 +270,7 @@ class Watcher {
   }
 
   void WatchAll() {
-    host_.waiter.Watch(directory_);
+    host_.waiter.Watch(*directory_);
     for (auto& [node, door] : doors_) {
       if (door.client) host_.waiter.Watch(*door.client);
     }
@@ -260,7 +278,7 @@ class Watcher {
   // While attached, only the attached door is watched: the others' frames
   // wait in their sockets until the watch is back.
   void UnwatchAll() {
-    host_.waiter.Unwatch(directory_);
+    host_.waiter.Unwatch(*directory_);
     for (auto& [node, door] : doors_) {
       if (door.client) host_.waiter.Unwatch(*door.client);
     }
@@ -269,7 +287,7 @@ class Watcher {
   platform::Host& host_;
   platform::PassThroughTerminal& terminal_;
   const socket::SocketPlace& place_;
-  platform::DirectoryWatch& directory_;
+  std::unique_ptr<platform::DirectoryWatch> directory_;
   NodeWatch model_;
   std::map<int, Door> doors_;
   std::map<int, int> retries_;  // tries left for a socket that did not answer
@@ -279,6 +297,7 @@ class Watcher {
   bool redraw_ = true;
   std::string typed_;
   std::string note_;  // why the last attach did not happen
+  std::string problem_;
 };
 
 }  // namespace
@@ -286,14 +305,16 @@ class Watcher {
 int RunWatch(platform::Host& host, platform::PassThroughTerminal& terminal, const socket::SocketPlace& place,
              std::string& message) {
   std::string why;
-  const auto directory = platform::WatchDirectory(place.directory, why);
+  auto directory = platform::WatchDirectory(place.directory, why);
   if (!directory) {
     message = why + "\n";
     return 1;
   }
-  Watcher watcher(host, terminal, place, *directory);
+  Watcher watcher(host, terminal, place, std::move(directory));
   watcher.Run();
-  return 0;
+  if (watcher.problem().empty()) return 0;
+  message = watcher.problem() + "\n";
+  return 1;
 }
 
 }  // namespace vel::console

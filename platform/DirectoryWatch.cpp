@@ -21,19 +21,28 @@ class InotifyWatch final : public DirectoryWatch {
   int WaitHandle() const override { return fd_; }
 
   bool TakeChanges() override {
-    // What the events say is not needed: whoever watches looks at the
+    // Which entry changed is not needed: whoever watches looks at the
     // directory again, which also covers an overflowed queue.
     bool changed = false;
-    std::array<char, 4096> events;
+    alignas(inotify_event) std::array<char, 4096> events;
     for (;;) {
       const auto n = UnlessWouldBlock([&] { return read(fd_, events.data(), events.size()); });
       if (!n || *n <= 0) return changed;
       changed = true;
+      for (long at = 0; at + static_cast<long>(sizeof(inotify_event)) <= *n;) {
+        inotify_event event;
+        std::memcpy(&event, events.data() + at, sizeof event);
+        // The system drops the watch once the directory is gone (IN_IGNORED).
+        if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) ended_ = true;
+        at += static_cast<long>(sizeof(inotify_event) + event.len);
+      }
     }
   }
+  bool ended() const override { return ended_; }
 
  private:
   int fd_;
+  bool ended_ = false;
 };
 
 }  // namespace

@@ -16,6 +16,9 @@ class DirectoryWatch : public WaitSource {
   // Takes what the system has told of changes, without waiting: true when
   // anything changed since the last look.
   virtual bool TakeChanges() = 0;
+  // The directory was removed or moved away: nothing more comes from this
+  // watch (told by the TakeChanges that returned true for it).
+  virtual bool ended() const = 0;
 };
 
 // Null when the directory cannot be watched (it is not there, or the system

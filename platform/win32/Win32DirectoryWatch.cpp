@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/DirectoryWatch.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WaitHandle.h"
@@ -12,7 +15,8 @@ namespace {
 
 class ChangeNotification final : public DirectoryWatch {
  public:
-  explicit ChangeNotification(HANDLE handle) : handle_(handle) {}
+  ChangeNotification(HANDLE handle, std::wstring directory)
+      : handle_(handle), directory_(std::move(directory)) {}
   ~ChangeNotification() override { ::FindCloseChangeNotification(handle_); }
   ChangeNotification(const ChangeNotification&) = delete;
   ChangeNotification& operator=(const ChangeNotification&) = delete;
@@ -24,23 +28,28 @@ class ChangeNotification final : public DirectoryWatch {
     // The notification says only that something changed: whoever watches
     // looks at the directory again. Asking for the next one resets it.
     ::FindNextChangeNotification(handle_);
+    // A directory removed under the notification tells nothing more.
+    ended_ = ::GetFileAttributesW(directory_.c_str()) == INVALID_FILE_ATTRIBUTES;
     return true;
   }
+  bool ended() const override { return ended_; }
 
  private:
   HANDLE handle_;
+  std::wstring directory_;
+  bool ended_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, std::string& why) {
-  const HANDLE handle =
-      ::FindFirstChangeNotificationW(win32::Widen(directory).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  std::wstring wide = win32::Widen(directory);
+  const HANDLE handle = ::FindFirstChangeNotificationW(wide.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   if (handle == INVALID_HANDLE_VALUE) {
     why = "changes in " + directory + " cannot be watched (" + win32::Win32ErrorText(::GetLastError()) + ")";
     return nullptr;
   }
-  return std::make_unique<ChangeNotification>(handle);
+  return std::make_unique<ChangeNotification>(handle, std::move(wide));
 }
 
 }  // namespace vel::platform

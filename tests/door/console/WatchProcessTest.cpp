@@ -188,5 +188,26 @@ TEST_F(WatchProcess, TwoDoorsOnePagesTheWatchRingsAttachesAndLosesTheNodeThatEnd
   EXPECT_EQ(hosts_[0]->WaitForExit(kWaitMs), 7);
 }
 
+// The console directory removed under a running watch (a SysOp's cleanup,
+// a reboot's tmpfiles): the watch makes it again and sees the next door.
+TEST_F(WatchProcess, AConsoleDirectoryRemovedUnderTheWatchIsMadeAgainAndWatched) {
+  platform::testing::TmuxPane watch(programs_.console + " --watch", options_);
+  ASSERT_TRUE(watch.WaitFor("No door is running")) << watch.Text();
+  const std::string run = dir_.path() + "/run";
+  ASSERT_EQ(rmdir(run.c_str()), 0);
+  struct stat made {};
+  ASSERT_TRUE(platform::testing::WaitUntil([&] { return stat(run.c_str(), &made) == 0; }, kWaitMs));
+  EXPECT_EQ(made.st_mode & 0777, 0700u);
+
+  platform::testing::TcpCaller ann(kWaitMs);
+  ASSERT_NO_FATAL_FAILURE(CallerOnNode(3, "Ann Lee", ann));
+  ASSERT_TRUE(watch.WaitFor("Ann Lee")) << watch.Text();
+  EXPECT_NE(NodeRow(watch.Text(), 3).find("in the door"), std::string::npos) << watch.Text();
+  watch.Keys("Escape");
+  EXPECT_EQ(watch.WaitForExit(), 0) << watch.Text();
+  ann.Hang();
+  EXPECT_EQ(hosts_[0]->WaitForExit(kWaitMs), 7);
+}
+
 }  // namespace
 }  // namespace vel::door::testing
