@@ -13,8 +13,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ConfigRecord.h"
@@ -83,9 +85,11 @@ class Caller {
   bool in_escape_ = false;
 };
 
-class LeaveMessageProcessTest : public ::testing::Test {
- protected:
-  LeaveMessageProcessTest() {
+// One node of the BBS: its directory with the door's settings, and the call
+// the door takes there.
+class MessageNode {
+ public:
+  MessageNode() {
     config_ = PagingConfig(1);
     config_.bbsName = "Test BBS";
     config_.sysopName = "Sam Sysop";
@@ -189,11 +193,31 @@ class LeaveMessageProcessTest : public ::testing::Test {
 
   std::string Pid() const { return config_.useJamBase ? "" : "\x01PID: Velmora v3.80\r"; }
   static std::string Tear() { return "--- Velmora v3.80\r * Origin: Test BBS\r"; }
+  // What the caller saw of the last call.
+  const std::string& seen() const { return seen_; }
 
+ protected:
   DoorDirectory dir_;
   ConfigRecord config_;
   std::string seen_;
   platform::testing::HeadlessProgram* door_ = nullptr;  // the door of the call in progress
+};
+
+class LeaveMessageProcessTest : public ::testing::Test, public MessageNode {
+ protected:
+  // `body` for a Hudson board on this node and for a JAM base on another,
+  // side by side: each call waits through the page and the closing screen.
+  void OnEachBase(const std::function<void(MessageNode&)>& body) {
+    MessageNode jam_node;
+    const auto on = [&body](MessageNode& node, bool jam) {
+      SCOPED_TRACE(jam ? "JAM" : "Hudson");
+      node.UseBase(jam);
+      body(node);
+    };
+    std::thread jam([&] { on(jam_node, true); });
+    on(*this, false);
+    jam.join();
+  }
 };
 
 TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
@@ -201,18 +225,16 @@ TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
   for (int i = 0; long_line.size() < 90; ++i) long_line += "word" + std::to_string(i) + " ";
   long_line.pop_back();
   const std::size_t cut = long_line.substr(0, 76).find_last_of(' ');
-  for (bool jam : {false, true}) {
-    SCOPED_TRACE(jam ? "JAM" : "Hudson");
-    UseBase(jam);
-    const int code = Call([&](Caller& caller) {
+  OnEachBase([&](MessageNode& node) {
+    const int code = node.Call([&](Caller& caller) {
       ASSERT_TRUE(caller.WaitFor("/S saves"));
       caller.Send("Hello Sam,\rplease call me back.\r" + long_line + "\r/S\r");
     });
-    EXPECT_EQ(code, 6) << seen_;
-    EXPECT_EQ(PostedText(), Pid() + "Hello Sam,\rplease call me back.\r" + long_line.substr(0, cut) + "\r" +
-                                long_line.substr(cut + 1) + "\r" + Tear());
-    EXPECT_NE(seen_.find("Now Returning To Test BBS"), std::string::npos) << seen_;
-  }
+    EXPECT_EQ(code, 6) << node.seen();
+    EXPECT_EQ(node.PostedText(), node.Pid() + "Hello Sam,\rplease call me back.\r" + long_line.substr(0, cut) +
+                                     "\r" + long_line.substr(cut + 1) + "\r" + Tear());
+    EXPECT_NE(node.seen().find("Now Returning To Test BBS"), std::string::npos) << node.seen();
+  });
 }
 
 TEST_F(LeaveMessageProcessTest, AnAbortInTheDoorsOwnEditorPostsNothing) {
@@ -275,18 +297,16 @@ INSTANTIATE_TEST_SUITE_P(Ends, LeaveMessageCallEnds,
                          });
 
 TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {
-  for (bool jam : {false, true}) {
-    SCOPED_TRACE(jam ? "JAM" : "Hudson");
-    UseBase(jam);
-    UseEditorScript();
-    const int code = Call([](Caller& caller) {
+  OnEachBase([](MessageNode& node) {
+    node.UseEditorScript();
+    const int code = node.Call([](Caller& caller) {
       ASSERT_TRUE(caller.WaitFor("Script editor ready"));
       caller.Send("Hi from the script\r\nsecond line\r\n.\r\n");
     });
-    EXPECT_EQ(code, 6) << seen_;
-    EXPECT_EQ(PostedText(), Pid() + "From Ann Lee\rHi from the script\rsecond line\r" + Tear());
-    EXPECT_NE(seen_.find("Swapping Out For External Message Editor.. "), std::string::npos) << seen_;
-  }
+    EXPECT_EQ(code, 6) << node.seen();
+    EXPECT_EQ(node.PostedText(), node.Pid() + "From Ann Lee\rHi from the script\rsecond line\r" + Tear());
+    EXPECT_NE(node.seen().find("Swapping Out For External Message Editor.. "), std::string::npos) << node.seen();
+  });
 }
 
 }  // namespace
