@@ -6,14 +6,14 @@
 # everything else. A name is matched by the first pattern that fits.
 set(velmora_test_costs
   [[^ConsoleSocketProcess\.]] 6
-  [[^VelmoraUnderTmux\.LocalRunShowsTheStartUp]] 6
   [[^CallSoak\.]] 5
   [[^VelConfUnderTmux\.ANewSysOp]] 5
-  [[^LeaveMessageProcessTest\.]] 4
-  [[LeaveMessageCallEnds\.]] 3
+  [[LeaveMessageCallEnds\.ACall.*/HangUp]] 4
+  [[^LeaveMessageProcessTest\.]] 2
+  [[LeaveMessageCallEnds\.]] 2
   [[^ConsoleProcess\.]] 3
   [[^PagingProcess\.]] 3
-  [[NonRegularFilesProcess\.]] 2
+  [[NonRegularFilesProcess\.]] 1
   [[^SocketBridgeProcess\.]] 3
   [[^VelConfUnderTmux\.]] 2
   [[^ConcurrentWriters\.]] 2

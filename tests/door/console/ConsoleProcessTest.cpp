@@ -57,6 +57,13 @@ std::vector<std::string> PaneRows(const std::string& pane) {
   return rows;
 }
 
+// The console has handed its terminal to the shell: its own notice stands on
+// the terminal's first row. The door's screen shows the notice a moment
+// earlier, lower down, and keys typed at that screen were meant for the chat.
+bool ShellHasTheTerminal(const platform::testing::TmuxPane& console) {
+  return platform::testing::WaitUntil([&] { return console.Text().starts_with("Type EXIT"); });
+}
+
 class ConsoleProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -272,7 +279,7 @@ TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
   const std::size_t caller_had = caller.received().size();
 
   console.Keys("M-j");
-  ASSERT_TRUE(console.WaitFor("Type EXIT")) << console.Text();
+  ASSERT_TRUE(ShellHasTheTerminal(console)) << console.Text();
   console.Type("tty; echo \"answer $((6*7)) $(stty size)\"");
   console.Keys("Enter");
   ASSERT_TRUE(console.WaitFor("answer 42 ")) << console.Text();
@@ -310,7 +317,7 @@ TEST_F(ConsoleProcess, TheSysopsSecondBindingsWorkAtTheConsole) {
 
   console.Keys("C-a");
   console.Type("j");
-  ASSERT_TRUE(console.WaitFor("Type EXIT")) << console.Text();
+  ASSERT_TRUE(ShellHasTheTerminal(console)) << console.Text();
   console.Type("exit");
   console.Keys("Enter");
   ASSERT_TRUE(console.WaitUntilGone("Type EXIT")) << console.Text();
