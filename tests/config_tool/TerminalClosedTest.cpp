@@ -49,7 +49,8 @@ constexpr auto kPatience = std::chrono::seconds(10);
   if (velconf == 0) {
     signal(SIGHUP, SIG_DFL);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-    close(slave);
+    // A test started with its standard input closed got the terminal as 0.
+    if (slave > STDERR_FILENO) close(slave);
     if (chdir(dir.c_str()) != 0) _exit(121);
     setenv("TERM", "xterm", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
