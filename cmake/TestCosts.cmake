@@ -23,8 +23,6 @@ set(velmora_test_costs
   [[^VelmoraUnderTmux\.]] 2
   [[^ToolsProcess\.]] 2
   [[^HandedOverLineProcess\.]] 2
-  [[^PseudoTerminalChild\.]] 1
-  [[^RealChildrenTest\.]] 1
   [[^HeadlessProgram\.]] 1)
 
 foreach(test IN LISTS velmora_tests)
