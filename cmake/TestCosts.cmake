@@ -5,6 +5,7 @@
 # of when their program's turn comes, and do not end the suite seconds after
 # everything else. A name is matched by the first pattern that fits.
 set(velmora_test_costs
+  [[^WatchProcess\.]] 9
   [[^ConsoleSocketProcess\.]] 6
   [[^CallSoak\.]] 5
   [[^VelConfUnderTmux\.ANewSysOp]] 5
