@@ -37,4 +37,11 @@ void WaitForEnter(DoorContext& door) {
   }
 }
 
+platform::KeyEvent NextSysopKey(DoorContext& door) {
+  CheckCarrier(door);
+  const doorio::DoorEvent event = door.io.Next(doorio::Listen::kSysopOnly, doorio::DoorIo::kNoDeadline);
+  if (!event.is_key()) EndCarrierLost(door);
+  return event.key;
+}
+
 }  // namespace vel::door

@@ -1,5 +1,6 @@
 #pragma once
-// The keys the door waits for from either side: any key, Y or N, or Enter.
+// The keys the door waits for from either side: any key, Y or N, or Enter;
+// and the SysOp's alone, for the tools over the chat.
 // The carrier is watched while they wait (a lost one ends the call with 7);
 // the wait blocks on the host until a key, a byte from the caller or a
 // hang-up arrives.
@@ -18,5 +19,12 @@ platform::KeyEvent NextKey(DoorContext& door);
 char WaitForYesNo(DoorContext& door);
 // Enter from either side.
 void WaitForEnter(DoorContext& door);
+
+// The next SysOp's key, for a tool or box open over the chat: every pass
+// runs the carrier test (a lost carrier or the BBS's end request ends the
+// call, exit 7) and the wait blocks in the host's waiter, never spinning,
+// also while the caller's bytes wait unread for the chat. No minute tick:
+// it would draw over the tool.
+platform::KeyEvent NextSysopKey(DoorContext& door);
 
 }  // namespace vel::door

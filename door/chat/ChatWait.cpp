@@ -81,13 +81,6 @@ ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view) {
   return got;
 }
 
-platform::KeyEvent NextSysopKey(DoorContext& door) {
-  CheckCarrier(door);
-  const doorio::DoorEvent event = door.io.Next(doorio::Listen::kSysopOnly, doorio::DoorIo::kNoDeadline);
-  if (!event.is_key()) EndCarrierLost(door);
-  return event.key;
-}
-
 std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing) {
   const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides, {.typing = typing}).key;
   return key.extended ? 0 : key.code;

@@ -31,13 +31,6 @@ struct ChatView {
 };
 ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view);
 
-// The next SysOp's key, for a tool or box open over the chat: every pass
-// runs the carrier test (a lost carrier or the BBS's end request ends the
-// call, exit 7) and the wait blocks in the host's waiter, never spinning,
-// also while the caller's bytes wait unread for the chat. No minute tick:
-// it would draw over the tool.
-platform::KeyEvent NextSysopKey(DoorContext& door);
-
 // A key from either side (the SysOp's first), through ChatWait; an extended
 // local key gives 0.
 std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing);

@@ -6,11 +6,11 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
+#include "door/base/Answers.h"
 #include "door/base/DoorActivity.h"
 #include "door/base/DoorContext.h"
 #include "door/base/StatusBar.h"
 #include "door/base/TextCodes.h"
-#include "door/chat/ChatWait.h"
 #include "door/tools/ExternalPrograms.h"
 #include "door/tools/SysopTools.h"
 #include "door/tools/ToolScreen.h"
@@ -35,7 +35,7 @@ bool CanShowProgram(DoorContext& door, platform::KeySource typed_at) {
 // no answer. A hang-up or the BBS's end request meanwhile ends the call.
 bool AnswerIsYes(DoorContext& door, platform::KeySource typed_at) {
   for (;;) {
-    const platform::KeyEvent key = chat::NextSysopKey(door);
+    const platform::KeyEvent key = NextSysopKey(door);
     if (key.extended || key.source != typed_at) continue;
     const char answer = static_cast<char>(UpperCaseAscii(std::string(1, static_cast<char>(key.code)))[0]);
     if (answer == 'Y') return true;

@@ -11,9 +11,8 @@
 #include "common/PcColours.h"
 #include "door/base/DoorContext.h"
 #include "door/base/MessageBox.h"
-#include "door/tools/SysopTools.h"
 #include "door/base/TextCodes.h"
-#include "door/chat/ChatWait.h"
+#include "door/tools/SysopTools.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {
@@ -48,7 +47,9 @@ std::string AskFileName(DoorContext& door) {
   field.fill_colour = 17;  // blue
   std::string name;
   // A hang-up or the BBS's end request while the SysOp types ends the call.
-  if (LineEditor(screen, [&] { return chat::NextSysopKey(door); }, name, field) != EditEnd::kEnter) return {};
+  if (LineEditor(
+          screen, [&] { return NextSysopKey(door); }, name, field) != EditEnd::kEnter)
+    return {};
   return name;
 }
 

@@ -11,12 +11,12 @@
 #include "common/ConsoleHelpers.h"
 #include "common/LineEditor.h"
 #include "common/NameChecksum.h"
+#include "door/base/Answers.h"
 #include "door/base/DoorContext.h"
-#include "door/base/MessageBox.h"
 #include "door/base/ExitInfoRecord.h"
-#include "door/tools/SysopTools.h"
+#include "door/base/MessageBox.h"
 #include "door/base/TextCodes.h"
-#include "door/chat/ChatWait.h"
+#include "door/tools/SysopTools.h"
 #include "door/tools/ToolScreen.h"
 
 namespace vel::door {
@@ -142,7 +142,7 @@ class UserEditor {
   // Upper-cased; an extended key counts as no key (0). Like every key wait
   // of the editor, it ends the call on a hang-up or the BBS's end request.
   std::uint8_t ReadKey() {
-    const platform::KeyEvent key = chat::NextSysopKey(door_);
+    const platform::KeyEvent key = NextSysopKey(door_);
     if (key.extended) return 0;
     return static_cast<std::uint8_t>(UpperCaseAscii(std::string(1, static_cast<char>(key.code)))[0]);
   }
@@ -198,7 +198,8 @@ class UserEditor {
     field.text_colour = kValueForeground;
     field.fill_colour = kFillForeground;
     field.echo = echo;
-    return LineEditor(screen_, [this] { return chat::NextSysopKey(door_); }, text, field) == EditEnd::kEnter;
+    return LineEditor(
+               screen_, [this] { return NextSysopKey(door_); }, text, field) == EditEnd::kEnter;
   }
 
   // ---- main screen
@@ -473,7 +474,7 @@ bool SaveWanted(DoorContext& door) {
   const std::string question = "      Save Changes? : ";
   screen.PutText(27, 14, question, kPromptAttr);
   screen.GotoXY(27 + static_cast<int>(question.size()), 14);
-  const platform::KeyEvent key = chat::NextSysopKey(door);
+  const platform::KeyEvent key = NextSysopKey(door);
   return !key.extended && (key.code == 'Y' || key.code == 'y');
 }
 
