@@ -9,9 +9,8 @@ set(velmora_test_costs
   [[^ConsoleSocketProcess\.]] 6
   [[^CallSoak\.]] 5
   [[^VelConfUnderTmux\.ANewSysOp]] 5
-  [[LeaveMessageCallEnds\.ACall.*/HangUp]] 4
+  [[^LeaveMessageProcessTest\.ACallThatEnds]] 4
   [[^LeaveMessageProcessTest\.]] 2
-  [[LeaveMessageCallEnds\.]] 2
   [[^ConsoleProcess\.]] 3
   [[^PagingProcess\.]] 3
   [[NonRegularFilesProcess\.]] 1

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <ostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +195,8 @@ class MessageNode {
   static std::string Tear() { return "--- Velmora v3.80\r * Origin: Test BBS\r"; }
   // What the caller saw of the last call.
   const std::string& seen() const { return seen_; }
+  // The door of the call in progress.
+  pid_t door_pid() const { return door_->pid(); }
 
  protected:
   DoorDirectory dir_;
@@ -250,51 +252,49 @@ TEST_F(LeaveMessageProcessTest, AnAbortInTheDoorsOwnEditorPostsNothing) {
 
 // The commonest end of a caller's message: he hangs up while typing it, or
 // the BBS ends the door. His lines are kept aside, unposted, and the call
-// ends as a lost carrier.
-struct CallEnd {
-  const char* name;
-  int signal;  // 0: the caller hangs up
-};
-
-void PrintTo(const CallEnd& c, std::ostream* os) { *os << c.name; }
-
-// One test per way the call ends, so that they run side by side.
-class LeaveMessageCallEnds : public LeaveMessageProcessTest, public ::testing::WithParamInterface<CallEnd> {};
-
-TEST_P(LeaveMessageCallEnds, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
-  const CallEnd& c = GetParam();
-  UseHudson();
-  const int code = Call([&](Caller& caller) {
-    ASSERT_TRUE(caller.WaitFor("/S saves"));
-    caller.Send("Hello Sam,\rcall me back after six");
-    // The door has the line once it echoes it.
-    ASSERT_TRUE(caller.WaitFor("after six"));
-    if (c.signal == 0) {
-      caller.HangUp();
-    } else {
-      ::kill(door_->pid(), c.signal);
+// ends as a lost carrier. Each way on a node of its own, side by side: each
+// call sits out the lost carrier's closing pauses.
+TEST_F(LeaveMessageProcessTest, ACallThatEndsInTheDoorsOwnEditorKeepsItsLines) {
+  struct CallEnd {
+    const char* name;
+    int signal;  // 0: the caller hangs up
+  };
+  const CallEnd ends[] = {{"HangUp", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  const auto end_the_call = [](MessageNode& node, const CallEnd& c) {
+    SCOPED_TRACE(c.name);
+    node.UseHudson();
+    const int code = node.Call([&](Caller& caller) {
+      ASSERT_TRUE(caller.WaitFor("/S saves"));
+      caller.Send("Hello Sam,\rcall me back after six");
+      // The door has the line once it echoes it.
+      ASSERT_TRUE(caller.WaitFor("after six"));
+      if (c.signal == 0) {
+        caller.HangUp();
+      } else {
+        ::kill(node.door_pid(), c.signal);
+      }
+    });
+    EXPECT_EQ(code, 7) << node.seen();
+    EXPECT_EQ(node.PostedText(), "<none>");
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(node.Dir())) {
+      if (entry.path().filename().string().starts_with("Unposted-")) kept.push_back(entry.path());
     }
-  });
-  EXPECT_EQ(code, 7) << seen_;
-  EXPECT_EQ(PostedText(), "<none>");
-  std::vector<fs::path> kept;
-  for (const auto& entry : fs::directory_iterator(Dir())) {
-    if (entry.path().filename().string().starts_with("Unposted-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].filename().string().ends_with("-MSGTMP.txt")) << kept[0];
+    EXPECT_EQ(ReadFileText(kept[0].string()), "Hello Sam,\r\ncall me back after six\r\n");
+    const std::string log = ReadFileText((node.Dir() / "VELMORA.LOG").string());
+    EXPECT_NE(log.find("not posted (call ended), kept as " + kept[0].filename().string()), std::string::npos)
+        << log;
+  };
+  std::vector<std::unique_ptr<MessageNode>> nodes;
+  std::vector<std::thread> calls;
+  for (const CallEnd& c : ends) {
+    MessageNode& node = *nodes.emplace_back(std::make_unique<MessageNode>());
+    calls.emplace_back([&, c] { end_the_call(node, c); });
   }
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(kept[0].filename().string().ends_with("-MSGTMP.txt")) << kept[0];
-  EXPECT_EQ(ReadFileText(kept[0].string()), "Hello Sam,\r\ncall me back after six\r\n");
-  const std::string log = dir_.Read("VELMORA.LOG");
-  EXPECT_NE(log.find("not posted (call ended), kept as " + kept[0].filename().string()), std::string::npos)
-      << log;
+  for (std::thread& call : calls) call.join();
 }
-
-INSTANTIATE_TEST_SUITE_P(Ends, LeaveMessageCallEnds,
-                         ::testing::Values(CallEnd{"HangUp", 0}, CallEnd{"SIGHUP", SIGHUP},
-                                           CallEnd{"SIGTERM", SIGTERM}),
-                         [](const ::testing::TestParamInfo<CallEnd>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
 
 TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandardInput) {
   OnEachBase([](MessageNode& node) {
