@@ -9,6 +9,14 @@
 
 namespace vel::platform::testing {
 
+namespace {
+
+// Reading the pane starts a tmux client, which takes a few milliseconds of
+// its own: a shorter pause between looks would mostly add load.
+constexpr std::int64_t kPanePollMs = 5;
+
+}  // namespace
+
 TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
     : server_("velmora-" + std::to_string(std::random_device{}())) {
   // The pane runs a script, so the command line needs no quoting for tmux.
@@ -44,11 +52,11 @@ std::string TmuxPane::Text() const { return ShellOutput(Tmux("capture-pane -p -t
 std::string TmuxPane::TextWithColours() const { return ShellOutput(Tmux("capture-pane -p -e -t t")); }
 
 bool TmuxPane::WaitFor(const std::string& text, std::int64_t timeout_ms) {
-  return WaitUntil([&] { return Text().find(text) != std::string::npos; }, timeout_ms);
+  return WaitUntil([&] { return Text().find(text) != std::string::npos; }, timeout_ms, kPanePollMs);
 }
 
 bool TmuxPane::WaitUntilGone(const std::string& text, std::int64_t timeout_ms) {
-  return WaitUntil([&] { return Text().find(text) == std::string::npos; }, timeout_ms);
+  return WaitUntil([&] { return Text().find(text) == std::string::npos; }, timeout_ms, kPanePollMs);
 }
 
 bool TmuxPane::WaitForSignal(const std::string& channel, std::int64_t timeout_ms) {
