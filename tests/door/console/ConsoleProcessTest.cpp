@@ -70,27 +70,36 @@ class ConsoleProcess : public ::testing::Test {
     programs_ = FindConsolePrograms();
     if (!programs_.found()) GTEST_SKIP() << kNoBuildDirectory;
     VELMORA_REQUIRE_TOOL("tmux");
-    dir_.Write("notify.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir_.path() +
-                               "/notify.args\"\n");
-    chmod((dir_.path() + "/notify.sh").c_str(), 0755);
+    WriteNotifyScript(dir_);
     env_ = "VELMORA_CONSOLE_DIR='" + dir_.path() + "/run' VELMORA_SOUND=none ";
     pane_options_.env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"}, {"VELMORA_SOUND", "none"}};
   }
 
+  // The page notification's command there: it writes its arguments to notify.args.
+  static void WriteNotifyScript(const DoorDirectory& dir) {
+    dir.Write("notify.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir.path() +
+                               "/notify.args\"\n");
+    chmod((dir.path() + "/notify.sh").c_str(), 0755);
+  }
   // The door behind the host, with no terminal: a new session, every
-  // standard descriptor on /dev/null.
-  void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {
+  // standard descriptor on /dev/null; in `dir`, with the consoles' directory
+  // of this test's.
+  void StartHeadlessDoorIn(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host,
+                           int port, const std::vector<std::string>& host_options) {
     std::vector<std::string> args{"--once", "--port", std::to_string(port)};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.insert(args.end(), {"--", programs_.door});
-    host_ = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+    host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
         .program = programs_.host,
         .args = args,
-        .dir = dir_.path(),
+        .dir = dir.path(),
         .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
                 {"VELMORA_SOUND", "none"},
-                {"VELMORA_PAGE_NOTIFY", dir_.path() + "/notify.sh"}}});
-    ASSERT_TRUE(host_->started());
+                {"VELMORA_PAGE_NOTIFY", dir.path() + "/notify.sh"}}});
+    ASSERT_TRUE(host->started());
+  }
+  void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {
+    StartHeadlessDoorIn(dir_, host_, port, host_options);
   }
   std::string ConsoleCommand(const std::string& args) const { return env_ + programs_.console + " " + args; }
   // A caller on a headless door pages ("Chat please"); a console attaches
@@ -108,10 +117,12 @@ class ConsoleProcess : public ::testing::Test {
     console->Type("C");
     ASSERT_TRUE(console->WaitUntilGone("(C/1/2/3) = Chat")) << console->Text();
   }
-  // A caller the door host names pages with the reason "Hallo".
-  void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name) {
+  // A caller the door host names pages with the reason "Hallo", on the node
+  // whose directory is `dir`.
+  void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name, const DoorDirectory& dir,
+                          std::unique_ptr<platform::testing::HeadlessProgram>& host, int node) {
     const int port = platform::testing::FreeLoopbackPort();
-    ASSERT_NO_FATAL_FAILURE(StartHeadlessDoor(port, {"--name", name}));
+    ASSERT_NO_FATAL_FAILURE(StartHeadlessDoorIn(dir, host, port, {"--name", name, "--node", std::to_string(node)}));
     ASSERT_TRUE(caller.Connect(port));
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
     caller.Send("Hallo\r");
@@ -168,42 +179,58 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
 }
 
-// A caller's name with letters beyond ASCII, given to the door host in UTF-8:
-// the drop file holds it in the door's code page, and the listing and the
-// notification show it as it was typed.
-TEST_F(ConsoleProcess, ACallersNameBeyondAsciiComesBackAsTyped) {
-  platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(caller, "J\u00FCrgen Gro\u00DF"));
-  EXPECT_NE(dir_.Read("door32.sys").find("J\x81rgen Gro\xE1\r\n"), std::string::npos);
+// A caller's name as the door host gets it in UTF-8, on two nodes at once:
+// with letters beyond ASCII, and one chosen to act on the SysOp's terminal
+// (set its title, write its clipboard, make it type an answer into his
+// shell) with a code page 437 letter that is a C1 control in Latin-1. The
+// drop file holds it in the door's code page; the listing and the
+// notification show the glyphs the PC drew, as typed, and nothing a terminal
+// acts on.
+TEST_F(ConsoleProcess, ACallersNameComesBackAsTypedAndReachesNoTerminalRaw) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string in_drop_file;
+    std::string shown;
+    std::string logged;  // the log's page line
+  };
+  const Case cases[] = {
+      {"letters beyond ASCII", "J\u00FCrgen Gro\u00DF", "J\x81rgen Gro\xE1", "J\u00FCrgen Gro\u00DF",
+       " Vel\xFE J\x81rgen Gro\xE1 paged the SysOp\r\n"},
+      {"escape sequences", "Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\u00A2",
+       "Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\x9B",
+       "Eve \u2190]0;x\u2022\u2190]52;c;dg==\u2022\u2190[6n\u00A2",
+       " Vel\xFE Eve ?]0;x??]52;c;dg==??[6n\x9B paged the SysOp\r\n"},
+  };
+  // Node 1 in the fixture's directory, node 2 in one of its own.
+  DoorDirectory second{PagingConfig(40), "TONE 440 20\r\nWAIT 20\r\n"};
+  WriteNotifyScript(second);
+  std::unique_ptr<platform::testing::HeadlessProgram> second_host;
+  const DoorDirectory* dirs[] = {&dir_, &second};
+  std::unique_ptr<platform::testing::HeadlessProgram>* hosts[] = {&host_, &second_host};
+  platform::testing::TcpCaller callers[] = {platform::testing::TcpCaller(kWaitMs), platform::testing::TcpCaller(kWaitMs)};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(callers[i], cases[i].name, *dirs[i], *hosts[i], i + 1));
+  }
   const std::string listing = ShellOutput(ConsoleCommand("--list"));
-  EXPECT_NE(listing.find("Node 1: J\u00FCrgen Gro\u00DF, paging the SysOp"), std::string::npos) << listing;
-  EXPECT_EQ(dir_.Read("notify.args"), "1\nJ\u00FCrgen Gro\u00DF\nHallo\n");
-  caller.Hang();
-  EXPECT_EQ(HostExit(), 7);
-}
-
-// A caller who chose a name to act on the SysOp's terminal (set its title,
-// write its clipboard, make it type an answer into his shell), with a code
-// page 437 letter that is a C1 control in Latin-1: the listing and the
-// notification show the glyphs the PC drew, and nothing a terminal acts on.
-TEST_F(ConsoleProcess, ANameWithEscapeSequencesReachesNoTerminalRaw) {
-  platform::testing::TcpCaller caller(kWaitMs);
-  ASSERT_NO_FATAL_FAILURE(
-      PagedByCallerNamed(caller, "Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\u00A2"));
-  ASSERT_NE(dir_.Read("door32.sys").find("Eve \x1B]0;x\x07\x1B]52;c;dg==\x07\x1B[6n\x9B\r\n"),
-            std::string::npos);
-
-  const std::string shown = "Eve \u2190]0;x\u2022\u2190]52;c;dg==\u2022\u2190[6n\u00A2";
-  const std::string listing = ShellOutput(ConsoleCommand("--list"));
-  EXPECT_NE(listing.find("Node 1: " + shown + ", paging the SysOp\n"), std::string::npos) << listing;
   EXPECT_EQ(platform::testing::FirstTerminalControl(listing), std::nullopt) << listing;
-  const std::string arguments = dir_.Read("notify.args");
-  EXPECT_EQ(arguments, "1\n" + shown + "\nHallo\n");
-  EXPECT_EQ(platform::testing::FirstTerminalControl(arguments), std::nullopt) << arguments;
-  caller.Hang();
-  EXPECT_EQ(HostExit(), 7);
-  EXPECT_NE(dir_.Read("VELMORA.LOG").find(" Vel\xFE Eve ?]0;x??]52;c;dg==??[6n\x9B paged the SysOp\r\n"),
-            std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string node = std::to_string(i + 1);
+    EXPECT_NE(dirs[i]->Read("door32.sys").find(cases[i].in_drop_file + "\r\n"), std::string::npos);
+    EXPECT_NE(listing.find("Node " + node + ": " + cases[i].shown + ", paging the SysOp\n"), std::string::npos)
+        << listing;
+    const std::string arguments = dirs[i]->Read("notify.args");
+    EXPECT_EQ(arguments, node + "\n" + cases[i].shown + "\nHallo\n");
+    EXPECT_EQ(platform::testing::FirstTerminalControl(arguments), std::nullopt) << arguments;
+    callers[i].Hang();
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ((*hosts[i])->WaitForExit(kWaitMs), 7);
+    EXPECT_NE(dirs[i]->Read("VELMORA.LOG").find(cases[i].logged), std::string::npos);
+  }
 }
 
 // The socket's directory comes from the SysOp's settings; a control byte in
