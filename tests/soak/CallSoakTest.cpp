@@ -97,7 +97,7 @@ class Caller {
     while (!arrived()) {
       if (Clock::now() >= give_up) return false;
       if (meanwhile) meanwhile();
-      line_.ReadFor(50);
+      line_.ReadSome(50);
     }
     return true;
   }

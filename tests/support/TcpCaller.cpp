@@ -86,6 +86,16 @@ void TcpCaller::ReadFor(int ms) {
   }
 }
 
+bool TcpCaller::ReadSome(int ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+  if (n <= 0) return false;
+  received_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 void TcpCaller::Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
 
 void TcpCaller::Hang() {

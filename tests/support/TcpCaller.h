@@ -38,6 +38,10 @@ class TcpCaller {
   bool ReadUntilReceived(const std::function<bool(const std::string& received)>& arrived);
   // Takes what has arrived within ms, without expecting anything.
   void ReadFor(int ms);
+  // Takes what arrives within ms and returns once some has (true), or at the
+  // end of the time or of the line (false): for a test that looks at it
+  // between other things it waits on.
+  bool ReadSome(int ms);
   void Send(const std::string& text);
   void Hang();
   const std::string& received() const { return received_; }
