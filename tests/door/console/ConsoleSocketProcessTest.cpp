@@ -25,6 +25,7 @@
 #include "tests/support/TcpCaller.h"
 #include "tests/support/ThreadUsage.h"
 #include "tests/support/TmuxPane.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vel::door::testing {
 namespace {
@@ -98,12 +99,13 @@ TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds
   // The last caller hangs up; his door shows its closing boxes for a while.
   last.Hang();
   std::optional<Clock::time_point> last_ended, next_answered;
-  const auto give_up = Clock::now() + std::chrono::milliseconds(kWaitMs);
-  while ((!last_ended || !next_answered) && Clock::now() < give_up) {
-    if (!last_ended && first_host_->ExitCode()) last_ended = Clock::now();
-    if (!next_answered && Answering() == "Next Caller") next_answered = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  platform::testing::WaitUntil(
+      [&] {
+        if (!last_ended && first_host_->ExitCode()) last_ended = Clock::now();
+        if (!next_answered && Answering() == "Next Caller") next_answered = Clock::now();
+        return last_ended && next_answered;
+      },
+      kWaitMs);
   ASSERT_TRUE(next_answered.has_value()) << "the next caller's door never got the console\n"
                                          << second_.Read("VELMORA.LOG");
   ASSERT_TRUE(last_ended.has_value());
