@@ -5,12 +5,14 @@
 # of when their program's turn comes, and do not end the suite seconds after
 # everything else. A name is matched by the first pattern that fits.
 set(velmora_test_costs
-  [[^WatchProcess\.]] 9
+  [[^WatchProcess\.TwoDoors]] 9
+  [[^WatchProcess\.]] 3
   [[^ConsoleSocketProcess\.]] 6
   [[^CallSoak\.]] 5
   [[^VelConfUnderTmux\.ANewSysOp]] 5
   [[^LeaveMessageProcessTest\.ACallThatEnds]] 4
   [[^LeaveMessageProcessTest\.]] 2
+  [[^ConsoleProcess\.ACallersName]] 4
   [[^ConsoleProcess\.]] 3
   [[^PagingProcess\.]] 3
   [[NonRegularFilesProcess\.]] 1
