@@ -4,7 +4,7 @@
 # neither is told in one line which packages must be installed first; once
 # they all are, nothing is asked.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev portaudio19-dev
+packages=(build-essential cmake pkg-config libncurses-dev portaudio19-dev
   libvterm-dev libgtest-dev libgmock-dev googletest libbenchmark-dev groff-base tmux socat clang-format)
 (($#)) && packages=("$@")
 missing=()

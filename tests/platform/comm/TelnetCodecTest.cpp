@@ -76,6 +76,55 @@ TEST(TelnetCodec, RefusesWhatItDoesNotDoAndAgreesToCharacterMode) {
   EXPECT_EQ(reply, "\xff\xfb\x01");
 }
 
+// Each request is answered once, only when it changes what is on, so a peer
+// that answers every answer too does not loop with the door.
+TEST(TelnetCodec, AnswersARequestOnlyWhenItChangesAnOption) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> requests;  // one after another
+    std::vector<std::string> replies;   // the reply to each
+  };
+  const Case cases[] = {
+      {"DO ECHO again", {"\xff\xfd\x01", "\xff\xfd\x01"}, {"\xff\xfb\x01", ""}},
+      {"DONT ECHO after DO ECHO, then DONT again",
+       {"\xff\xfd\x01", "\xff\xfe\x01", "\xff\xfe\x01"},
+       {"\xff\xfb\x01", "\xff\xfc\x01", ""}},
+      {"DONT of what was never on", {"\xff\xfe\x03"}, {""}},
+      {"WILL SGA twice, then WONT",
+       {"\xff\xfb\x03", "\xff\xfb\x03", "\xff\xfc\x03"},
+       {"\xff\xfd\x03", "", "\xff\xfe\x03"}},
+      {"WILL ECHO: the caller does not echo", {"\xff\xfb\x01"}, {"\xff\xfe\x01"}},
+      {"DO of an unknown option, each time refused",
+       {"\xff\xfd\x18", "\xff\xfd\x18"},
+       {"\xff\xfc\x18", "\xff\xfc\x18"}},
+      {"WONT of what was never on", {"\xff\xfc\x18"}, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetCodec codec;
+    for (std::size_t i = 0; i < c.requests.size(); ++i) {
+      std::string data, reply;
+      codec.Decode(Bytes(c.requests[i]), data, reply);
+      EXPECT_EQ(reply, c.replies[i]) << "request " << i;
+      EXPECT_EQ(data, "");
+    }
+  }
+}
+
+// A subnegotiation is passed over whole, its doubled 0xFF and a lone IAC
+// that is not SE included, however the reads split it.
+TEST(TelnetCodec, PassesOverASubnegotiationSplitAcrossReads) {
+  TelnetCodec codec;
+  std::string data, reply;
+  for (const std::string& piece : {"a\xff\xfa\x18\x00xt\xff"s, "\xffm\xff\x01"s, "x\xff"s,
+                                   "\xf0"
+                                   "b"s}) {
+    codec.Decode(Bytes(piece), data, reply);
+  }
+  EXPECT_EQ(data, "ab");
+  EXPECT_EQ(reply, "");
+}
+
 TEST(TelnetCodec, DoublesEveryIacSent) {
   TelnetCodec codec;
   std::string wire;
