@@ -10,9 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -100,12 +100,13 @@ class StreamLine::SavedModes {
 };
 
 StreamLine::StreamLine(const LineOptions& options, const Termination& termination)
-    : options_(options), termination_(termination), saved_(std::make_unique<SavedModes>()) {
+    : options_(options),
+      termination_(termination),
+      saved_(std::make_unique<SavedModes>()),
+      traffic_(options.telnet, options.utf8) {
   in_is_socket_ = IsSocket(options_.in_fd);
   out_is_socket_ = IsSocket(options_.out_fd);
   TakeModes();
-  if (options_.telnet) telnet_ = std::make_unique<TelnetCodec>();
-  if (options_.utf8) utf8_ = std::make_unique<Utf8Codec>();
 }
 
 void StreamLine::TakeModes() {
@@ -172,30 +173,6 @@ void StreamLine::RestoreModes() { saved_->Restore(); }
 
 bool StreamLine::Gone() const { return ended_ || stalled_ || hung_up_ || released_; }
 
-void StreamLine::TakeWire(std::span<const std::uint8_t> wire) {
-  std::string data;
-  if (telnet_) {
-    std::string reply;
-    telnet_->Decode(wire, data, reply);
-    if (!reply.empty()) {
-      Gather(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
-    }
-  } else {
-    data.assign(reinterpret_cast<const char*>(wire.data()), wire.size());
-  }
-  if (utf8_) {
-    std::string cp437;
-    utf8_->Decode(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-        cp437);
-    data = std::move(cp437);
-  }
-  for (char c : data) {
-    if (input_.size() >= kInputLimit) break;
-    input_.push_back(static_cast<std::uint8_t>(c));
-  }
-}
-
 // One read of what the kernel holds. A flood is taken a buffer per call, so
 // the door gets back to its screen and keys between calls; what is left keeps
 // the wait handle readable.
@@ -219,7 +196,8 @@ void StreamLine::Pump() {
     }
     if (*n > 0) {
       taken += static_cast<std::size_t>(*n);
-      TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(*n)));
+      traffic_.TakeWire(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(*n)));
+      if (traffic_.Full()) SendGathered();
       // A short read took everything; a hang-up behind the data keeps the
       // descriptor readable, so the next wait reports it. Unwatched, the
       // line reads on to see it now.
@@ -238,10 +216,10 @@ void StreamLine::Pump() {
 bool StreamLine::OnReadable() {
   watched_ = true;
   unread_ = true;
-  const std::size_t before = input_.size();
+  const std::size_t before = traffic_.InputSize();
   Pump();
   // A line that is gone stays readable: the wait must end for the door to see it.
-  return input_.size() != before || Gone();
+  return traffic_.InputSize() != before || Gone();
 }
 
 void StreamLine::OnQuiet() {
@@ -254,19 +232,10 @@ void StreamLine::BeforeUnwatchedBlock() {
   unread_ = true;
 }
 
-void StreamLine::Gather(std::span<const std::uint8_t> wire) {
-  gathered_.append(reinterpret_cast<const char*>(wire.data()), wire.size());
-  SendGatheredWhenFull();
-}
-
-void StreamLine::SendGatheredWhenFull() {
-  if (gathered_.size() >= kGatherLimit) SendGathered();
-}
-
 void StreamLine::SendGathered() {
-  if (gathered_.empty()) return;
-  SendWire(std::span(reinterpret_cast<const std::uint8_t*>(gathered_.data()), gathered_.size()));
-  gathered_.clear();
+  if (traffic_.gathered().empty()) return;
+  SendWire(traffic_.gathered());
+  traffic_.ClearGathered();
 }
 
 void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
@@ -296,36 +265,25 @@ void StreamLine::SendWire(std::span<const std::uint8_t> wire) {
     // A caller who hangs up meanwhile will never take the rest.
     std::array<pollfd, 3> fds{pollfd{options_.out_fd, POLLOUT, 0}, HangUpWatch(),
                               pollfd{termination_.wait_handle(), POLLIN, 0}};
-    if (poll(fds.data(), fds.size(), static_cast<int>(options_.stall_limit_ms - waited)) > 0) NoteHangUp(fds[1]);
+    if (poll(fds.data(), fds.size(), static_cast<int>(options_.stall_limit_ms - waited)) > 0)
+      NoteHangUp(fds[1]);
   }
 }
 
 void StreamLine::Transmit(std::span<const std::uint8_t> bytes) {
   if (Gone() || bytes.empty()) return;
-  std::string converted;
-  if (utf8_) {
-    utf8_->Encode(bytes, converted);
-    bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(converted.data()),
-                                          converted.size());
-  }
-  if (telnet_) {
-    telnet_->Encode(bytes, gathered_);
-    SendGatheredWhenFull();
-  } else {
-    Gather(bytes);
-  }
+  traffic_.Transmit(bytes);
+  if (traffic_.Full()) SendGathered();
 }
 
 bool StreamLine::DataReady() {
-  if (input_.empty()) Pump();
-  return !input_.empty() && !released_;
+  if (!traffic_.HasInput()) Pump();
+  return traffic_.HasInput() && !released_;
 }
 
 std::optional<std::uint8_t> StreamLine::Receive() {
   if (!DataReady()) return std::nullopt;
-  const std::uint8_t b = input_.front();
-  input_.pop_front();
-  return b;
+  return traffic_.TakeInput();
 }
 
 bool StreamLine::Carrier() {
@@ -395,10 +353,12 @@ void StreamLine::WaitQueueEmpty(std::int64_t limit_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   constexpr std::int64_t kQueuePollMs = 10;
   while (!Gone() && OutputQueued() > 0 && !termination_.Requested()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd watch = HangUpWatch();
-    if (poll(&watch, 1, static_cast<int>(std::min(kQueuePollMs, static_cast<std::int64_t>(left.count())))) > 0)
+    if (poll(&watch, 1, static_cast<int>(std::min(kQueuePollMs, static_cast<std::int64_t>(left.count())))) >
+        0)
       NoteHangUp(watch);
   }
 }
@@ -424,13 +384,13 @@ void StreamLine::PurgeInput() {
   // What came since the last wait is typed ahead too.
   unread_ = true;
   Pump();
-  input_.clear();
+  traffic_.ClearInput();
 }
 
 void StreamLine::Release() {
   if (!Gone()) SendGathered();
   released_ = true;
-  input_.clear();
+  traffic_.ClearInput();
   RestoreModes();
 }
 

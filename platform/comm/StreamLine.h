@@ -27,8 +27,7 @@
 
 #include "platform/CommPort.h"
 #include "platform/Termination.h"
-#include "platform/comm/TelnetCodec.h"
-#include "platform/comm/Utf8Codec.h"
+#include "platform/comm/LineTraffic.h"
 
 struct pollfd;
 
@@ -53,11 +52,11 @@ class StreamLine final : public CommPort {
  public:
   static constexpr std::int64_t kFlushLimitMs = 5'000;
   // More unread input than this is dropped, as a full receive buffer would.
-  static constexpr std::size_t kInputLimit = 64 * 1024;
+  static constexpr std::size_t kInputLimit = LineTraffic::kInputLimit;
   // What one DataReady, Receive, Carrier or readiness reads from the descriptor at most.
   static constexpr std::size_t kReadPerCall = 4096;
   // Gathered output is sent once it reaches this size.
-  static constexpr std::size_t kGatherLimit = 32 * 1024;
+  static constexpr std::size_t kGatherLimit = LineTraffic::kGatherLimit;
 
   // Takes over the descriptors as the options say; throws nothing. The
   // line's waits end when termination is requested.
@@ -91,9 +90,6 @@ class StreamLine final : public CommPort {
   class SavedModes;
 
   void Pump();
-  void TakeWire(std::span<const std::uint8_t> wire);
-  void Gather(std::span<const std::uint8_t> wire);
-  void SendGatheredWhenFull();
   void SendGathered();
   void SendWire(std::span<const std::uint8_t> wire);
   bool Gone() const;
@@ -111,15 +107,12 @@ class StreamLine final : public CommPort {
   bool in_is_socket_ = false;
   bool out_is_socket_ = false;
   std::unique_ptr<SavedModes> saved_;
-  std::unique_ptr<TelnetCodec> telnet_;
-  std::unique_ptr<Utf8Codec> utf8_;
-  std::deque<std::uint8_t> input_;
-  std::string gathered_;
+  LineTraffic traffic_;
   bool ended_ = false;    // end of input, reset, or a hung-up device
   bool stalled_ = false;  // the peer stopped taking output
   bool hung_up_ = false;  // the door dropped DTR
   bool released_ = false;
-  bool lent_ = false;  // a child program has the descriptors
+  bool lent_ = false;     // a child program has the descriptors
   bool watched_ = false;  // a wait tells the line when the descriptor is readable
   bool unread_ = true;    // the descriptor may hold what no read has taken yet
 };
