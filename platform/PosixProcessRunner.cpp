@@ -132,4 +132,8 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
   return ProcessResult{true, -1};
 }
 
+std::unique_ptr<ProcessRunner> MakeStandardIoRunner() {
+  return std::make_unique<PosixProcessRunner>(nullptr);
+}
+
 }  // namespace vel::platform

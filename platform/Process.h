@@ -3,6 +3,7 @@
 // (never a shell string), the terminal handed to the child and taken back,
 // and the child's exit code.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct ChildProgram {
   // Descriptors the child must not inherit (the caller's line, for a
   // program that is the SysOp's).
   std::vector<int> withheld_fds;
+  // Descriptors the child inherits under their own numbers (the caller's
+  // socket a BBS hands its door). POSIX passes every descriptor that is not
+  // withheld or close-on-exec anyway; Windows passes only these, the
+  // standard ones and the caller's line.
+  std::vector<int> inherited_fds;
   // Code page 437 text shown on the SysOp's terminal once the child has it,
   // before the program starts (the line telling how to come back).
   std::string announcement;
@@ -62,5 +68,9 @@ class ProcessRunner {
   // for a headless door and for one whose only terminal is the caller's.
   virtual bool HasSysopTerminal() const = 0;
 };
+
+// Child programs on this process's own standard input and output, with no
+// SysOp's terminal to hand over (the door host's door).
+std::unique_ptr<ProcessRunner> MakeStandardIoRunner();
 
 }  // namespace vel::platform

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/PosixProcessRunner.h"
+#include "platform/Process.h"
 #include "platform/comm/LoopbackListener.h"
 #include "platform/comm/Utf8Codec.h"
 #include "platform/terminal/TerminalText.h"
@@ -22,11 +22,11 @@ bool WriteDoor32(const DoorHostOptions& options, int handle) {
 }
 
 // The door on the host's own terminal; it inherits the caller's socket.
-int RunDoor(const DoorHostOptions& options) {
-  std::vector<std::string> args = options.door_command;
-  args.push_back("/D:" + options.node_dir);
-  platform::PosixProcessRunner runner(nullptr);
-  const platform::ProcessResult result = runner.Run(args, "");
+int RunDoor(const DoorHostOptions& options, int handle) {
+  platform::ChildProgram door{options.door_command, ""};
+  door.argv.push_back("/D:" + options.node_dir);
+  door.inherited_fds = {handle};
+  const platform::ProcessResult result = platform::MakeStandardIoRunner()->Run(door);
   return result.started ? result.exit_code : 127;
 }
 
@@ -69,8 +69,8 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
   }
   while (true) {
     // Again after each call, so the SysOp sees that the host takes the next one.
-    log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 " << options.tcp_port
-        << ")" << std::endl;
+    log << "Waiting for a caller on 127.0.0.1:" << options.tcp_port << " (telnet 127.0.0.1 "
+        << options.tcp_port << ")" << std::endl;
     const platform::comm::AcceptedSocket caller = listener->Accept(why_not);
     if (!caller.valid()) {
       log << platform::terminal::Utf8TerminalText(why_not) << "\n";
@@ -84,7 +84,7 @@ int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
     // Flushed before the door writes to the same output, so a log file of
     // the host's shows each call in order.
     log << "Caller connected; running the door with handle " << caller.handle() << std::endl;
-    const int code = RunDoor(options);
+    const int code = RunDoor(options, caller.handle());
     log << "The door ended with exit code " << code << std::endl;
     caller.Send("\r\nBack at the door host (exit code " + std::to_string(code) + ").\r\n");
     if (options.once) return code;

@@ -17,11 +17,14 @@ namespace vel::platform::win32 {
 namespace {
 
 std::atomic<bool> termination_requested{false};
+// A child program has the console: Ctrl-C and Ctrl-Break are its keys.
+std::atomic<bool> child_has_console{false};
 // Created once and kept for the life of the process, as the handler is.
 HANDLE termination_event = nullptr;
 std::once_flag termination_installed;
 
-BOOL WINAPI OnConsoleControl(DWORD) {
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (child_has_console && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) return TRUE;
   termination_requested = true;
   ::SetEvent(termination_event);
   return TRUE;
@@ -37,6 +40,8 @@ ConsoleTermination::ConsoleTermination() {
 }
 
 bool ConsoleTermination::Requested() const { return termination_requested; }
+
+void ConsoleTermination::LendKeys(bool lent) { child_has_console = lent; }
 
 int ConsoleTermination::wait_handle() const { return WaitHandleOf(termination_event); }
 
@@ -91,15 +96,18 @@ struct StandardInputKeyboard::Queue {
   std::mutex mutex;
   std::deque<std::uint8_t> keys;
   HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-
+  // Set while a child program reads the console: the reader leaves it be
+  // until resumed.
+  HANDLE paused = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE resumed = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
 };
 
 namespace {
 
 // A console key press as the BIOS key word's bytes.
 std::vector<std::uint8_t> BiosKey(const KEY_EVENT_RECORD& key) {
-  return BiosKeyOf(ConsoleKey{key.wVirtualKeyCode, key.wVirtualScanCode, key.uChar.UnicodeChar,
-                              key.dwControlKeyState});
+  return BiosKeyOf(
+      ConsoleKey{key.wVirtualKeyCode, key.wVirtualScanCode, key.uChar.UnicodeChar, key.dwControlKeyState});
 }
 
 }  // namespace
@@ -107,14 +115,21 @@ std::vector<std::uint8_t> BiosKey(const KEY_EVENT_RECORD& key) {
 StandardInputKeyboard::StandardInputKeyboard() : queue_(std::make_shared<Queue>()) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
-  DWORD mode = 0;
-  const bool console = ::GetConsoleMode(input, &mode) != 0;
-  if (console) ::SetConsoleMode(input, mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
-  std::thread([input, console, queue = queue_] {
+  input_ = input;
+  console_ = ::GetConsoleMode(input, &found_mode_) != 0;
+  if (console_) ::SetConsoleMode(input, DoorMode());
+  std::thread([input, console = console_, queue = queue_] {
     if (console) {
       INPUT_RECORD records[32];
       DWORD count = 0;
-      while (::ReadConsoleInputW(input, records, 32, &count)) {
+      for (;;) {
+        const HANDLE waits[] = {input, queue->paused};
+        const DWORD ready = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (ready == WAIT_OBJECT_0 + 1 || ::WaitForSingleObject(queue->paused, 0) == WAIT_OBJECT_0) {
+          ::WaitForSingleObject(queue->resumed, INFINITE);
+          continue;
+        }
+        if (ready != WAIT_OBJECT_0 || !::ReadConsoleInputW(input, records, 32, &count)) return;
         for (DWORD i = 0; i < count; ++i) {
           if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
           const std::vector<std::uint8_t> bytes = BiosKey(records[i].Event.KeyEvent);
@@ -123,7 +138,6 @@ StandardInputKeyboard::StandardInputKeyboard() : queue_(std::make_shared<Queue>(
           if (!bytes.empty()) ::SetEvent(queue->event);
         }
       }
-      return;
     }
     std::uint8_t buffer[256];
     DWORD got = 0;
@@ -136,6 +150,26 @@ StandardInputKeyboard::StandardInputKeyboard() : queue_(std::make_shared<Queue>(
 }
 
 StandardInputKeyboard::~StandardInputKeyboard() = default;
+
+unsigned long StandardInputKeyboard::DoorMode() const {
+  return found_mode_ & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+}
+
+void StandardInputKeyboard::Lend() {
+  if (!console_) return;
+  ::ResetEvent(queue_->resumed);
+  ::SetEvent(queue_->paused);
+  ::SetConsoleMode(input_, found_mode_);
+}
+
+void StandardInputKeyboard::TakeBack() {
+  if (!console_) return;
+  ::SetConsoleMode(input_, DoorMode());
+  // What the child left unread was typed for it.
+  ::FlushConsoleInputBuffer(input_);
+  ::ResetEvent(queue_->paused);
+  ::SetEvent(queue_->resumed);
+}
 
 bool StandardInputKeyboard::KeyPressed() {
   std::lock_guard lock(queue_->mutex);

@@ -21,6 +21,9 @@ class ConsoleTermination final : public Termination {
   bool Requested() const override;
   // A manual-reset event set by the request (Win32WaitHandle.h).
   int wait_handle() const override;
+  // While lent, Ctrl-C and Ctrl-Break are a child program's keys, no
+  // reason to end the call.
+  static void LendKeys(bool lent);
 };
 
 // Teletype output on a console: code page 437 as its glyphs through
@@ -64,12 +67,20 @@ class StandardInputKeyboard final : public EventKeyboard {
   bool ScrollLock() override;
   // A manual-reset event, set while keys wait.
   int WaitHandle() const override;
+  // A child program reads the console: its modes as found, no key taken
+  // from it until TakeBack (which drops what the child left unread).
+  void Lend();
+  void TakeBack();
 
  private:
   struct Queue;
+  unsigned long DoorMode() const;
   // Shared with the reader thread, which may outlive the keyboard while it
   // is blocked in a read.
   std::shared_ptr<Queue> queue_;
+  void* input_ = nullptr;
+  bool console_ = false;
+  unsigned long found_mode_ = 0;
 };
 
 }  // namespace vel::platform::win32

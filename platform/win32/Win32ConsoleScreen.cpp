@@ -29,16 +29,18 @@ void ConsoleScreenRenderer::OnBeginFullScreen() {
     changed_.fill(true);
     return;
   }
-  HANDLE buffer = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE buffer =
+      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (buffer == INVALID_HANDLE_VALUE) return;
   // The window may not be larger than the buffer: it shrinks to 80 x 25
   // first, then the buffer takes that size.
   const SMALL_RECT grid{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(buffer, &info)) {
-    SMALL_RECT smaller{0, 0, static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, grid.Right)),
-                       static_cast<SHORT>(std::min<int>(info.srWindow.Bottom - info.srWindow.Top, grid.Bottom))};
+    SMALL_RECT smaller{
+        0, 0, static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, grid.Right)),
+        static_cast<SHORT>(std::min<int>(info.srWindow.Bottom - info.srWindow.Top, grid.Bottom))};
     ::SetConsoleWindowInfo(buffer, TRUE, &smaller);
   }
   ::SetConsoleScreenBufferSize(buffer, COORD{kScreenWidth, kScreenHeight});
@@ -50,6 +52,17 @@ void ConsoleScreenRenderer::OnBeginFullScreen() {
   buffer_ = buffer;
   changed_.fill(true);
   cursor_changed_ = true;
+}
+
+void ConsoleScreenRenderer::Lend() {
+  if (buffer_ != nullptr) ::SetConsoleActiveScreenBuffer(original_);
+}
+
+void ConsoleScreenRenderer::TakeBack() {
+  if (buffer_ == nullptr || !::SetConsoleActiveScreenBuffer(buffer_)) return;
+  changed_.fill(true);
+  cursor_changed_ = true;
+  Flush();
 }
 
 void ConsoleScreenRenderer::OnRowsChanged(int top, int bottom) {

@@ -27,6 +27,10 @@ class ConsoleScreenRenderer final : public ScreenRenderer {
   void OnCursorChanged() override { cursor_changed_ = true; }
   void OnBlinkChanged(bool) override { changed_.fill(true); }
   void Flush() override;
+  // A child program is shown the console's own buffer while it runs; the
+  // door's comes back whole.
+  void Lend();
+  void TakeBack();
 
  private:
   ConsoleScreenRenderer(const Screen& screen, void* original) : screen_(screen), original_(original) {}

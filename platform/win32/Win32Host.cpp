@@ -1,8 +1,10 @@
-// MakeRealHost on Windows, for the console programs built there (VelConv,
+// MakeRealHost on Windows, for the programs built there (the door, VelConv,
 // VelPlay, VelConf): the real clock, the console's text, full screen and
-// keys, files from the current directory, the process environment, Ctrl-C
-// and a closed window as the termination. No caller's line, child program or SysOp's console
-// is offered yet: each refuses as a missing one does on DOS.
+// keys, the one wait, files from the current directory, the process
+// environment, child programs by CreateProcessW on the console lent to
+// them, Ctrl-C, Ctrl-Break and a closed window as the termination. No
+// SysOp's console or detached program is offered yet: each refuses as a
+// missing one does on DOS.
 
 #include <windows.h>
 
@@ -12,9 +14,11 @@
 #include "platform/RealClock.h"
 #include "platform/PassThroughTerminal.h"
 #include "platform/RealHost.h"
+#include "platform/terminal/Cp437.h"
 #include "platform/terminal/PlainTextRenderer.h"
 #include "platform/win32/Win32Console.h"
 #include "platform/win32/Win32ConsoleScreen.h"
+#include "platform/win32/Win32ProcessRunner.h"
 #include "platform/win32/Win32Waiter.h"
 
 namespace vel::platform {
@@ -25,10 +29,37 @@ class RefusingConnections final : public Connections {
   std::unique_ptr<CommPort> Open(const ConnectionRequest&, const Termination&) override { return nullptr; }
 };
 
-class RefusingProcesses final : public ProcessRunner {
+// The console lent to a child program: its own buffer shown, its keys and
+// modes and Ctrl-C the child's, and the door's screen back afterwards.
+class ConsoleLending final : public win32::ConsoleHandover {
  public:
-  ProcessResult Run(const ChildProgram&) override { return ProcessResult{false, 0, doserr::kInvalidFunction}; }
-  bool HasSysopTerminal() const override { return false; }
+  ConsoleLending(win32::StandardInputKeyboard& keyboard, win32::ConsoleScreenRenderer* grid, Screen& screen)
+      : keyboard_(keyboard), grid_(grid), screen_(screen) {}
+  void Release() override {
+    screen_.Flush();
+    if (grid_ != nullptr) grid_->Lend();
+    keyboard_.Lend();
+    win32::ConsoleTermination::LendKeys(true);
+  }
+  void Reclaim() override {
+    win32::ConsoleTermination::LendKeys(false);
+    keyboard_.TakeBack();
+    if (grid_ != nullptr) grid_->TakeBack();
+  }
+  void Announce(std::string_view text) override {
+    std::wstring glyphs;
+    for (const char c : text)
+      glyphs += static_cast<wchar_t>(terminal::Cp437Glyph(static_cast<std::uint8_t>(c)));
+    glyphs += L"\r\n";
+    DWORD written = 0;
+    ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), glyphs.data(), static_cast<DWORD>(glyphs.size()),
+                    &written, nullptr);
+  }
+
+ private:
+  win32::StandardInputKeyboard& keyboard_;
+  win32::ConsoleScreenRenderer* grid_;
+  Screen& screen_;
 };
 
 class RefusingLauncher final : public ProgramLauncher {
@@ -83,9 +114,14 @@ class ConsoleHost final : public RealHost {
         waiter_(keyboard_, termination_, screen_),
         files_(CurrentDirectory(), env_, termination_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
-        connections_(connections != nullptr ? std::move(connections) : std::make_unique<RefusingConnections>()),
+        connections_(connections != nullptr ? std::move(connections)
+                                            : std::make_unique<RefusingConnections>()),
         console_(win32::ConsoleTextRenderer::ForConsole()),
         grid_(win32::ConsoleScreenRenderer::ForConsole(screen_)),
+        lending_(keyboard_, grid_.get(), screen_),
+        // A child program runs while the door waits for it: what the door
+        // gathered for the caller goes out first.
+        processes_(console_ != nullptr ? &lending_ : nullptr, [this] { waiter_.BeforeBlocking(); }),
         host_{clock_, waiter_,       screen_,    keyboard_,    *speaker_, files_,
               env_,   *connections_, processes_, termination_, launcher_, consoles_} {
     if (console_ != nullptr) {
@@ -139,19 +175,21 @@ class ConsoleHost final : public RealHost {
   FileSystem files_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Connections> connections_;
-  RefusingProcesses processes_;
+  std::unique_ptr<win32::ConsoleTextRenderer> console_;
+  std::unique_ptr<win32::ConsoleScreenRenderer> grid_;
+  ConsoleLending lending_;
+  win32::Win32ProcessRunner processes_;
   RefusingLauncher launcher_;
   NoConsoles consoles_;
   NoProgramTerminal no_programs_;
-  std::unique_ptr<win32::ConsoleTextRenderer> console_;
-  std::unique_ptr<win32::ConsoleScreenRenderer> grid_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;
 };
 
 }  // namespace
 
-std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker,
+                                       std::unique_ptr<Connections> connections,
                                        const RealHostOptions& options) {
   return std::make_unique<ConsoleHost>(std::move(speaker), std::move(connections), options);
 }
