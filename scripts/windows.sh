@@ -11,11 +11,13 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUIL
   -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target VelConv VelPlay VelConf
 cmake --build "$build" -j"$(nproc)" --target velmora-console
+cmake --build "$build" -j"$(nproc)" --target Velmora velmora-door-host
 stage="$build/velmora-win64"
 rm -rf "$stage" "$build/velmora-win64.zip"
 mkdir -p "$stage/tunes" "$stage/display"
 cp "$build/converter/VelConv.exe" "$build/player/VelPlay.exe" "$build/config_tool/VelConf.exe" "$stage/"
 cp "$build/console/velmora-console.exe" "$stage/"
+cp "$build/door/Velmora.exe" "$build/tools/velmora-door-host.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 cp share/tunes/*.VEL "$stage/tunes/"
 cp share/display/*.ANS share/display/*.ASC "$stage/display/"
