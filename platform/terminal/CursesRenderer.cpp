@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/Screen.h"
@@ -18,7 +19,7 @@
 #include "platform/terminal/TerminalDevice.h"
 
 // Last: curses defines macros that would rename words of the headers above.
-#include <curses.h>
+#include "platform/terminal/CursesLibrary.h"
 
 namespace vel::platform::terminal {
 namespace {
@@ -31,6 +32,8 @@ struct DrawnGlyph {
 }  // namespace
 
 struct CursesRenderer::State {
+  explicit State(const CursesLibrary& library) : curses(library) {}
+  CursesLibrary curses;
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
   FILE* in = nullptr;
@@ -47,7 +50,7 @@ struct CursesRenderer::State {
   } cursor;
 
   ~State() {
-    if (screen != nullptr) delscreen(screen);
+    if (screen != nullptr) curses.delscreen(screen);
     if (out != nullptr) std::fclose(out);
     if (in != nullptr) std::fclose(in);
   }
@@ -78,23 +81,27 @@ DrawnGlyph DrawnAs(std::uint8_t byte, bool utf8) {
 std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, const Screen& screen) {
   const std::string& term = device.term();
   if (term.empty() || term == "dumb") return nullptr;
-  auto state = std::make_unique<State>();
+  // Without the library the terminal is shown as for an unknown type.
+  const std::optional<CursesLibrary> library = CursesLibrary::Load();
+  if (!library) return nullptr;
+  auto state = std::make_unique<State>(*library);
+  const CursesLibrary& curses = state->curses;
   state->out = OpenStream(device.output_fd(), "w");
   state->in = OpenStream(device.input_fd(), "r");
   if (state->out == nullptr || state->in == nullptr) return nullptr;
-  state->screen = newterm(term.c_str(), state->out, state->in);
+  state->screen = curses.newterm(term.c_str(), state->out, state->in);
   if (state->screen == nullptr) return nullptr;
-  set_term(state->screen);
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  curses.set_term(state->screen);
+  curses.noecho();
+  curses.nonl();
+  curses.intrflush(curses.Stdscr(), FALSE);
+  curses.keypad(curses.Stdscr(), FALSE);
+  curses.scrollok(curses.Stdscr(), FALSE);
   // Keys are read by the keyboard, not by curses; waiting keys must not cut a refresh short.
-  typeahead(-1);
-  if (has_colors() && start_color() == OK) {
-    state->colours = COLORS;
-    state->max_pairs = COLOR_PAIRS;
+  curses.typeahead(-1);
+  if (curses.has_colors() && curses.start_color() == OK) {
+    state->colours = curses.Colours();
+    state->max_pairs = curses.ColourPairs();
   }
   for (int byte = 0; byte < 256; ++byte) state->glyphs[byte] = DrawnAs(static_cast<std::uint8_t>(byte), device.utf8());
   state->size = device.WindowSize();
@@ -104,20 +111,20 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
 CursesRenderer::CursesRenderer(TerminalDevice& device, const Screen& screen, std::unique_ptr<State> state)
     : device_(device), screen_(screen), state_(std::move(state)), dirty_(kScreenHeight + 1, true) {
   RegisterExitRestore(&CursesRenderer::EndAtExit, this);
-  clearok(curscr, TRUE);
+  state_->curses.clearok(state_->curses.Curscr(), TRUE);
 }
 
 CursesRenderer::~CursesRenderer() {
   UnregisterExitRestore(this);
-  set_term(state_->screen);
-  if (!suspended_) endwin();
+  state_->curses.set_term(state_->screen);
+  if (!suspended_) state_->curses.endwin();
 }
 
 void CursesRenderer::EndAtExit(void* renderer) {
   auto* self = static_cast<CursesRenderer*>(renderer);
   if (!self->suspended_) {
-    set_term(self->state_->screen);
-    endwin();
+    self->state_->curses.set_term(self->state_->screen);
+    self->state_->curses.endwin();
     self->suspended_ = true;
   }
 }
@@ -130,8 +137,8 @@ void CursesRenderer::RedrawAll() { RowsChanged(1, kScreenHeight); }
 
 void CursesRenderer::Bell() {
   if (suspended_) return;
-  set_term(state_->screen);
-  beep();
+  state_->curses.set_term(state_->screen);
+  state_->curses.beep();
 }
 
 int CursesRenderer::PairFor(int foreground, int background) {
@@ -139,26 +146,28 @@ int CursesRenderer::PairFor(int foreground, int background) {
   if (const auto it = state_->pairs.find(key); it != state_->pairs.end()) return it->second;
   const int pair = static_cast<int>(state_->pairs.size()) + 1;
   // A terminal with few pairs shows the rarest combinations in its own colours.
-  if (pair >= state_->max_pairs || init_extended_pair(pair, foreground, background) != OK) return 0;
+  if (pair >= state_->max_pairs || state_->curses.init_extended_pair(pair, foreground, background) != OK) return 0;
   state_->pairs.emplace(key, pair);
   return pair;
 }
 
-int CursesRenderer::TopRow() { return std::max(1, kScreenHeight - LINES + 1); }
+int CursesRenderer::TopRow() const { return std::max(1, kScreenHeight - state_->curses.Lines() + 1); }
 
 void CursesRenderer::DrawRow(int y) {
+  const CursesLibrary& curses = state_->curses;
+  WINDOW* const window = curses.Stdscr();
   const int row = y - top_;
-  if (row < 0 || row >= LINES) return;
+  if (row < 0 || row >= curses.Lines()) return;
   if (row == 0 && top_ > 2) {
     // More than the title row is given up: the first line says so.
     const std::string notice = " 80 x 25 needed: rows 1 to " + std::to_string(top_) + " are not shown ";
-    wattrset(stdscr, A_REVERSE);
-    mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(COLS, kScreenWidth));
-    wattrset(stdscr, A_NORMAL);
-    wclrtoeol(stdscr);
+    curses.wattrset(window, A_REVERSE);
+    curses.mvwaddnstr(window, 0, 0, notice.c_str(), std::min(curses.Columns(), kScreenWidth));
+    curses.wattrset(window, A_NORMAL);
+    curses.wclrtoeol(window);
     return;
   }
-  const int width = std::min(kScreenWidth, COLS);
+  const int width = std::min(kScreenWidth, curses.Columns());
   const bool blink_mode = screen_.blink();
   for (int x = 1; x <= width; ++x) {
     const Cell cell = screen_.At(x, y);
@@ -181,27 +190,28 @@ void CursesRenderer::DrawRow(int y) {
     if (glyph.line_drawing) attrs |= A_ALTCHARSET;
     wchar_t text[2] = {glyph.ch, L'\0'};
     cchar_t cc{};
-    setcchar(&cc, text, attrs, 0, &pair);
+    curses.setcchar(&cc, text, attrs, 0, &pair);
     // The bottom right cell reports an error on terminals that would scroll; it is drawn all the same.
-    mvwadd_wch(stdscr, row, x - 1, &cc);
+    curses.mvwadd_wch(window, row, x - 1, &cc);
   }
 }
 
 void CursesRenderer::Flush() {
   if (suspended_) return;
-  set_term(state_->screen);
+  const CursesLibrary& curses = state_->curses;
+  curses.set_term(state_->screen);
   const TerminalDevice::Size size = device_.WindowSize();
   if (size.rows > 0 && size.columns > 0 && !(size == state_->size)) {
     state_->size = size;
-    resizeterm(size.rows, size.columns);
-    clearok(curscr, TRUE);
+    curses.resizeterm(size.rows, size.columns);
+    curses.clearok(curses.Curscr(), TRUE);
     RedrawAll();
   }
   // A terminal of fewer than 25 rows gives up the top ones: the status bar
   // at the bottom stays in sight.
   if (const int top = TopRow(); top != top_) {
     top_ = top;
-    werase(stdscr);
+    curses.werase(curses.Stdscr());
     RedrawAll();
   }
   bool drawn = false;
@@ -212,29 +222,30 @@ void CursesRenderer::Flush() {
     drawn = true;
   }
   const int cx = screen_.cursor_x() - 1, cy = screen_.cursor_y() - top_;
-  const bool show_cursor = screen_.cursor_visible() && cx < COLS && cy >= 0 && cy < LINES;
+  const bool show_cursor =
+      screen_.cursor_visible() && cx < curses.Columns() && cy >= 0 && cy < curses.Lines();
   const State::CursorShown cursor{cx, cy, show_cursor};
   // Flush is called at every key poll; an unchanged screen costs no output.
   if (!drawn && cursor == state_->cursor) return;
   state_->cursor = cursor;
-  curs_set(show_cursor ? 1 : 0);
-  if (show_cursor) wmove(stdscr, cy, cx);
-  wnoutrefresh(stdscr);
-  doupdate();
+  curses.curs_set(show_cursor ? 1 : 0);
+  if (show_cursor) curses.wmove(curses.Stdscr(), cy, cx);
+  curses.wnoutrefresh(curses.Stdscr());
+  curses.doupdate();
 }
 
 void CursesRenderer::Suspend() {
   if (suspended_) return;
-  set_term(state_->screen);
-  endwin();
+  state_->curses.set_term(state_->screen);
+  state_->curses.endwin();
   suspended_ = true;
 }
 
 void CursesRenderer::Resume() {
   if (!suspended_) return;
   suspended_ = false;
-  set_term(state_->screen);
-  clearok(curscr, TRUE);
+  state_->curses.set_term(state_->screen);
+  state_->curses.clearok(state_->curses.Curscr(), TRUE);
   state_->cursor = {};
   RedrawAll();
   Flush();

@@ -38,7 +38,7 @@ class CursesRenderer {
 
   CursesRenderer(TerminalDevice& device, const Screen& screen, std::unique_ptr<State> state);
   void DrawRow(int y);
-  static int TopRow();
+  int TopRow() const;
   int PairFor(int foreground, int background);
   static void EndAtExit(void* renderer);
 
