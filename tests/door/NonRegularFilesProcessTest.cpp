@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ConfigRecord.h"
@@ -38,9 +37,6 @@ struct DoorFileCase {
   int exit_code;        // a door ended by SIGTERM ends as on a lost carrier
 };
 
-// A test's name in the listing: the file.
-void PrintTo(const DoorFileCase& c, std::ostream* os) { *os << c.file; }
-
 const DoorFileCase kDoorFileCases[] = {
     {"Velmora.Cfg", {"/L"}, false, "VELMORA.CFG Can't Be Found", 2},
     {"DORINFO1.DEF", {}, false, "DORINFO1.DEF Not Found", 5},
@@ -53,28 +49,32 @@ const DoorFileCase kDoorFileCases[] = {
     {"Random.Cfg", {"/L"}, false, "", 7},
 };
 
-// One test per file, so that the files' runs go side by side.
-class NonRegularFilesProcess : public ::testing::TestWithParam<DoorFileCase> {};
-
-TEST_P(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
+// Every file as every kind, side by side: a door that waits for its SysOp
+// takes its time to end.
+TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
   const std::string door = platform::testing::BuiltProgram("door/Velmora");
   if (door.empty()) GTEST_SKIP() << "VELMORA_BUILD_DIR not set (run through ctest)";
-  const DoorFileCase& c = GetParam();
-  // The kinds side by side: a door that waits for its SysOp takes its time to end.
   const auto& kinds = platform::testing::SpecialFileKinds();
   std::vector<std::unique_ptr<testing::DoorDirectory>> dirs;
   std::vector<ProgramLaunch> launches;
-  for (const auto& special : kinds) {
-    auto& dir = *dirs.emplace_back(std::make_unique<testing::DoorDirectory>(NodeConfig(c.remote_access), "TONE 440 10\r\n"));
-    dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
-    fs::remove(dir.path() + "/" + c.file);
-    special.make(dir.path() + "/" + c.file);
-    ProgramLaunch& launch = launches.emplace_back(ProgramLaunch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}});
-    if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
+  std::vector<std::pair<const DoorFileCase*, const char*>> runs_of;
+  for (const DoorFileCase& c : kDoorFileCases) {
+    for (const auto& special : kinds) {
+      auto& dir = *dirs.emplace_back(
+          std::make_unique<testing::DoorDirectory>(NodeConfig(c.remote_access), "TONE 440 10\r\n"));
+      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+      fs::remove(dir.path() + "/" + c.file);
+      special.make(dir.path() + "/" + c.file);
+      ProgramLaunch& launch =
+          launches.emplace_back(ProgramLaunch{door, c.args, dir.path(), {{"VELMORA_SOUND", "none"}}});
+      if (c.message.empty()) launch.terminate_after = "Running in Local/Test Mode";
+      runs_of.emplace_back(&c, special.name);
+    }
   }
   const std::vector<ProgramRun> runs = platform::testing::RunProgramsAtOnce(launches, 5000);
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    SCOPED_TRACE(std::string(c.file) + " as a " + kinds[i].name);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const DoorFileCase& c = *runs_of[i].first;
+    SCOPED_TRACE(std::string(c.file) + " as a " + runs_of[i].second);
     const ProgramRun& run = runs[i];
     SCOPED_TRACE(run.output + run.errors);
     // Ended within the limit (after SIGTERM: the lost carrier's own ending
@@ -90,15 +90,6 @@ TEST_P(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
     EXPECT_EQ(run.exit_code, c.exit_code);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(DoorFiles, NonRegularFilesProcess, ::testing::ValuesIn(kDoorFileCases),
-                         [](const ::testing::TestParamInfo<DoorFileCase>& param_info) {
-                           std::string name;
-                           for (const char ch : std::string(param_info.param.file)) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           }
-                           return name;
-                         });
 
 // A BBS that points the door's standard output at the caller (/I) or
 // nowhere still finds why a start-up ended: the message is on standard
