@@ -152,20 +152,25 @@ void RunWriters(const std::string& dir, const std::string& hudson_dir, const std
 }
 
 // No node finds half a base while another creates it, and none loses its
-// messages; a few rounds, since the moment of creation is short.
+// messages; a few rounds, since the moment of creation is short, each with
+// a base of its own and all at once.
 TEST(ConcurrentWriters, EightNodesCreatingANewHudsonBaseLoseNothing) {
   constexpr int kRounds = 6;
   constexpr int kPerWriter = 5;
   platform::testing::TempDirectory dir;
+  std::vector<std::thread> rounds;
   for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const std::string hudson_dir = dir.path() + "/hudson" + std::to_string(round);
-    std::filesystem::create_directory(hudson_dir);
-    RunWriters(dir.path(), hudson_dir, "-", {std::to_string(kPerWriter)});
-    const auto hudson = ReadHudsonBase(hudson_dir);
-    ASSERT_TRUE(hudson);
-    CheckHudson(*hudson, kPerWriter);
+    rounds.emplace_back([&dir, round] {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const std::string hudson_dir = dir.path() + "/hudson" + std::to_string(round);
+      std::filesystem::create_directory(hudson_dir);
+      RunWriters(dir.path(), hudson_dir, "-", {std::to_string(kPerWriter)});
+      const auto hudson = ReadHudsonBase(hudson_dir);
+      ASSERT_TRUE(hudson);
+      CheckHudson(*hudson, kPerWriter);
+    });
   }
+  for (std::thread& round : rounds) round.join();
 }
 
 // A message editor in another process holds byte 407 of MSGINFO.BBS (byte
