@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 #include <portaudio.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace vel::platform::sound {
 
@@ -22,6 +25,20 @@ using JackSetMessageFunction = void (*)(void (*)(const char*));
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
+
+// While PortAudio looks for devices, ALSA loads its plugins (and through them
+// sound server and codec libraries) and unloads them again; what their
+// start-up allocated is then held only by code that is gone. A sanitizer
+// build's leak check reports that at the program's end, and its exit code
+// makes a door that ended well look failed; the frames name no module (the
+// code is unloaded), so no suppressions file can pick those leaks out. The
+// libraries' allocations are therefore not checked while this object lives;
+// in other builds it is nothing.
+class SoundLibraryAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler unchecked_;
+#endif
+};
 
 template <typename Function>
 bool Resolve(void* library, const char* name, Function& function) {
@@ -82,7 +99,7 @@ struct PortAudioCalls {
 
 // The library's initialisation and the open stream, released in that order's reverse.
 struct PortAudioSpeaker::Stream {
-  explicit Stream(const PortAudioCalls& calls) : pa(calls), init_error(pa.initialize()) {}
+  explicit Stream(const PortAudioCalls& calls) : pa(calls), init_error(Initialize(pa)) {}
   ~Stream() {
     if (stream != nullptr) {
       pa.stop_stream(stream);
@@ -92,6 +109,11 @@ struct PortAudioSpeaker::Stream {
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
+
+  static PaError Initialize(const PortAudioCalls& pa) {
+    [[maybe_unused]] const SoundLibraryAllocations theirs;
+    return pa.initialize();
+  }
 
   void Explain(PaError error, std::string& why_not) const {
     why_not = std::string("PortAudio: ") + pa.error_text(error);
@@ -131,8 +153,11 @@ std::unique_ptr<PortAudioSpeaker> PortAudioSpeaker::Open(std::string& why_not) {
     static_cast<PortAudioSpeaker*>(self)->Render(static_cast<float*>(out), frames);
     return static_cast<int>(paContinue);
   };
-  PaError error =
-      pa.open_stream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag, callback, speaker.get());
+  PaError error = [&] {
+    [[maybe_unused]] const SoundLibraryAllocations theirs;
+    return pa.open_stream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag, callback,
+                          speaker.get());
+  }();
   if (error != paNoError) {
     stream->stream = nullptr;
     stream->Explain(error, why_not);

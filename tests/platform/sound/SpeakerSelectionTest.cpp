@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 #include <sstream>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/Environment.h"
 #include "platform/VirtualClock.h"
@@ -76,6 +79,21 @@ TEST(SpeakerSelectionTest, AtTheFirstToneTheChoiceIsMadeAndAFailureToldOnce) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].find("VELMORA_SOUND=beeper: unknown output"), 0u) << told[0];
   EXPECT_EQ(told[0].find('\n'), std::string::npos);
+}
+
+// ALSA loads and unloads plugins while PortAudio looks for a device; what
+// their start-up allocated must not reach the leak report at the end of a
+// sanitizer build's program, whose exit code would then say the program failed.
+TEST(SpeakerSelectionTest, TheSoundCardLeavesTheLeakCheckClean) {
+#if defined(__SANITIZE_ADDRESS__)
+  MapEnvironment env({{"VELMORA_SOUND", std::string("portaudio")}});
+  VirtualClock clock;
+  std::ostringstream errors;
+  MakeSpeakerFromEnvironment(env, clock, errors).reset();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << errors.str();
+#else
+  GTEST_SKIP() << "only a sanitizer build checks for leaks";
+#endif
 }
 
 }  // namespace
