@@ -3,6 +3,7 @@
 #include "common/AsciiText.h"
 #include "common/CharClass.h"
 #include "door/base/DoorContext.h"
+#include "platform/ProgramSearch.h"
 
 namespace vel::door {
 namespace {
@@ -102,20 +103,18 @@ std::vector<std::string> ExpandCommandWords(const std::vector<std::string>& word
 std::optional<std::string> FindProgram(std::string_view name, const platform::FileSystem& files,
                                        const platform::Environment& env) {
   if (name.empty()) return std::nullopt;
+  const std::vector<std::string> names = platform::ProgramFileNames(name, env);
   if (NamesDirectory(name)) {
-    if (!files.Exists(name)) return std::nullopt;
-    return files.HostPath(name);
+    for (const std::string& file : names) {
+      if (files.Exists(file)) return files.HostPath(file);
+    }
+    return std::nullopt;
   }
-  const std::string path = env.Get("PATH").value_or("");
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    std::size_t end = path.find(':', at);
-    if (end == std::string::npos) end = path.size();
-    const std::string dir = path.substr(at, end - at);
-    at = end + 1;
-    if (dir.empty()) continue;
-    const std::string candidate = dir + "/" + std::string(name);
-    if (files.Exists(candidate)) return files.HostPath(candidate);
+  for (const std::string& dir : platform::SearchDirectories(env)) {
+    for (const std::string& file : names) {
+      const std::string candidate = dir + "/" + file;
+      if (files.Exists(candidate)) return files.HostPath(candidate);
+    }
   }
   return std::nullopt;
 }
@@ -127,8 +126,8 @@ std::string SysopShell(const platform::Environment& env) {
   return "/bin/sh";
 }
 
-int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user, platform::KeySource typed_at,
-                std::string_view announcement) {
+int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
+                platform::KeySource typed_at, std::string_view announcement) {
   const auto& caller = door.state.caller;
   CommandCodeValues values{door.host.env.Get("COMSPEC").value_or(""),
                            caller.nodeNumber,

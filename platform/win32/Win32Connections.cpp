@@ -1,11 +1,12 @@
 // RealConnections on Windows: the socket a DOOR32.SYS door is handed
-// (comm type 2, or /H:n), a COM port, or no line. Standard input and output
-// are no caller's line here.
+// (comm type 2, or /H:n), a COM port (\\.\COMn, or VELMORA_COM<n>), or no
+// line. Standard input and output are no caller's line here.
 
 #include <windows.h>
 
 #include "platform/comm/RealConnections.h"
 #include "platform/comm/StreamLine.h"
+#include "platform/win32/Win32SerialLine.h"
 #include "platform/win32/Win32SocketLine.h"
 
 namespace vel::platform::comm {
@@ -36,6 +37,8 @@ std::unique_ptr<CommPort> RealConnections::Open(const ConnectionRequest& request
       return std::make_unique<win32::SocketLine>(static_cast<std::uintptr_t>(request.socket_handle),
                                                  request.telnet, request.utf8, termination);
     case Kind::kSerial:
+      if (request.port < 1) return nullptr;
+      return win32::SerialLine::Open(SerialDevice(request.port), request.speed, request.utf8, termination);
     case Kind::kStdio:
     case Kind::kAuto:
       break;
