@@ -15,22 +15,10 @@
 #include "platform/Screen.h"
 #include "platform/win32/Win32SerialLine.h"
 #include "platform/win32/Win32Waiter.h"
+#include "win32/QuietWait.h"
 
 namespace vel::platform::win32 {
 namespace {
-
-class NoKeys final : public EventKeyboard {
- public:
-  bool KeyPressed() override { return false; }
-  std::uint8_t ReadKey() override { return 0; }
-  bool ScrollLock() override { return false; }
-  int WaitHandle() const override { return -1; }
-};
-
-class NoEnd final : public Termination {
- public:
-  bool Requested() const override { return false; }
-};
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

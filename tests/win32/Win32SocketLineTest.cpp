@@ -18,6 +18,7 @@
 #include "platform/win32/Win32WaitHandle.h"
 #include "platform/win32/Win32Waiter.h"
 #include "win32/LoopbackPair.h"
+#include "win32/QuietWait.h"
 
 namespace vel::platform::win32 {
 namespace {
@@ -25,19 +26,6 @@ namespace {
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
-
-class NoKeys final : public EventKeyboard {
- public:
-  bool KeyPressed() override { return false; }
-  std::uint8_t ReadKey() override { return 0; }
-  bool ScrollLock() override { return false; }
-  int WaitHandle() const override { return -1; }
-};
-
-class NoEnd final : public Termination {
- public:
-  bool Requested() const override { return false; }
-};
 
 // A TCP connection on 127.0.0.1: the caller's end and the door's.
 class Win32SocketLineTest : public ::testing::Test {
