@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/LocalKeyWait.h"
 #include "common/SiteSettings.h"
 #include "console/WatchConsole.h"
 #include "platform/console_socket/ConsoleSocket.h"
@@ -105,13 +106,13 @@ void ConsoleViewer::TellTerminal() {
   if (pass_through_) pass_through_->TellSize();
 }
 
-bool ConsoleViewer::Pump() {
+bool ConsoleViewer::Pump(std::optional<platform::KeyEvent> typed) {
   if (!door_.Poll()) door_gone_ = true;
   while (auto frame = door_.Next()) Apply(*frame);
   host_.screen.Flush();
   if (door_gone_) return false;
   TellTerminal();
-  TakeKeys();
+  TakeKeys(typed);
   return !detached_ && !door_gone_;
 }
 
@@ -177,16 +178,12 @@ void ConsoleViewer::Apply(const sysop_console::Frame& frame) {
   }
 }
 
-void ConsoleViewer::TakeKeys() {
+void ConsoleViewer::TakeKeys(std::optional<platform::KeyEvent> typed) {
   std::vector<std::uint8_t> keys;
-  while (host_.keyboard.KeyPressed()) {
-    const std::uint8_t key = host_.keyboard.ReadKey();
-    if (extended_) {
-      extended_ = false;
-      keys.push_back(key);
-      continue;
-    }
-    const auto action = prefix_.Take(key);
+  for (std::optional<platform::KeyEvent> key = typed ? typed : host_.keyboard.TakeKeyEvent(); key;
+       key = host_.keyboard.TakeKeyEvent()) {
+    // An extended key is the prefix's as a whole: after Ctrl-] it is dropped.
+    const auto action = prefix_.Take(key->extended ? 0 : key->code);
     if (action == sysop_console::ConsolePrefix::Action::kDetach) {
       detached_ = true;
       break;
@@ -196,8 +193,9 @@ void ConsoleViewer::TakeKeys() {
       taking_keyboard_ = true;
     }
     if (action != sysop_console::ConsolePrefix::Action::kSend) continue;
-    keys.push_back(key);
-    if (key == 0) extended_ = true;
+    // The door's keys are the BIOS's: 0 before the scan code of an extended one.
+    if (key->extended) keys.push_back(0);
+    keys.push_back(key->code);
   }
   if (!keys.empty()) {
     // The door drops the keys of a console that only watches: its bell says so.
@@ -256,9 +254,11 @@ bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal,
   });
   viewer.TellTerminal();
   host.waiter.Watch(door);
-  while (viewer.Pump()) {
+  LocalKeyWait keys(host.keyboard, host.waiter);
+  std::optional<platform::KeyEvent> typed;
+  while (viewer.Pump(typed)) {
     if (host.termination.Requested()) break;
-    host.waiter.WaitForInput(kIdleWaitMs);
+    typed = keys.Next(kIdleWaitMs);
   }
   host.speaker.Off();
   host.speaker.SetNoSoundHandler([&cannot_sound](std::string_view) { cannot_sound = true; });

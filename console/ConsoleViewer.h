@@ -9,6 +9,7 @@
 // to it, and the door's screen comes back when it ends.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ class ConsoleViewer {
   // Tells the door what this console's terminal is, after Attach.
   void TellTerminal();
 
-  // One pass: frames from the door drawn, keys sent. False once the console
+  // One pass: frames from the door drawn, keys sent (typed, the key the
+  // wait brought, first; then every key that waits). False once the console
   // should end (detached, or the door is gone).
-  bool Pump();
+  bool Pump(std::optional<platform::KeyEvent> typed = std::nullopt);
 
   // Where nothing here can sound, each tone the door plays rings the
   // terminal's bell instead (at most once a second).
@@ -46,14 +48,13 @@ class ConsoleViewer {
 
  private:
   void Apply(const sysop_console::Frame& frame);
-  void TakeKeys();
+  void TakeKeys(std::optional<platform::KeyEvent> typed);
 
   platform::Host& host_;
   sysop_console::ConsoleClient& door_;
   sysop_console::HelloInfo hello_;
   std::unique_ptr<sysop_console::ConsolePassThrough> pass_through_;
   sysop_console::ConsolePrefix prefix_;
-  bool extended_ = false;
   bool detached_ = false;
   bool door_gone_ = false;
   bool scroll_lock_ = false;

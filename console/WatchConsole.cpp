@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/LocalKeyWait.h"
 #include "console/ConsoleViewer.h"
 #include "console/NodeWatch.h"
 #include "console/WatchScreen.h"
@@ -33,7 +34,11 @@ class Watcher {
  public:
   Watcher(platform::Host& host, platform::PassThroughTerminal& terminal, const socket::SocketPlace& place,
           std::unique_ptr<platform::DirectoryWatch> directory)
-      : host_(host), terminal_(terminal), place_(place), directory_(std::move(directory)) {
+      : host_(host),
+        terminal_(terminal),
+        place_(place),
+        directory_(std::move(directory)),
+        keys_(host.keyboard, host.waiter) {
     host_.speaker.SetNoSoundHandler([this](std::string_view) { cannot_sound_ = true; });
   }
   ~Watcher() {
@@ -47,6 +52,7 @@ class Watcher {
     host_.screen.BeginFullScreen();
     WatchAll();
     Rescan();
+    std::optional<platform::KeyEvent> typed;
     for (;;) {
       if (host_.termination.Requested()) break;
       if (directory_->TakeChanges()) {
@@ -62,14 +68,14 @@ class Watcher {
         ring_off_at_ms_.reset();
         host_.speaker.Off();
       }
-      if (!TakeKeys()) break;
+      if (!TakeKeys(typed)) break;
       if (model_.TakeChanged() || redraw_) {
         redraw_ = false;
         DrawWatch(host_.screen, model_, typed_);
         if (!note_.empty()) host_.screen.PutText(2, 23, note_.substr(0, platform::kScreenWidth - 2), 0x0C);
       }
       host_.screen.Flush();
-      host_.waiter.WaitForInput(WaitMs());
+      typed = keys_.Next(WaitMs());
     }
     host_.speaker.Off();
   }
@@ -178,20 +184,19 @@ class Watcher {
     }
   }
 
-  // False once the SysOp quits.
-  bool TakeKeys() {
-    while (host_.keyboard.KeyPressed()) {
-      const std::uint8_t key = host_.keyboard.ReadKey();
-      if (key == 0) {
-        host_.keyboard.ReadKey();  // an extended key means nothing here
-        continue;
-      }
+  // typed (the key the wait brought) and every key that waits; false once
+  // the SysOp quits.
+  bool TakeKeys(std::optional<platform::KeyEvent> typed) {
+    for (std::optional<platform::KeyEvent> event = typed ? typed : host_.keyboard.TakeKeyEvent(); event;
+         event = host_.keyboard.TakeKeyEvent()) {
+      if (event->extended) continue;  // an extended key means nothing here
+      const std::uint8_t key = event->code;
       if (key == platform::key::kEnter) {
         Choose();
       } else if (key >= '0' && key <= '9') {
         if (typed_.size() < kMostDigits) typed_ += static_cast<char>(key);
         if (OnlyNodeStartingWithTyped()) Choose();
-      } else if (key == platform::key::kBackspace || key == 127) {
+      } else if (key == platform::key::kBackspace || key == platform::key::kDelete) {
         if (!typed_.empty()) typed_.pop_back();
       } else if (key == platform::key::kEscape) {
         if (typed_.empty()) return false;
@@ -288,6 +293,7 @@ class Watcher {
   platform::PassThroughTerminal& terminal_;
   const socket::SocketPlace& place_;
   std::unique_ptr<platform::DirectoryWatch> directory_;
+  LocalKeyWait keys_;
   NodeWatch model_;
   std::map<int, Door> doors_;
   std::map<int, int> retries_;  // tries left for a socket that did not answer

@@ -230,6 +230,24 @@ TEST_F(ConsoleEndpointTest, OnlyTheTypingConsolesKeysReachTheDoorUntilAnotherTak
   EXPECT_EQ(endpoint_->ReadKey(), 'a');
 }
 
+// The viewer sends an extended key whole, as the BIOS gives it; after the
+// console's prefix it is dropped whole, its scan code never typed as a character.
+TEST_F(ConsoleEndpointTest, AnExtendedKeyAtTheConsoleReachesTheDoorWholeOrNotAtAll) {
+  testing::TestHost console;
+  auto door = Attach();
+  ASSERT_TRUE(door);
+  ::vel::console::ConsoleViewer viewer(console.host(), *door, nullptr);
+  ASSERT_TRUE(Settle(viewer, console));
+  console.keyboard().Extended(platform::scan::kF1).Type("\x1d").Alt('D').Type("x");
+  ASSERT_TRUE(viewer.Pump());
+  std::vector<std::uint8_t> got;
+  ASSERT_TRUE(PollUntil([&] {
+    while (endpoint_->KeyPressed()) got.push_back(endpoint_->ReadKey());
+    return got.size() >= 3;
+  }));
+  EXPECT_EQ(got, (std::vector<std::uint8_t>{0, platform::scan::kF1, 'x'}));
+}
+
 // A console may attach as it connects, before it has read the door's Hello:
 // the door takes the Attach in the pass that accepts the connection, so the
 // keys sent next reach the door's next pass (a page may last a second or two).
