@@ -17,10 +17,10 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 
 ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const platform::Screen& screen,
                                                const platform::Clock& clock, std::function<void()> before_poll) {
-  socket::Listening listening = socket::ListenAt(path);
+  socket::ListenerOpening listening = socket::ListenForConsoles(path);
   if (listening.outcome == socket::Listening::Outcome::kFailed) return Opening{nullptr, listening.problem};
   std::unique_ptr<ConsoleEndpoint> endpoint(
-      new ConsoleEndpoint(path, listening.socket, screen, clock, std::move(before_poll)));
+      new ConsoleEndpoint(path, std::move(listening.listener), screen, clock, std::move(before_poll)));
   if (listening.outcome == socket::Listening::Outcome::kHeld) {
     endpoint->waiting_for_holder_ = true;
     endpoint->retry_at_ms_ = clock.MonotonicMs() + kRetryListenMs;
@@ -28,21 +28,23 @@ ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const pl
   return Opening{std::move(endpoint), ""};
 }
 
-ConsoleEndpoint::ConsoleEndpoint(std::string path, socket::BoundSocket listener, const platform::Screen& screen,
+ConsoleEndpoint::ConsoleEndpoint(std::string path, std::unique_ptr<socket::ConsoleListener> listener,
+                                 const platform::Screen& screen,
                                  const platform::Clock& clock, std::function<void()> before_poll)
     : path_(std::move(path)),
-      listener_(listener),
+      listener_(std::move(listener)),
+      listener_handle_(listener_ != nullptr ? listener_->WaitHandle() : -1),
       clock_(clock),
       before_poll_(std::move(before_poll)),
       session_(screen) {}
 
 ConsoleEndpoint::~ConsoleEndpoint() {
-  for (const Connection& connection : connections_) socket::CloseDescriptor(connection.fd);
-  socket::CloseListening(path_, listener_);
+  connections_.clear();
+  listener_.reset();
 }
 
 void ConsoleEndpoint::Release() {
-  socket::CloseListening(path_, listener_);
+  listener_.reset();
   waiting_for_holder_ = false;
   accept_paused_until_ms_.reset();
 }
@@ -59,9 +61,9 @@ void ConsoleEndpoint::SetActivity(const StatusInfo& status) {
 
 std::vector<int> ConsoleEndpoint::WaitHandles() const {
   std::vector<int> handles;
-  if (listener_.fd >= 0 && !accept_paused_until_ms_) handles.push_back(listener_.fd);
+  if (listener_ != nullptr && !accept_paused_until_ms_) handles.push_back(listener_handle_);
   for (const Connection& connection : connections_) {
-    if (connection.console != relaying_) handles.push_back(connection.fd);
+    if (connection.console != relaying_) handles.push_back(connection.wait_handle);
   }
   return handles;
 }
@@ -83,29 +85,35 @@ void ConsoleEndpoint::Poll() {
   // One look at what is ready: the listener is asked for a connection only
   // when one waits, a console only when it sent or went.
   std::vector<socket::Watched> watched;
-  const bool watch_listener = listener_.fd >= 0 && !accept_paused_until_ms_;
-  if (watch_listener) watched.push_back({listener_.fd, true, false});
-  const std::vector<Connection> connections = connections_;
-  for (const Connection& connection : connections) {
+  const bool watch_listener = listener_ != nullptr && !accept_paused_until_ms_;
+  if (watch_listener) watched.push_back({listener_handle_, true, false});
+  // Accept adds to the list during the pass: the ones there before are
+  // looked at by their places.
+  const std::size_t before = connections_.size();
+  for (const Connection& connection : connections_) {
     const Backlog* backlog = session_.backlog(connection.console);
     const bool catching_up = session_.behind(connection.console) && backlog != nullptr && backlog->empty();
-    watched.push_back({connection.fd, connection.console != relaying_, catching_up});
+    watched.push_back({connection.wait_handle, connection.console != relaying_, catching_up});
   }
   const std::vector<socket::Readiness> ready = socket::WaitOn(watched, 0);
   std::size_t at = 0;
   if (watch_listener && ready[at++].in) Accept();
-  for (const Connection& connection : connections) {
+  for (std::size_t i = 0; i < before; ++i) {
+    const Connection& connection = connections_[i];
     const socket::Readiness readiness = ready[at++];
     if (connection.console == relaying_) continue;
     if (readiness.in) Receive(connection);
-    if (readiness.out) session_.Sent(connection.console, 0);
+    // A pipe's wait handle tells only of input: a console catching up is
+    // asked for room itself.
+    const bool catching_up = watched[at - 1].out;
+    if (readiness.out || (catching_up && connection.link->WaitToSend(0))) session_.Sent(connection.console, 0);
     Push(connection);
   }
   // A console may send its Attach as it connects, before the door's Hello:
   // what a new connection has sent is taken in the pass that accepted it,
   // so that its keys count from the next pass as they would on a terminal.
-  for (std::size_t added = connections.size(); added < connections_.size(); ++added) {
-    const Connection connection = connections_[added];
+  for (std::size_t added = before; added < connections_.size(); ++added) {
+    const Connection& connection = connections_[added];
     Receive(connection);
     Push(connection);
   }
@@ -140,7 +148,9 @@ platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console, con
   const auto connection =
       std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
   if (connection == connections_.end()) return platform::ProcessResult{false, 0, 5};
-  const int fd = connection->fd;
+  // The link stays where it is while the list changes; its console is the
+  // relay's until the program ends.
+  socket::ConsoleLink& link = *connection->link;
   int dos_error = 0;
   TerminalInfo& terminal = *session_.terminal(console);
   auto child = platform::PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term, dos_error);
@@ -153,7 +163,7 @@ platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console, con
   session_.SetRelaying(console);
   session_.SetShellRunning(true);
   PushAll();
-  ShellRelay relay(fd, *session_.reader(console), backlog, terminal, *child, termination,
+  ShellRelay relay(link, *session_.reader(console), backlog, terminal, *child, termination,
                    ShellRelay::Others{[this] { return WaitHandles(); }, [this] { Poll(); }});
   const bool console_gone = relay.Run().console_gone;
   relaying_.reset();
@@ -184,9 +194,10 @@ void ConsoleEndpoint::Flush() {
 
 void ConsoleEndpoint::RetryListening() {
   if (!waiting_for_holder_ || clock_.MonotonicMs() < retry_at_ms_) return;
-  const socket::Listening listening = socket::ListenAt(path_);
+  socket::ListenerOpening listening = socket::ListenForConsoles(path_);
   if (listening.outcome == socket::Listening::Outcome::kListening) {
-    listener_ = listening.socket;
+    listener_ = std::move(listening.listener);
+    listener_handle_ = listener_->WaitHandle();
     waiting_for_holder_ = false;
     return;
   }
@@ -195,9 +206,9 @@ void ConsoleEndpoint::RetryListening() {
 
 void ConsoleEndpoint::Accept() {
   for (;;) {
-    const socket::Accepted accepted = socket::AcceptConnection(listener_.fd);
-    if (accepted.outcome == socket::Accepted::Outcome::kNone) return;
-    if (accepted.outcome == socket::Accepted::Outcome::kOutOfResources) {
+    socket::ConsoleListener::Taken accepted = listener_->Accept();
+    if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kNone) return;
+    if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kOutOfResources) {
       // Out of descriptors or memory: the listener stays readable while the
       // connection waits, so it is left unwatched for a while instead of
       // being asked again at once.
@@ -206,18 +217,17 @@ void ConsoleEndpoint::Accept() {
     }
     // Taken off the queue and closed at once, a connection beyond the
     // bound hears the door has no room rather than waiting unanswered.
-    const auto console = socket::PeerIsTrusted(accepted.fd) ? session_.Connect(clock_.MonotonicMs()) : std::nullopt;
-    if (!console) {
-      socket::CloseDescriptor(accepted.fd);
-      continue;
-    }
-    connections_.push_back({accepted.fd, *console});
+    // Only the door's own user's consoles come this far (the listener closes others').
+    const auto console = session_.Connect(clock_.MonotonicMs());
+    if (!console) continue;
+    const int wait_handle = accepted.link->WaitHandle();
+    connections_.push_back({std::move(accepted.link), wait_handle, *console});
   }
 }
 
 void ConsoleEndpoint::Receive(const Connection& connection) {
   std::vector<std::uint8_t> bytes;
-  const bool there = socket::ReceiveNow(connection.fd, bytes, kMaxReadPerPoll);
+  const bool there = connection.link->ReceiveNow(bytes, kMaxReadPerPoll);
   session_.Receive(connection.console, bytes);
   if (!there) session_.Lost(connection.console);
 }
@@ -227,7 +237,7 @@ void ConsoleEndpoint::Push(const Connection& connection) {
   if (connection.console == relaying_) return;
   Backlog* backlog = session_.backlog(connection.console);
   if (backlog == nullptr || backlog->empty()) return;
-  const auto sent = socket::SendNow(connection.fd, backlog->Unsent());
+  const auto sent = connection.link->SendNow(backlog->Unsent());
   if (!sent) {
     backlog->Drop();
     session_.Lost(connection.console);
@@ -245,7 +255,6 @@ void ConsoleEndpoint::CloseFinished() {
     const auto connection =
         std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
     if (connection != connections_.end()) {
-      socket::CloseDescriptor(connection->fd);
       connections_.erase(connection);
     }
     session_.Forget(console);

@@ -46,7 +46,7 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
 
   const std::string& path() const { return path_; }
-  bool listening() const { return listener_.fd >= 0; }
+  bool listening() const { return listener_ != nullptr; }
 
   // The call is over: the socket is closed and its file removed at once, so
   // the node's next door can take it while this one ends; the consoles
@@ -101,11 +101,14 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
 
  private:
   struct Connection {
-    int fd = -1;
+    std::unique_ptr<platform::console_socket::ConsoleLink> link;
+    // The link's, which stays the same: every pass and every wait uses it.
+    int wait_handle = -1;
     ConsoleSession::ConsoleId console = 0;
   };
 
-  ConsoleEndpoint(std::string path, platform::console_socket::BoundSocket listener, const platform::Screen& screen,
+  ConsoleEndpoint(std::string path, std::unique_ptr<platform::console_socket::ConsoleListener> listener,
+                  const platform::Screen& screen,
                   const platform::Clock& clock, std::function<void()> before_poll);
   void RetryListening();
   void Accept();
@@ -115,7 +118,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   void CloseFinished();
 
   std::string path_;
-  platform::console_socket::BoundSocket listener_;
+  std::unique_ptr<platform::console_socket::ConsoleListener> listener_;  // null while not listening
+  int listener_handle_ = -1;  // the listener's, which stays the same
   bool waiting_for_holder_ = false;
   std::int64_t retry_at_ms_ = 0;
   std::optional<std::int64_t> accept_paused_until_ms_;

@@ -34,7 +34,7 @@ ShellRelay::Outcome ShellRelay::Run() {
     const bool write_program = !typed_.empty() && !program_closed_;
     std::vector<socket::Watched> watched{
         {read_program || write_program ? child_.master_fd() : -1, read_program, write_program},
-        {console_fd_, typed_.size() < kMaxUntyped, !unsent_.empty()},
+        {console_.WaitHandle(), typed_.size() < kMaxUntyped, !unsent_.empty()},
         {termination_.wait_handle(), true, false},
         {child_.exit_fd(), true, false}};
     const std::size_t own = watched.size();
@@ -72,7 +72,7 @@ void ShellRelay::ReadProgram() {
 
 bool ShellRelay::ReadConsole() {
   std::vector<std::uint8_t> bytes;
-  const bool there = socket::ReceiveNow(console_fd_, bytes, kMaxUntyped - typed_.size());
+  const bool there = console_.ReceiveNow(bytes, kMaxUntyped - typed_.size());
   if (!reader_.Feed(bytes)) return false;
   while (auto frame = reader_.Next()) {
     if (!Handle(*frame)) return false;
@@ -118,7 +118,7 @@ bool ShellRelay::Handle(const Frame& frame) {
 
 bool ShellRelay::SendUnsent() {
   if (unsent_.empty()) return true;
-  const auto sent = socket::SendNow(console_fd_, unsent_.Unsent());
+  const auto sent = console_.SendNow(unsent_.Unsent());
   if (!sent) return false;
   unsent_.Sent(*sent);
   return true;

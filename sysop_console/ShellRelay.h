@@ -16,6 +16,7 @@
 
 #include "platform/PseudoTerminalChild.h"
 #include "platform/Termination.h"
+#include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/Backlog.h"
 #include "sysop_console/ConsoleProtocol.h"
 
@@ -26,7 +27,7 @@ class ShellRelay {
   // Output waiting for the console beyond which the program is not read.
   static constexpr std::size_t kMaxUnsentOutput = 64 * 1024;
 
-  // console_fd: the console's non-blocking socket; reader: what it sent so
+  // console: the console's connection; reader: what it sent so
   // far; unsent: bytes owed to it, sent first and given back at the end.
   // The door's other consoles, still served while the program runs (a
   // listing, a console attaching, one that sends): what to wait on, and what
@@ -46,9 +47,9 @@ class ShellRelay {
   };
   static Effect Consider(const Frame& frame);
 
-  ShellRelay(int console_fd, FrameReader& reader, Backlog& unsent, TerminalInfo& terminal,
+  ShellRelay(platform::console_socket::ConsoleLink& console, FrameReader& reader, Backlog& unsent, TerminalInfo& terminal,
              platform::PseudoTerminalChild& child, const platform::Termination& termination, Others others)
-      : console_fd_(console_fd),
+      : console_(console),
         reader_(reader),
         unsent_(unsent),
         terminal_(terminal),
@@ -70,7 +71,7 @@ class ShellRelay {
   bool SendUnsent();
   void WriteToProgram();
 
-  int console_fd_;
+  platform::console_socket::ConsoleLink& console_;
   FrameReader& reader_;
   Backlog& unsent_;
   TerminalInfo& terminal_;

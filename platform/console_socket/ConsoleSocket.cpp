@@ -115,33 +115,56 @@ int ConnectWithin(const sockaddr_un& address, int wait_ms) {
 
 constexpr int kConnectWaitMs = 2000;
 
-class SocketLink final : public ConsoleLink {
- public:
-  explicit SocketLink(int fd) : fd_(fd) { SetNonBlocking(fd_); }
-  ~SocketLink() override { CloseDescriptor(fd_); }
-  SocketLink(const SocketLink&) = delete;
-  SocketLink& operator=(const SocketLink&) = delete;
+}  // namespace
 
-  int WaitHandle() const override { return fd_; }
-  std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) override {
-    return console_socket::SendNow(fd_, bytes);
-  }
-  bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) override {
-    return console_socket::ReceiveNow(fd_, into, limit);
-  }
-  bool WaitToReceive(int timeout_ms) override { return WaitFor(true, timeout_ms).in; }
-  bool WaitToSend(int timeout_ms) override { return WaitFor(false, timeout_ms).out; }
-
- private:
+// A connected socket, non-blocking.
+struct ConsoleLink::State {
+  int fd;
   Readiness WaitFor(bool in, int timeout_ms) const {
-    const Watched watched{fd_, in, !in};
+    const Watched watched{fd, in, !in};
     return WaitOn(std::span(&watched, 1), timeout_ms).front();
   }
-
-  int fd_;
 };
 
+ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)) { SetNonBlocking(state_->fd); }
+ConsoleLink::~ConsoleLink() { CloseDescriptor(state_->fd); }
+int ConsoleLink::WaitHandle() const { return state_->fd; }
+std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) {
+  return console_socket::SendNow(state_->fd, bytes);
+}
+bool ConsoleLink::ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) {
+  return console_socket::ReceiveNow(state_->fd, into, limit);
+}
+bool ConsoleLink::WaitToReceive(int timeout_ms) { return state_->WaitFor(true, timeout_ms).in; }
+bool ConsoleLink::WaitToSend(int timeout_ms) { return state_->WaitFor(false, timeout_ms).out; }
+
+namespace {
+
+std::unique_ptr<ConsoleLink> LinkOn(int fd) {
+  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(ConsoleLink::State{fd}));
+}
+
 }  // namespace
+
+// The listening socket and the path it was bound at.
+struct ConsoleListener::State {
+  std::string path;
+  BoundSocket socket;
+};
+
+ConsoleListener::ConsoleListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ConsoleListener::~ConsoleListener() { CloseListening(state_->path, state_->socket); }
+int ConsoleListener::WaitHandle() const { return state_->socket.fd; }
+
+ConsoleListener::Taken ConsoleListener::Accept() {
+  for (;;) {
+    const Accepted accepted = AcceptConnection(state_->socket.fd);
+    if (accepted.outcome == Accepted::Outcome::kNone) return {};
+    if (accepted.outcome == Accepted::Outcome::kOutOfResources) return Taken{Taken::Outcome::kOutOfResources, nullptr};
+    if (PeerIsTrusted(accepted.fd)) return Taken{Taken::Outcome::kConnection, LinkOn(accepted.fd)};
+    CloseDescriptor(accepted.fd);
+  }
+}
 
 DoorConnection ConnectToDoor(const std::string& path) {
   const auto fd = ConnectTo(path);
@@ -153,7 +176,16 @@ DoorConnection ConnectToDoor(const std::string& path) {
                                        (uid ? Uid(*uid) : std::string("an unknown user")) + ", not by " +
                                        TrustedUsers()};
   }
-  return DoorConnection{std::make_unique<SocketLink>(*fd), ""};
+  return DoorConnection{LinkOn(*fd), ""};
+}
+
+ListenerOpening ListenForConsoles(const std::string& path) {
+  Listening listening = ListenAt(path);
+  if (listening.outcome != Listening::Outcome::kListening) return ListenerOpening{listening.outcome, nullptr, listening.problem};
+  return ListenerOpening{listening.outcome,
+                         std::make_unique<ConsoleListener>(std::make_unique<ConsoleListener::State>(
+                             ConsoleListener::State{path, listening.socket})),
+                         ""};
 }
 
 std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,

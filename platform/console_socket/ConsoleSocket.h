@@ -71,21 +71,33 @@ Listening ListenAt(const std::string& path);
 // Closes the listening socket and removes its file if the path still names it.
 void CloseListening(const std::string& path, BoundSocket& socket);
 
-// One connection between a door and a console, as the console holds it:
-// sends and receives that never wait, and what a wait watches for it.
+// One connection between a door and a console, as either end holds it:
+// sends and receives that never wait, and what a wait watches for it. What
+// it holds is the host's (a socket here, a pipe on Windows); no virtual
+// calls, so that a door out of descriptors makes no sanitizer check that
+// needs one.
 class ConsoleLink {
  public:
-  virtual ~ConsoleLink() = default;
+  struct State;  // the host's
+  explicit ConsoleLink(std::unique_ptr<State> state);
+  ~ConsoleLink();
+  ConsoleLink(const ConsoleLink&) = delete;
+  ConsoleLink& operator=(const ConsoleLink&) = delete;
+
   // Readable when the peer has sent or gone: a descriptor (on Windows the
-  // event of the pending read, platform/win32/Win32WaitHandle.h).
-  virtual int WaitHandle() const = 0;
+  // event of the pending read, platform/win32/Win32WaitHandle.h), the same
+  // for the link's life.
+  int WaitHandle() const;
   // As SendNow and ReceiveNow below.
-  virtual std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) = 0;
-  virtual bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) = 0;
+  std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes);
+  bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit);
   // Waits up to timeout_ms until the peer's bytes (or its end) are there,
   // or until the link takes bytes again; false when the time ran out.
-  virtual bool WaitToReceive(int timeout_ms) = 0;
-  virtual bool WaitToSend(int timeout_ms) = 0;
+  bool WaitToReceive(int timeout_ms);
+  bool WaitToSend(int timeout_ms);
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 struct DoorConnection {
@@ -97,6 +109,44 @@ struct DoorConnection {
 // A console's connection to the door at path, once it is known to run as
 // this user or root (on Windows: this user, an administrator or SYSTEM).
 DoorConnection ConnectToDoor(const std::string& path);
+
+// A door's listening end of its node's socket: consoles of the door's own
+// user or root only (another's connection is closed as it is taken).
+// Closing it removes the socket file while its path still names it.
+class ConsoleListener {
+ public:
+  struct State;  // the host's
+  explicit ConsoleListener(std::unique_ptr<State> state);
+  ~ConsoleListener();
+  ConsoleListener(const ConsoleListener&) = delete;
+  ConsoleListener& operator=(const ConsoleListener&) = delete;
+
+  // Readable while a console waits to be taken; the same for the
+  // listener's life.
+  int WaitHandle() const;
+  struct Taken {
+    enum class Outcome {
+      kNone,            // nobody waits
+      kConnection,      // link: the console's connection
+      kOutOfResources,  // out of descriptors or memory: the console stays waiting
+    };
+    Outcome outcome = Outcome::kNone;
+    std::unique_ptr<ConsoleLink> link;
+  };
+  // The next waiting console, without waiting.
+  Taken Accept();
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+struct ListenerOpening {
+  Listening::Outcome outcome = Listening::Outcome::kFailed;
+  std::unique_ptr<ConsoleListener> listener;  // kListening only
+  std::string problem;                        // kFailed: why
+};
+// As ListenAt, as a listener.
+ListenerOpening ListenForConsoles(const std::string& path);
 
 // Connects to a door's socket; nullopt when nothing answers there. A door
 // too busy to take the connection (its queue full) counts as answering for

@@ -390,6 +390,9 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     // that pair of types and needs a pipe to do it, so the clock is read here,
     // while descriptors are free.
     const std::int64_t end_ms = clock.MonotonicMs() + 2000;
+    // And the wait once more, last: the checks just made may have taken the
+    // places of the wait's own in the sanitizer's small cache.
+    waiter.WaitForInput(1);
     // Probed rather than listed, so that a host without /proc gives the same.
     rlimit current{};
     if (getrlimit(RLIMIT_NOFILE, &current) != 0) _exit(3);

@@ -45,115 +45,6 @@ class OwnedHandle {
 
 HANDLE NewEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
-// One end of a connected pipe with a read always pending while the peer is
-// there, so that a wait on its event sees the peer's bytes or its end.
-class PipeLink final : public ConsoleLink {
- public:
-  explicit PipeLink(HANDLE pipe) : pipe_(pipe) {
-    read_.hEvent = read_event_.get();
-    write_.hEvent = write_event_.get();
-    StartRead();
-  }
-  ~PipeLink() override {
-    // The system writes into the buffers until the pending calls are done.
-    ::CancelIoEx(pipe_.get(), nullptr);
-    DWORD n = 0;
-    if (read_pending_) ::GetOverlappedResult(pipe_.get(), &read_, &n, TRUE);
-    if (write_pending_) ::GetOverlappedResult(pipe_.get(), &write_, &n, TRUE);
-  }
-  PipeLink(const PipeLink&) = delete;
-  PipeLink& operator=(const PipeLink&) = delete;
-
-  int WaitHandle() const override { return WaitHandleOf(read_event_.get()); }
-
-  std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) override {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      if (!FinishWrite()) return std::nullopt;
-      if (write_pending_) break;
-      const std::size_t take = std::min(bytes.size() - sent, kWriteBytes);
-      unsent_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(sent),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(sent + take));
-      if (!::WriteFile(pipe_.get(), unsent_.data(), static_cast<DWORD>(take), nullptr, &write_) &&
-          ::GetLastError() != ERROR_IO_PENDING) {
-        gone_ = true;
-        return std::nullopt;
-      }
-      // Taken: the pipe sends it, at once or once the peer reads.
-      write_pending_ = true;
-      sent += take;
-    }
-    return sent;
-  }
-
-  bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) override {
-    std::size_t taken = 0;
-    while (taken < limit && !gone_) {
-      DWORD n = 0;
-      if (!::GetOverlappedResult(pipe_.get(), &read_, &n, FALSE)) {
-        if (::GetLastError() == ERROR_IO_INCOMPLETE) return true;
-        read_pending_ = false;
-        gone_ = true;
-        break;
-      }
-      read_pending_ = false;
-      into.insert(into.end(), buffer_.begin(), buffer_.begin() + n);
-      taken += n;
-      // Past the limit the event stays set and the next look takes the rest.
-      if (taken < limit) StartRead();
-    }
-    return !gone_;
-  }
-
-  bool WaitToReceive(int timeout_ms) override {
-    return gone_ || ::WaitForSingleObject(read_event_.get(), Timeout(timeout_ms)) == WAIT_OBJECT_0;
-  }
-
-  bool WaitToSend(int timeout_ms) override {
-    if (!write_pending_) return true;
-    return ::WaitForSingleObject(write_event_.get(), Timeout(timeout_ms)) == WAIT_OBJECT_0 && FinishWrite();
-  }
-
- private:
-  static DWORD Timeout(int timeout_ms) { return timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms); }
-
-  void StartRead() {
-    // Done at once or later, the result comes through the OVERLAPPED and its event.
-    if (::ReadFile(pipe_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr, &read_) ||
-        ::GetLastError() == ERROR_IO_PENDING) {
-      read_pending_ = true;
-      return;
-    }
-    gone_ = true;
-    ::SetEvent(read_event_.get());  // a wait sees the end
-  }
-
-  // False once the peer has gone.
-  bool FinishWrite() {
-    if (!write_pending_) return !gone_;
-    DWORD n = 0;
-    if (::GetOverlappedResult(pipe_.get(), &write_, &n, FALSE)) {
-      write_pending_ = false;
-      return true;
-    }
-    if (::GetLastError() == ERROR_IO_INCOMPLETE) return true;
-    write_pending_ = false;
-    gone_ = true;
-    return false;
-  }
-
-  OwnedHandle pipe_;
-  OwnedHandle read_event_{NewEvent()};
-  OwnedHandle write_event_{NewEvent()};
-  OVERLAPPED read_{};
-  OVERLAPPED write_{};
-  std::array<std::uint8_t, kReadBytes> buffer_{};
-  std::vector<std::uint8_t> unsent_;
-  bool read_pending_ = false;
-  bool write_pending_ = false;
-  bool gone_ = false;
-};
-
 std::wstring SidText(PSID sid) {
   LPWSTR text = nullptr;
   if (!::ConvertSidToStringSidW(sid, &text)) return L"";
@@ -203,10 +94,137 @@ HANDLE NewInstance(const std::string& name, bool first) {
 
 }  // namespace
 
+// One end of a connected pipe with a read always pending while the peer is
+// there, so that a wait on its event sees the peer's bytes or its end.
+struct ConsoleLink::State {
+  explicit State(HANDLE pipe) : pipe_(pipe) {
+    read_.hEvent = read_event_.get();
+    write_.hEvent = write_event_.get();
+    StartRead();
+  }
+  ~State() {
+    // The system writes into the buffers until the pending calls are done.
+    ::CancelIoEx(pipe_.get(), nullptr);
+    DWORD n = 0;
+    if (read_pending_) ::GetOverlappedResult(pipe_.get(), &read_, &n, TRUE);
+    if (write_pending_) ::GetOverlappedResult(pipe_.get(), &write_, &n, TRUE);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  int WaitHandle() const { return WaitHandleOf(read_event_.get()); }
+
+  std::optional<std::size_t> SendNow(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      if (!FinishWrite()) return std::nullopt;
+      if (write_pending_) break;
+      const std::size_t take = std::min(bytes.size() - sent, kWriteBytes);
+      unsent_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(sent),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(sent + take));
+      if (!::WriteFile(pipe_.get(), unsent_.data(), static_cast<DWORD>(take), nullptr, &write_) &&
+          ::GetLastError() != ERROR_IO_PENDING) {
+        gone_ = true;
+        return std::nullopt;
+      }
+      // Taken: the pipe sends it, at once or once the peer reads.
+      write_pending_ = true;
+      sent += take;
+    }
+    return sent;
+  }
+
+  bool ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) {
+    std::size_t taken = 0;
+    while (taken < limit && !gone_) {
+      DWORD n = 0;
+      if (!::GetOverlappedResult(pipe_.get(), &read_, &n, FALSE)) {
+        if (::GetLastError() == ERROR_IO_INCOMPLETE) return true;
+        read_pending_ = false;
+        gone_ = true;
+        break;
+      }
+      read_pending_ = false;
+      into.insert(into.end(), buffer_.begin(), buffer_.begin() + n);
+      taken += n;
+      // Past the limit the event stays set and the next look takes the rest.
+      if (taken < limit) StartRead();
+    }
+    return !gone_;
+  }
+
+  bool WaitToReceive(int timeout_ms) {
+    return gone_ || ::WaitForSingleObject(read_event_.get(), Timeout(timeout_ms)) == WAIT_OBJECT_0;
+  }
+
+  bool WaitToSend(int timeout_ms) {
+    if (!write_pending_) return true;
+    return ::WaitForSingleObject(write_event_.get(), Timeout(timeout_ms)) == WAIT_OBJECT_0 && FinishWrite();
+  }
+
+  static DWORD Timeout(int timeout_ms) { return timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms); }
+
+  void StartRead() {
+    // Done at once or later, the result comes through the OVERLAPPED and its event.
+    if (::ReadFile(pipe_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr, &read_) ||
+        ::GetLastError() == ERROR_IO_PENDING) {
+      read_pending_ = true;
+      return;
+    }
+    gone_ = true;
+    ::SetEvent(read_event_.get());  // a wait sees the end
+  }
+
+  // False once the peer has gone.
+  bool FinishWrite() {
+    if (!write_pending_) return !gone_;
+    DWORD n = 0;
+    if (::GetOverlappedResult(pipe_.get(), &write_, &n, FALSE)) {
+      write_pending_ = false;
+      return true;
+    }
+    if (::GetLastError() == ERROR_IO_INCOMPLETE) return true;
+    write_pending_ = false;
+    gone_ = true;
+    return false;
+  }
+
+  OwnedHandle pipe_;
+  OwnedHandle read_event_{NewEvent()};
+  OwnedHandle write_event_{NewEvent()};
+  OVERLAPPED read_{};
+  OVERLAPPED write_{};
+  std::array<std::uint8_t, kReadBytes> buffer_{};
+  std::vector<std::uint8_t> unsent_;
+  bool read_pending_ = false;
+  bool write_pending_ = false;
+  bool gone_ = false;
+};
+
+ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ConsoleLink::~ConsoleLink() = default;
+int ConsoleLink::WaitHandle() const { return state_->WaitHandle(); }
+std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) { return state_->SendNow(bytes); }
+bool ConsoleLink::ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) {
+  return state_->ReceiveNow(into, limit);
+}
+bool ConsoleLink::WaitToReceive(int timeout_ms) { return state_->WaitToReceive(timeout_ms); }
+bool ConsoleLink::WaitToSend(int timeout_ms) { return state_->WaitToSend(timeout_ms); }
+
+// The door's pipe listener.
+struct ConsoleListener::State {
+  std::unique_ptr<win32::PipeListener> pipe;
+};
+
+ConsoleListener::ConsoleListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ConsoleListener::~ConsoleListener() = default;
+int ConsoleListener::WaitHandle() const { return state_->pipe->WaitHandle(); }
+ConsoleListener::Taken ConsoleListener::Accept() { return state_->pipe->Accept(); }
+
 namespace win32 {
 
 std::unique_ptr<ConsoleLink> LinkOnPipe(void* connected_pipe) {
-  return std::make_unique<PipeLink>(static_cast<HANDLE>(connected_pipe));
+  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(static_cast<HANDLE>(connected_pipe)));
 }
 
 std::string PipeNameOf(const std::string& node_path) {
@@ -275,20 +293,22 @@ std::string UserName(const std::wstring& sid) {
 // ---- PipeListener ---------------------------------------------------------
 
 // An instance waiting for a console, its connection pending on the event.
+// The event is the listener's, one for every instance in turn, so that
+// what a wait watches stays the same.
 struct PipeListener::Instance {
   OwnedHandle pipe;
-  OwnedHandle event{NewEvent()};
   OVERLAPPED connect{};
   bool connected = false;
 
-  explicit Instance(HANDLE handle) : pipe(handle) {
-    connect.hEvent = event.get();
+  Instance(HANDLE handle, HANDLE event) : pipe(handle) {
+    connect.hEvent = event;
+    ::ResetEvent(event);
     if (::ConnectNamedPipe(pipe.get(), &connect)) {
       connected = true;
     } else if (::GetLastError() == ERROR_PIPE_CONNECTED) {
       // The console came between the making and the wait.
       connected = true;
-      ::SetEvent(event.get());
+      ::SetEvent(event);
     }
   }
   ~Instance() {
@@ -316,7 +336,7 @@ PipeListener::Made PipeListener::Listen(const std::string& node_path) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) return Made{nullptr, true, ""};
     return Made{nullptr, false, node_path + ": no pipe can be made (" + platform::win32::Win32ErrorText(error) + ")"};
   }
-  std::unique_ptr<PipeListener> listener(new PipeListener(node_path, std::make_unique<Instance>(pipe)));
+  std::unique_ptr<PipeListener> listener(new PipeListener(node_path, pipe));
   // The marker says a door listens here (--list); a stale one is replaced.
   if (!OwnedHandle(::CreateFileW(Widen(node_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
@@ -328,24 +348,27 @@ PipeListener::Made PipeListener::Listen(const std::string& node_path) {
   return Made{std::move(listener), false, ""};
 }
 
-PipeListener::PipeListener(std::string node_path, std::unique_ptr<Instance> waiting)
-    : node_path_(std::move(node_path)), waiting_(std::move(waiting)) {}
+PipeListener::PipeListener(std::string node_path, void* first_instance)
+    : node_path_(std::move(node_path)),
+      connected_(NewEvent()),
+      waiting_(std::make_unique<Instance>(static_cast<HANDLE>(first_instance), static_cast<HANDLE>(connected_))) {}
 
 PipeListener::~PipeListener() {
   // The marker goes while the pipe is still this door's: no later door can
   // have made its own before the pipe's last instance has closed.
   if (marked_) ::DeleteFileW(Widen(node_path_).c_str());
   waiting_.reset();
+  ::CloseHandle(static_cast<HANDLE>(connected_));
 }
 
-int PipeListener::WaitHandle() const { return WaitHandleOf(waiting_->event.get()); }
+int PipeListener::WaitHandle() const { return WaitHandleOf(connected_); }
 
-PipeListener::Taken PipeListener::Accept() {
+ConsoleListener::Taken PipeListener::Accept() {
   if (!waiting_->Connected()) return {};
   const HANDLE next = NewInstance(PipeNameOf(node_path_), false);
-  if (next == INVALID_HANDLE_VALUE) return Taken{Accepted::Outcome::kOutOfResources, nullptr};
-  std::unique_ptr<Instance> connected = std::exchange(waiting_, std::make_unique<Instance>(next));
-  return Taken{Accepted::Outcome::kConnection, LinkOnPipe(connected->pipe.release())};
+  if (next == INVALID_HANDLE_VALUE) return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kOutOfResources, nullptr};
+  std::unique_ptr<Instance> connected = std::exchange(waiting_, std::make_unique<Instance>(next, connected_));
+  return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kConnection, LinkOnPipe(connected->pipe.release())};
 }
 
 }  // namespace win32
@@ -379,6 +402,16 @@ DoorConnection ConnectToDoor(const std::string& path) {
     if (error != ERROR_PIPE_BUSY || now >= give_up) return {};
     ::WaitNamedPipeW(name.c_str(), static_cast<DWORD>(give_up - now));
   }
+}
+
+ListenerOpening ListenForConsoles(const std::string& path) {
+  win32::PipeListener::Made made = win32::PipeListener::Listen(path);
+  if (made.listener != nullptr)
+    return ListenerOpening{Listening::Outcome::kListening,
+                           std::make_unique<ConsoleListener>(
+                               std::make_unique<ConsoleListener::State>(ConsoleListener::State{std::move(made.listener)})),
+                           ""};
+  return ListenerOpening{made.held ? Listening::Outcome::kHeld : Listening::Outcome::kFailed, nullptr, made.problem};
 }
 
 }  // namespace vel::platform::console_socket

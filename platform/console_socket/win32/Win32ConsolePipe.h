@@ -46,7 +46,8 @@ bool TrustsServer(const PipeServer& server, const std::wstring& own_sid);
 // "DOMAIN\name (S-1-5-...)", or the SID alone.
 std::string UserName(const std::wstring& sid);
 
-// A door's listening pipe: always one instance waiting for a console.
+// A door's listening pipe: always one instance waiting for a console. The
+// pipe's DACL keeps out every other user but the administrators.
 class PipeListener {
  public:
   struct Made {
@@ -61,20 +62,17 @@ class PipeListener {
 
   // Signalled once a console has connected to the waiting instance.
   int WaitHandle() const;
-  // The connected console, without waiting (kNone when none has come); the
-  // next instance then waits. kOutOfResources when no next one can be made
-  // (the console stays connected and is taken at a later look).
-  struct Taken {
-    Accepted::Outcome outcome = Accepted::Outcome::kNone;
-    std::unique_ptr<ConsoleLink> link;
-  };
-  Taken Accept();
+  // The connected console (kNone when none has come); the next instance
+  // then waits. kOutOfResources when no next one can be made (the console
+  // stays connected and is taken at a later look).
+  ConsoleListener::Taken Accept();
 
  private:
   struct Instance;
-  PipeListener(std::string node_path, std::unique_ptr<Instance> waiting);
+  PipeListener(std::string node_path, void* first_instance);
 
   std::string node_path_;
+  void* connected_;  // the event of the waiting instance's connection, owned
   std::unique_ptr<Instance> waiting_;
   bool marked_ = true;  // the marker was made (and is removed at the end)
 };

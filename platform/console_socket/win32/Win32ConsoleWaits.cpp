@@ -1,6 +1,7 @@
-// The transport's plain waits and reads on Windows, over handles a wait
-// can watch (Win32WaitHandle.h): readiness to read is a handle signalled;
-// a handle cannot say it would take a write, so out is never reported.
+// The transport's plain waits, reads and writes on Windows, over handles a
+// wait can watch (Win32WaitHandle.h): readiness to read is a handle
+// signalled; a handle cannot say it would take a write, so out is never
+// reported (a ConsoleLink asks its pipe itself).
 
 #include <windows.h>
 
@@ -40,6 +41,12 @@ std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into) {
   DWORD got = 0;
   if (!::ReadFile(handle, into.data(), static_cast<DWORD>(into.size()), &got, nullptr)) return 0;
   return static_cast<long>(got);
+}
+
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes) {
+  DWORD put = 0;
+  if (!::WriteFile(HandleFromWait(fd), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) return 0;
+  return static_cast<long>(put);
 }
 
 }  // namespace vel::platform::console_socket
