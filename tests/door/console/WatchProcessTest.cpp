@@ -174,9 +174,9 @@ TEST_F(WatchProcess, TwoDoorsOnePagesTheWatchRingsAttachesAndLosesTheNodeThatEnd
   ASSERT_TRUE(platform::testing::WaitUntil([&] { return NodeRow(watch.Text(), 2).empty(); }, kWaitMs))
       << watch.Text();
   EXPECT_NE(NodeRow(watch.Text(), 1).find("Ann Lee"), std::string::npos) << watch.Text();
-  EXPECT_EQ(hosts_[1]->WaitForExit(kWaitMs), 7);
 
-  // The node's number attaches too; Ctrl-] d and Esc leave.
+  // The node's number attaches too; Ctrl-] d and Esc leave. (Eve's door
+  // shows its closing boxes meanwhile; its end is looked at last.)
   watch.Type("1");
   ASSERT_TRUE(watch.WaitFor("Ann Lee")) << watch.Text();
   ASSERT_TRUE(watch.WaitUntilGone("every node with a door running")) << watch.Text();
@@ -186,6 +186,7 @@ TEST_F(WatchProcess, TwoDoorsOnePagesTheWatchRingsAttachesAndLosesTheNodeThatEnd
   EXPECT_EQ(watch.WaitForExit(), 0) << watch.Text();
   ann.Hang();
   EXPECT_EQ(hosts_[0]->WaitForExit(kWaitMs), 7);
+  EXPECT_EQ(hosts_[1]->WaitForExit(kWaitMs), 7);
 }
 
 // The console directory removed under a running watch (a SysOp's cleanup,
