@@ -5,7 +5,7 @@
 # of when their program's turn comes, and do not end the suite seconds after
 # everything else. A name is matched by the first pattern that fits.
 set(velmora_test_costs
-  [[^WatchProcess\.TwoDoors]] 9
+  [[^WatchProcess\.TwoDoors]] 7
   [[^WatchProcess\.]] 3
   [[^ConsoleSocketProcess\.]] 6
   [[^CallSoak\.]] 5
