@@ -332,11 +332,16 @@ TEST_F(VelConfUnderTmux, ATerminalWithoutATypeIsToldSo) {
 }
 
 // A signal ends the run without saving and gives the terminal back as it was.
+// (A configuration there already: its menu comes without the first run's
+// installation pages and their pause.)
 TEST_F(VelConfUnderTmux, ASignalRestoresTheTerminal) {
+  const auto config = DefaultConfiguration().bytes();
+  std::ofstream(dir_.path() + "/Velmora.Cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(config.data()), static_cast<long>(config.size()));
   TmuxPane pane("cd '" + dir_.path() + "' && stty -a > before.txt && sh -c 'echo $$ > pid; exec " + build_ +
                     "/config_tool/VelConf'; echo rc=$?; stty -a > after.txt",
                 PaneOptions{.columns = 80});
-  STEP(pane, "Program Installation");
+  STEP(pane, "Exit Without Save");
   const std::string pid = ShellOutput("cat '" + dir_.path() + "/pid'");
   ASSERT_FALSE(pid.empty());
   ShellOutput("kill -TERM " + pid);
