@@ -17,7 +17,6 @@ set(velmora_test_costs
   [[^PagingProcess\.]] 3
   [[NonRegularFilesProcess\.]] 1
   [[^SocketBridgeProcess\.]] 3
-  [[^VelConfUnderTmux\.]] 2
   [[^ConcurrentWriters\.]] 2
   [[^ChatProcessTest\.]] 2
   [[^DoorProcessTest\.]] 2
