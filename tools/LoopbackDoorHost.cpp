@@ -56,13 +56,13 @@ std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle)
           std::to_string(options.node)};
 }
 
-int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log) {
+int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination, std::ostream& log) {
   if (options.door_command.empty()) {
     log << "no door to run\n";
     return 2;
   }
   std::string why_not;
-  const auto listener = platform::comm::LoopbackListener::Listen(options.tcp_port, why_not);
+  const auto listener = platform::comm::LoopbackListener::Listen(options.tcp_port, termination, why_not);
   if (!listener) {
     log << platform::terminal::Utf8TerminalText(why_not) << "\n";
     return 1;

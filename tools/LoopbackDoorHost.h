@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Termination.h"
+
 namespace vel::tools {
 
 struct DoorHostOptions {
@@ -26,7 +28,8 @@ struct DoorHostOptions {
 std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle);
 
 // Serves callers one after another; returns a process exit code (the door's
-// own when `once`). Progress goes to `log`.
-int RunLoopbackDoorHost(const DoorHostOptions& options, std::ostream& log);
+// own when `once`). Progress goes to `log`; termination: the program's, which
+// its waits for a caller heed.
+int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination, std::ostream& log);
 
 }  // namespace vel::tools

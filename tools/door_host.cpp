@@ -55,5 +55,7 @@ int main(int argc, char** argv) {
   if (options.door_command.empty())
     options.door_command.emplace_back(vel::platform::ProgramBesideOwn("Velmora").value_or(VELMORA_DOOR_PROGRAM));
   if (options.tcp_port <= 0 || options.tcp_port > 65535) return Usage();
-  return vel::tools::RunLoopbackDoorHost(options, std::cout);
+  // The host takes no termination signal itself: Ctrl-C or the SysOp's kill
+  // ends it at once, and a door already running goes on with its call.
+  return vel::tools::RunLoopbackDoorHost(options, vel::platform::kNoTermination, std::cout);
 }

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     command.emplace_back(vel::platform::ProgramBesideOwn("Velmora").value_or(VELMORA_DOOR_PROGRAM));
   command.emplace_back("/H:3");
   command.emplace_back("/R");
-  const std::string why = vel::platform::comm::ConnectAndRun(port, command);
+  // Nothing but a signal that ends it at once stops the bridge before the door runs.
+  const std::string why = vel::platform::comm::ConnectAndRun(port, command, vel::platform::kNoTermination);
   std::cerr << "velmora-socket-bridge: " << vel::platform::terminal::Utf8TerminalText(why) << "\n";
   return 1;
 }

@@ -19,19 +19,20 @@ AcceptedSocket::~AcceptedSocket() {
 
 void AcceptedSocket::Send(std::string_view bytes) const {
   while (!bytes.empty()) {
-    const ssize_t n = RetryInterrupted([&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+    const ssize_t n = RetryInterrupted(*termination_, [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, std::string& why_not) {
+std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, const Termination& termination,
+                                                          std::string& why_not) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     why_not = std::string("socket: ") + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<LoopbackListener> listener(new LoopbackListener(fd));
+  std::unique_ptr<LoopbackListener> listener(new LoopbackListener(fd, termination));
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
@@ -49,9 +50,9 @@ LoopbackListener::~LoopbackListener() { ::close(fd_); }
 
 AcceptedSocket LoopbackListener::Accept(std::string& why_not) {
   // Without close-on-exec: the door inherits this descriptor.
-  const int fd = RetryInterrupted([&] { return ::accept(fd_, nullptr, nullptr); });
+  const int fd = RetryInterrupted(termination_, [&] { return ::accept(fd_, nullptr, nullptr); });
   if (fd < 0) why_not = std::string("accept: ") + std::strerror(errno);
-  return AcceptedSocket(fd);
+  return AcceptedSocket(fd, termination_);
 }
 
 }  // namespace vel::platform::comm

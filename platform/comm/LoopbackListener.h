@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Termination.h"
+
 namespace vel::platform::comm {
 
 // A caller's socket, closed when the object goes.
 class AcceptedSocket {
  public:
-  explicit AcceptedSocket(int fd) : fd_(fd) {}
-  AcceptedSocket(AcceptedSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  AcceptedSocket(int fd, const Termination& termination) : fd_(fd), termination_(&termination) {}
+  AcceptedSocket(AcceptedSocket&& other) noexcept : fd_(other.fd_), termination_(other.termination_) {
+    other.fd_ = -1;
+  }
   AcceptedSocket& operator=(AcceptedSocket&&) = delete;
   AcceptedSocket(const AcceptedSocket&) = delete;
   AcceptedSocket& operator=(const AcceptedSocket&) = delete;
@@ -22,17 +26,22 @@ class AcceptedSocket {
   // The descriptor, also the number a child that inherits it sees.
   int handle() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Sends all of it, or what the caller takes before it goes.
+  // Sends all of it, or what the caller takes before it goes (or before
+  // the program is asked to end).
   void Send(std::string_view bytes) const;
 
  private:
   int fd_;
+  const Termination* termination_;
 };
 
 class LoopbackListener {
  public:
-  // Listening on 127.0.0.1:tcp_port, or null with the reason in why_not.
-  static std::unique_ptr<LoopbackListener> Listen(int tcp_port, std::string& why_not);
+  // Listening on 127.0.0.1:tcp_port, or null with the reason in why_not. A
+  // wait for a caller or a send to him that a signal interrupts goes on
+  // unless termination (the program's) has been asked for.
+  static std::unique_ptr<LoopbackListener> Listen(int tcp_port, const Termination& termination,
+                                                  std::string& why_not);
   ~LoopbackListener();
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
@@ -42,8 +51,9 @@ class LoopbackListener {
   AcceptedSocket Accept(std::string& why_not);
 
  private:
-  explicit LoopbackListener(int fd) : fd_(fd) {}
+  LoopbackListener(int fd, const Termination& termination) : fd_(fd), termination_(termination) {}
   int fd_;
+  const Termination& termination_;
 };
 
 }  // namespace vel::platform::comm

@@ -36,7 +36,8 @@ void AcceptedSocket::Send(std::string_view bytes) const {
   }
 }
 
-std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, std::string& why_not) {
+std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, const Termination& termination,
+                                                          std::string& why_not) {
   WSADATA data{};
   if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
     why_not = "Winsock cannot be started";
@@ -49,7 +50,7 @@ std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, std::st
     ::WSACleanup();
     return nullptr;
   }
-  std::unique_ptr<LoopbackListener> listener(new LoopbackListener(static_cast<int>(fd)));
+  std::unique_ptr<LoopbackListener> listener(new LoopbackListener(static_cast<int>(fd), termination));
   // Another program may not take the port over while the host listens.
   const BOOL exclusive = TRUE;
   ::setsockopt(fd, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
@@ -74,11 +75,11 @@ AcceptedSocket LoopbackListener::Accept(std::string& why_not) {
   const SOCKET fd = ::accept(Socket(fd_), nullptr, nullptr);
   if (fd == INVALID_SOCKET) {
     why_not = "accept: " + LastSocketError();
-    return AcceptedSocket(-1);
+    return AcceptedSocket(-1, termination_);
   }
   // The door inherits it.
   ::SetHandleInformation(reinterpret_cast<HANDLE>(fd), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  return AcceptedSocket(static_cast<int>(fd));
+  return AcceptedSocket(static_cast<int>(fd), termination_);
 }
 
 }  // namespace vel::platform::comm

@@ -114,7 +114,7 @@ TEST_F(HandedOverLineProcess, WithoutStdioSwitchTheCallersAltJStartsNoShell) {
   // The caller's socket, open in the door as descriptor 5 as the BBS leaves it.
   const int port = platform::testing::FreeLoopbackPort();
   std::string why_not;
-  const auto listener = platform::comm::LoopbackListener::Listen(port, why_not);
+  const auto listener = platform::comm::LoopbackListener::Listen(port, platform::kNoTermination, why_not);
   ASSERT_NE(listener, nullptr) << why_not;
   CallersTerminal caller({"bash", "-c",
                           "exec 5<>/dev/tcp/127.0.0.1/" + std::to_string(port) +

@@ -45,7 +45,7 @@ TEST(SocketBridgeProcess, TheDoorRunsOnTheConnectionRawAndSeesTheHangUp) {
   dir.WriteDoor32("0");
   const int port = platform::testing::FreeLoopbackPort();
   std::string why_not;
-  const auto listener = platform::comm::LoopbackListener::Listen(port, why_not);
+  const auto listener = platform::comm::LoopbackListener::Listen(port, platform::kNoTermination, why_not);
   ASSERT_NE(listener, nullptr) << why_not;
 
   platform::testing::ProgramLaunch launch;

@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <thread>
 
 #include "platform/testing/SettableTermination.h"
+#include "tests/support/InterruptingSignal.h"
 
 namespace vel::platform {
 namespace {
@@ -122,43 +120,8 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-// SIGUSR1 with a handler that does nothing and no SA_RESTART, so that it
-// interrupts a blocking call as the termination signals do; the old handling
-// comes back at the end.
-class InterruptingSignal {
- public:
-  InterruptingSignal() {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGUSR1, &action, &old_);
-  }
-  ~InterruptingSignal() { sigaction(SIGUSR1, &old_, nullptr); }
-
- private:
-  struct sigaction old_ {};
-};
-
-// Signals the thread until `done` says it has got past the call that the
-// signal is to interrupt; then, or after a time limit, the pipe gets a byte.
-// True unless the limit passed.
-bool SignalUntil(std::thread& thread, const std::atomic<bool>& done, Pipe& pipe) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done.load()) {
-    if (std::chrono::steady_clock::now() > limit) {
-      pipe.WriteByte();
-      return false;
-    }
-    pthread_kill(thread.native_handle(), SIGUSR1);
-    std::this_thread::yield();
-  }
-  pipe.WriteByte();
-  return true;
-}
-
 TEST(RetryInterrupted, ABlockingReadInterruptedByASignalReadsOn) {
-  const InterruptingSignal signal;
+  const testing::InterruptingSignal signal;
   Pipe pipe;
   std::atomic<int> attempts{0};
   std::atomic<bool> interrupted{false};
@@ -170,7 +133,7 @@ TEST(RetryInterrupted, ABlockingReadInterruptedByASignalReadsOn) {
       return read(pipe.read_end(), &byte, 1);
     });
   });
-  const bool in_time = SignalUntil(reader, interrupted, pipe);
+  const bool in_time = testing::SignalUntil(reader, interrupted, [&] { pipe.WriteByte(); });
   reader.join();
   EXPECT_TRUE(in_time) << "no signal interrupted the read";
   EXPECT_EQ(got, 1) << "the read was tried again and took the byte";
@@ -178,7 +141,7 @@ TEST(RetryInterrupted, ABlockingReadInterruptedByASignalReadsOn) {
 }
 
 TEST(PollReady, APollInterruptedByASignalFindsNothingReady) {
-  const InterruptingSignal signal;
+  const testing::InterruptingSignal signal;
   Pipe pipe;
   std::atomic<bool> returned{false};
   int ready = -2;
@@ -187,7 +150,7 @@ TEST(PollReady, APollInterruptedByASignalFindsNothingReady) {
     ready = PollReady(&watch, 1, 60'000);
     returned = true;
   });
-  const bool in_time = SignalUntil(waiter, returned, pipe);
+  const bool in_time = testing::SignalUntil(waiter, returned, [&] { pipe.WriteByte(); });
   waiter.join();
   ASSERT_TRUE(in_time) << "no signal ended the poll";
   EXPECT_EQ(ready, 0) << "an interruption is nothing ready, never a failure";
