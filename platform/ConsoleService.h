@@ -10,6 +10,7 @@
 
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
+#include "platform/Speaker.h"
 
 namespace vel::platform {
 
@@ -76,6 +77,25 @@ class NoConsoles final : public ConsoleService {
   bool CanRunProgram(KeySource) const override { return false; }
   ProcessResult RunProgram(KeySource, const ChildProgram&) override { return ProcessResult{false, 0, 5}; }
   void Tone(int) override {}
+};
+
+// The door's speaker, sounded on its consoles too (both hosts' RealHost).
+class ConsoleToneSpeaker final : public Speaker {
+ public:
+  ConsoleToneSpeaker(Speaker& own, ConsoleService& consoles) : own_(own), consoles_(consoles) {}
+  void Tone(int frequency_hz) override {
+    own_.Tone(frequency_hz);
+    consoles_.Tone(frequency_hz);
+  }
+  void Off() override {
+    own_.Off();
+    consoles_.Tone(0);
+  }
+  void SetNoSoundHandler(NoSoundHandler handler) override { own_.SetNoSoundHandler(std::move(handler)); }
+
+ private:
+  Speaker& own_;
+  ConsoleService& consoles_;
 };
 
 }  // namespace vel::platform

@@ -46,25 +46,6 @@ class BlockingClock final : public Clock {
   RealWaiter& waiter_;
 };
 
-// The door's speaker, sounded on its consoles too.
-class ConsoleToneSpeaker final : public Speaker {
- public:
-  ConsoleToneSpeaker(Speaker& own, ConsoleService& consoles) : own_(own), consoles_(consoles) {}
-  void Tone(int frequency_hz) override {
-    own_.Tone(frequency_hz);
-    consoles_.Tone(frequency_hz);
-  }
-  void Off() override {
-    own_.Off();
-    consoles_.Tone(0);
-  }
-  void SetNoSoundHandler(NoSoundHandler handler) override { own_.SetNoSoundHandler(std::move(handler)); }
-
- private:
-  Speaker& own_;
-  ConsoleService& consoles_;
-};
-
 std::string CurrentDirectory() {
   std::error_code error;
   const auto path = std::filesystem::current_path(error);

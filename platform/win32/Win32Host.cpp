@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/MergedKeyboard.h"
 #include "platform/RealClock.h"
 #include "platform/PassThroughTerminal.h"
 #include "platform/RealHost.h"
@@ -111,7 +112,7 @@ class ConsoleHost final : public RealHost {
   ConsoleHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
               const RealHostOptions& options)
       : clock_(screen_, waiter_),
-        waiter_(keyboard_, termination_, screen_),
+        waiter_(keys_, termination_, screen_),
         files_(CurrentDirectory(), env_, termination_),
         speaker_(speaker != nullptr ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
         connections_(connections != nullptr ? std::move(connections)
@@ -122,8 +123,12 @@ class ConsoleHost final : public RealHost {
         // A child program runs while the door waits for it: what the door
         // gathered for the caller goes out first.
         processes_(console_ != nullptr ? &lending_ : nullptr, [this] { waiter_.BeforeBlocking(); }),
-        host_{clock_, waiter_,       screen_,    keyboard_,    *speaker_, files_,
-              env_,   *connections_, processes_, termination_, launcher_, consoles_} {
+        consoles_(options.consoles ? options.consoles(screen_, keys_, clock_, termination_)
+                                   : std::make_unique<NoConsoles>()),
+        tone_speaker_(*speaker_, *consoles_),
+        host_{clock_, waiter_,       screen_,    keys_,        tone_speaker_, files_,
+              env_,   *connections_, processes_, termination_, launcher_,     *consoles_} {
+    keys_.Add(keyboard_);
     if (console_ != nullptr) {
       screen_.AddRenderer(*console_);
       if (grid_ != nullptr) screen_.AddRenderer(*grid_);
@@ -135,7 +140,9 @@ class ConsoleHost final : public RealHost {
   }
 
   ~ConsoleHost() override {
-    speaker_->Off();
+    tone_speaker_.Off();
+    // Consoles still attached see the last screen; then they are let go.
+    consoles_.reset();
     screen_.Flush();
     if (console_ != nullptr) screen_.RemoveRenderer(*console_);
     if (grid_ != nullptr) screen_.RemoveRenderer(*grid_);
@@ -170,6 +177,9 @@ class ConsoleHost final : public RealHost {
   Screen screen_;
   win32::ConsoleTermination termination_;
   win32::StandardInputKeyboard keyboard_;
+  // The console's keys and those of the door's attached consoles.
+  KeptScrollLock kept_scroll_lock_;
+  MergedKeyboard keys_{kept_scroll_lock_};
   ShowingClock clock_;
   win32::Win32Waiter waiter_;
   FileSystem files_;
@@ -180,7 +190,8 @@ class ConsoleHost final : public RealHost {
   ConsoleLending lending_;
   win32::Win32ProcessRunner processes_;
   RefusingLauncher launcher_;
-  NoConsoles consoles_;
+  std::unique_ptr<ConsoleService> consoles_;
+  ConsoleToneSpeaker tone_speaker_;
   NoProgramTerminal no_programs_;
   std::unique_ptr<terminal::PlainTextRenderer> plain_;
   Host host_;

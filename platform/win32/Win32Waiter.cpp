@@ -16,6 +16,11 @@ void Win32Waiter::Unwatch(WaitSource& source) { sources_.Unwatch(source); }
 
 void Win32Waiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 
+std::vector<int> EventKeyboard::WaitHandles() const {
+  if (WaitHandle() == -1) return {};
+  return {WaitHandle()};
+}
+
 void Win32Waiter::WaitForInput(std::int64_t max_ms) {
   screen_.Flush();
   // Timed on the steady clock itself, and a wait that times out looks
@@ -25,18 +30,25 @@ void Win32Waiter::WaitForInput(std::int64_t max_ms) {
   std::vector<HANDLE> handles;
   std::vector<WaitSource*> watched;
   for (;;) {
+    // What the keyboards (a console endpoint among them) have taken in, and
+    // what is due by their deadline.
+    keyboard_.Poll();
     if (termination_.Requested() || keyboard_.KeyPressed()) return;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0) return;
+    if (const auto deadline = keyboard_.deadline_ms()) {
+      left = std::clamp<std::int64_t>(*deadline - clock_.MonotonicMs(), 0, left);
+    }
     sources_.BeforeBlocking();
 
-    // Slots: the termination first, then the keyboard, then each source
+    // Slots: the termination first, then the keyboards', then each source
     // that has a handle. One wait takes at most 64 handles.
     handles.clear();
     watched.clear();
     if (termination_.wait_handle() != -1) handles.push_back(HandleFromWait(termination_.wait_handle()));
-    if (keyboard_.WaitHandle() != -1) handles.push_back(HandleFromWait(keyboard_.WaitHandle()));
+    for (const int keys : keyboard_.WaitHandles()) {
+      if (handles.size() < MAXIMUM_WAIT_OBJECTS) handles.push_back(HandleFromWait(keys));
+    }
     const std::size_t first_source = handles.size();
     for (WaitSource* source : sources_.list()) {
       if (source->WaitHandle() == -1 || handles.size() == MAXIMUM_WAIT_OBJECTS) continue;
@@ -48,6 +60,7 @@ void Win32Waiter::WaitForInput(std::int64_t max_ms) {
                                          : ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
                                                                     handles.data(), FALSE, timeout);
     if (result == WAIT_FAILED) throw RunTimeError(doserr::kDiskReadError, "wait failed");
+    // The time, or a keyboard's deadline: the top of the loop sees it.
     if (result == WAIT_TIMEOUT) continue;
     // The wait names the first signalled handle only: each source is looked at.
     bool input = false;
@@ -61,7 +74,7 @@ void Win32Waiter::WaitForInput(std::int64_t max_ms) {
       }
     }
     if (input) return;
-    // A key or the termination: the top of the loop sees it.
+    // A key, a console's bytes or the termination: the top of the loop sees it.
   }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/RealClock.h"
+#include "platform/RealWaiter.h"
 #include "platform/Screen.h"
 #include "platform/Termination.h"
 #include "platform/Waiter.h"
@@ -17,17 +19,21 @@
 
 namespace vel::platform::win32 {
 
-// A keyboard whose arrivals set a waitable event.
-class EventKeyboard : public Keyboard {
+// A keyboard whose arrivals set a waitable event; nothing to take in or
+// time of its own, so it joins a MergedKeyboard as it is.
+class EventKeyboard : public WaitableKeyboard {
  public:
   // A handle (Win32WaitHandle.h) signalled while keys wait, or -1.
   virtual int WaitHandle() const = 0;
+  void Poll() final {}
+  std::vector<int> WaitHandles() const final;
+  std::optional<std::int64_t> deadline_ms() const final { return std::nullopt; }
 };
 
 class Win32Waiter final : public Waiter {
  public:
   // The screen is shown before each wait.
-  Win32Waiter(EventKeyboard& keyboard, const Termination& termination, Screen& screen)
+  Win32Waiter(WaitableKeyboard& keyboard, const Termination& termination, Screen& screen)
       : keyboard_(keyboard), termination_(termination), screen_(screen) {}
 
   void WaitForInput(std::int64_t max_ms) override;
@@ -40,7 +46,8 @@ class Win32Waiter final : public Waiter {
   void BeforeBlocking();
 
  private:
-  EventKeyboard& keyboard_;
+  WaitableKeyboard& keyboard_;
+  RealClock clock_;  // the keyboards' deadlines are on it
   const Termination& termination_;
   Screen& screen_;
   WatchedSources sources_;

@@ -4,7 +4,8 @@
 // are the host's standard input (a pipe, each byte a key), the door's
 // screen not being on a console. The caller pages and the SysOp answers, or
 // the door starts with the forced chat (/F); both sides type, and the
-// SysOp's ESC ends the chat.
+// SysOp's ESC ends the chat. The SysOp's console attaches to the running
+// door over its named pipe as velmora-console.exe does, and types there.
 
 #include <windows.h>
 
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_socket/ConsoleSocket.h"
 #include "platform/win32/Win32CommandLine.h"
 #include "platform/win32/Win32Text.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/TcpCaller.h"
+#include "sysop_console/ConsoleClient.h"
 #include "tests/support/WaitUntil.h"
 
 namespace vel::door::testing {
@@ -154,6 +157,59 @@ TEST_F(DoorHostProcess, TheForcedChatStartsAtOnce) {
   ASSERT_TRUE(caller.Connect(port)) << dir_.Read("host-output.txt");
   ChatAndEnd(caller, host);
   EXPECT_EQ(Log().find("paged the SysOp"), std::string::npos) << Log();
+}
+
+TEST_F(DoorHostProcess, TheSysopsConsoleAttachesToTheRunningDoorAndTypesInTheChat) {
+  const int port = platform::testing::FreeLoopbackPort();
+  DoorHostRun host(dir_, port, {L"/F"});
+  ASSERT_TRUE(host.started());
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port)) << dir_.Read("host-output.txt");
+  ASSERT_TRUE(LogShows("SysOp Chatted with user [ANSi]\r\n")) << Log() << dir_.Read("host-output.txt");
+
+  // The door's marker in its console directory names the node's pipe.
+  const std::string consoles = dir_.path() + "\\run";
+  std::vector<int> nodes;
+  ASSERT_TRUE(platform::testing::WaitUntil(
+      [&] { return !(nodes = platform::console_socket::ConsoleNodes(consoles)).empty(); }, kWaitMs))
+      << Log();
+  std::string refusal;
+  auto console = sysop_console::ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(consoles, nodes[0]),
+                                                       &refusal);
+  ASSERT_NE(console, nullptr) << refusal;
+  const auto first = console->WaitFrame(kWaitMs);
+  ASSERT_TRUE(first && first->type == sysop_console::FrameType::kHello);
+  const auto hello = sysop_console::DecodeHello(first->payload);
+  ASSERT_TRUE(hello.has_value());
+  EXPECT_EQ(hello->caller_name, "Test Caller");
+  ASSERT_TRUE(console->Send(sysop_console::FrameType::kAttach, sysop_console::EncodeVersion()));
+  // The whole screen comes first, the status bar with the caller's name in it.
+  std::string screen;
+  ASSERT_TRUE(platform::testing::WaitUntil(
+      [&] {
+        while (auto frame = console->WaitFrame(100)) {
+          if (frame->type != sysop_console::FrameType::kCells) continue;
+          const auto run = sysop_console::DecodeCells(frame->payload);
+          for (const platform::Cell cell : run ? run->cells : std::vector<platform::Cell>{})
+            screen += static_cast<char>(cell.ch);
+        }
+        return screen.find("Test Caller") != std::string::npos;
+      },
+      kWaitMs))
+      << screen;
+
+  // The first console to attach types: its keys are the SysOp's in the chat.
+  const std::string typed = "from the console";
+  ASSERT_TRUE(console->Send(sysop_console::FrameType::kKeys,
+                            std::vector<std::uint8_t>(typed.begin(), typed.end())));
+  EXPECT_TRUE(caller.ReadUntilPlain(typed)) << platform::testing::PlainCallerText(caller.received());
+  ASSERT_TRUE(console->Send(sysop_console::FrameType::kDetach));
+  console.reset();
+
+  host.Keys("\x1b");
+  EXPECT_TRUE(caller.ReadUntil("Back at the door host (exit code 0)")) << caller.received();
+  EXPECT_EQ(host.WaitForExit(), 0) << dir_.Read("host-output.txt");
+  EXPECT_TRUE(platform::console_socket::ConsoleNodes(consoles).empty()) << "the door's marker goes with it";
 }
 
 }  // namespace
