@@ -31,12 +31,15 @@ std::optional<pid_t> MakerOf(std::string_view name) {
 
 }  // namespace
 
-void TempDirectory::RemoveLeftBehind(const std::string& parent) {
+void TempDirectory::RemoveLeftBehind(const std::string& parent, std::chrono::seconds min_age) {
   std::error_code error;
+  const auto changed_before = std::filesystem::file_time_type::clock::now() - min_age;
   for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
     const auto maker = MakerOf(entry.path().filename().string());
     if (!maker || kill(*maker, 0) == 0 || errno != ESRCH) continue;
     if (entry.is_symlink(error) || !entry.is_directory(error)) continue;
+    const auto changed = std::filesystem::last_write_time(entry.path(), error);
+    if (error || changed > changed_before) continue;
     std::filesystem::remove_all(entry.path(), error);
   }
 }

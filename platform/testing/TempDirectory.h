@@ -5,6 +5,7 @@
 // (a crash, a fuzzer stopping on a finding or a time-out, a killed test)
 // can be told from the directories of processes still running.
 
+#include <chrono>
 #include <string>
 
 namespace vel::platform::testing {
@@ -22,8 +23,11 @@ class TempDirectory {
   // Where they are made: the system's temporary directory.
   static std::string Parent();
   // Removes the directories in parent that were made by processes that
-  // have gone.
-  static void RemoveLeftBehind(const std::string& parent);
+  // have gone and that nothing has changed for min_age. The age keeps a
+  // running test's directory safe from a sweep that cannot see its maker (a
+  // process of another PID namespace sharing the same /tmp).
+  static constexpr std::chrono::seconds kLeftBehindAge{3600};
+  static void RemoveLeftBehind(const std::string& parent, std::chrono::seconds min_age = kLeftBehindAge);
 
  private:
   std::string path_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ std::string ReceiveAll(CommPort& port) {
 
 // A process that ends without its destructors (a fuzzer stopping on a
 // finding does) leaves its temporary directory; it goes once another process
-// sweeps, and the directories of processes still running stay.
+// sweeps after it has lain untouched a while, and the directories of
+// processes still running stay.
 TEST(TempDirectory, WhatAProcessThatWentLeftBehindIsRemoved) {
   TempDirectory parent;
   const pid_t child = fork();
@@ -49,6 +51,9 @@ TEST(TempDirectory, WhatAProcessThatWentLeftBehindIsRemoved) {
   ASSERT_EQ(names().size(), 3u) << "the child's directory is there";
 
   TempDirectory::RemoveLeftBehind(parent.path());
+  EXPECT_EQ(names().size(), 3u) << "just made, it may belong to a process the sweep cannot see";
+
+  TempDirectory::RemoveLeftBehind(parent.path(), std::chrono::seconds{0});
   EXPECT_EQ(names(), (std::vector<std::string>{"someone-elses", "velmora-test-" + std::to_string(getpid()) + "-running"}));
 }
 
