@@ -56,16 +56,18 @@ void ScreenToConsole(benchmark::State& state) {
   testing::TempDirectory dir;
   Screen screen;
   RealClock clock;
-  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
+  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock,
+                                                            vel::platform::kNoTermination)
+                      .endpoint;
   screen.AddRenderer(*endpoint);
   std::unique_ptr<vel::sysop_console::ConsoleClient> stalled;
   if (state.range(1) != 0) {
-    stalled = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    stalled = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
     endpoint->Poll();
     stalled->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
   }
-  auto client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+  auto client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
   endpoint->Poll();
   client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
   endpoint->Poll();
@@ -108,13 +110,15 @@ void IdleWakeUps(benchmark::State& state) {
   RealClock clock;
   KeptScrollLock kept;
   MergedKeyboard keyboard(kept);
-  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
+  auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock,
+                                                            vel::platform::kNoTermination)
+                      .endpoint;
   screen.AddRenderer(*endpoint);
   keyboard.Add(*endpoint);
   RealWaiter waiter(clock, keyboard, kNoTermination);
   std::unique_ptr<vel::sysop_console::ConsoleClient> client;
   if (attached) {
-    client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+    client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
     endpoint->Poll();
     client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
@@ -185,8 +189,10 @@ struct ShellDoor {
   Screen screen;
   RealClock clock;
   std::unique_ptr<vel::sysop_console::ConsoleEndpoint> endpoint =
-      vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock).endpoint;
-  std::unique_ptr<vel::sysop_console::ConsoleClient> client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock");
+      vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock, vel::platform::kNoTermination)
+          .endpoint;
+  std::unique_ptr<vel::sysop_console::ConsoleClient> client =
+      vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
   NoTermination termination;
 };
 

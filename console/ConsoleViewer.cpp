@@ -59,7 +59,8 @@ std::string SharedDirectoryNote(const platform::FileSystem& files, const platfor
          "cannot be reached from here, and a socket directly in " + shared + " is not trusted.\n";
 }
 
-std::string ListNodes(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place) {
+std::string ListNodes(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place,
+                      const platform::Termination& termination) {
   std::string out;
   const std::string& directory = place.directory;
   const auto nodes = platform::console_socket::ConsoleNodes(directory);
@@ -69,7 +70,8 @@ std::string ListNodes(const platform::FileSystem& files, const platform::console
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
     std::string refusal;
-    auto door = ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(directory, node), &refusal);
+    auto door =
+        ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(directory, node), termination, &refusal);
     if (!door) {
       out += refusal.empty() ? "not running (a socket left behind)\n" : refusal + "\n";
       continue;
@@ -213,7 +215,7 @@ std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host, const platform:
                                            int node, std::string& message) {
   const std::string path = platform::console_socket::ConsoleSocketPath(place.directory, node);
   std::string refusal;
-  auto door = ConsoleClient::Connect(path, &refusal);
+  auto door = ConsoleClient::Connect(path, host.termination, &refusal);
   if (!door && !refusal.empty()) {
     message = refusal + "\n";
     return nullptr;
@@ -290,7 +292,7 @@ int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, co
   std::optional<int> node;
   for (const auto& arg : args) {
     if (arg == "--list" || arg == "-l") {
-      message = ListNodes(host.files, place);
+      message = ListNodes(host.files, place, host.termination);
       return 0;
     }
     if (arg == "--watch" || arg == "-w") continue;

@@ -125,7 +125,8 @@ class Watcher {
 
   void Connect(int node) {
     std::string refusal;
-    auto client = ConsoleClient::Connect(socket::ConsoleSocketPath(place_.directory, node), &refusal);
+    auto client =
+        ConsoleClient::Connect(socket::ConsoleSocketPath(place_.directory, node), host_.termination, &refusal);
     if (!client && !refusal.empty()) {
       model_.Problem(node, "not watched: the socket is another user's");
       doors_[node] = Door{};

@@ -31,7 +31,7 @@ struct Door {
   Door() {
     screen.PutText(1, 1, "The chat as the console sees it", 0x1F);
     screen.GotoXY(5, 3);
-    endpoint = ConsoleEndpoint::Open(path, screen, clock).endpoint;
+    endpoint = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination).endpoint;
     if (!endpoint) std::abort();
     screen.AddRenderer(*endpoint);
     endpoint->SetStatus(1, "A Caller", false);
@@ -96,7 +96,7 @@ void CheckAnswer(std::span<const std::uint8_t> answer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Door door;
   auto& endpoint = *door.endpoint;
-  const auto fd = platform::console_socket::ConnectTo(door.path);
+  const auto fd = platform::console_socket::ConnectTo(door.path, vel::platform::kNoTermination);
   if (!fd) std::abort();
   endpoint.Poll();
   for (std::size_t sent = 0; sent < size;) {

@@ -59,7 +59,7 @@ class QuietTerminal final : public platform::PassThroughTerminal {
 
 struct DoorSocket {
   DoorSocket() {
-    listening = platform::console_socket::ListenAt(path);
+    listening = platform::console_socket::ListenAt(path, vel::platform::kNoTermination);
     if (listening.outcome != platform::console_socket::Listening::Outcome::kListening) std::abort();
   }
   ~DoorSocket() { platform::console_socket::CloseListening(path, listening.socket); }
@@ -73,7 +73,7 @@ struct DoorSocket {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static DoorSocket door;
-  auto console = sysop_console::ConsoleClient::Connect(door.path);
+  auto console = sysop_console::ConsoleClient::Connect(door.path, vel::platform::kNoTermination);
   if (!console) std::abort();
   const int door_end = accept(door.listening.socket.fd, nullptr, nullptr);
   if (door_end < 0) std::abort();

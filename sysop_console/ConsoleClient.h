@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/Termination.h"
 #include "platform/Waiter.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleProtocol.h"
@@ -19,7 +20,9 @@ class ConsoleClient final : public platform::WaitSource {
   // another user than this one or root (refusal then says so, naming the
   // path and that user): it could read the SysOp's keys and write to his
   // terminal.
-  static std::unique_ptr<ConsoleClient> Connect(const std::string& path, std::string* refusal = nullptr);
+  // termination: the host's, which the connection's calls heed.
+  static std::unique_ptr<ConsoleClient> Connect(const std::string& path, const platform::Termination& termination,
+                                                std::string* refusal = nullptr);
   ~ConsoleClient() override;
   ConsoleClient(const ConsoleClient&) = delete;
   ConsoleClient& operator=(const ConsoleClient&) = delete;

@@ -16,11 +16,12 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 }  // namespace
 
 ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const platform::Screen& screen,
-                                               const platform::Clock& clock, std::function<void()> before_poll) {
-  socket::ListenerOpening listening = socket::ListenForConsoles(path);
+                                               const platform::Clock& clock, const platform::Termination& termination,
+                                               std::function<void()> before_poll) {
+  socket::ListenerOpening listening = socket::ListenForConsoles(path, termination);
   if (listening.outcome == socket::Listening::Outcome::kFailed) return Opening{nullptr, listening.problem};
   std::unique_ptr<ConsoleEndpoint> endpoint(
-      new ConsoleEndpoint(path, std::move(listening.listener), screen, clock, std::move(before_poll)));
+      new ConsoleEndpoint(path, std::move(listening.listener), screen, clock, termination, std::move(before_poll)));
   if (listening.outcome == socket::Listening::Outcome::kHeld) {
     endpoint->waiting_for_holder_ = true;
     endpoint->retry_at_ms_ = clock.MonotonicMs() + kRetryListenMs;
@@ -29,12 +30,13 @@ ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const pl
 }
 
 ConsoleEndpoint::ConsoleEndpoint(std::string path, std::unique_ptr<socket::ConsoleListener> listener,
-                                 const platform::Screen& screen,
-                                 const platform::Clock& clock, std::function<void()> before_poll)
+                                 const platform::Screen& screen, const platform::Clock& clock,
+                                 const platform::Termination& termination, std::function<void()> before_poll)
     : path_(std::move(path)),
       listener_(std::move(listener)),
       listener_handle_(listener_ != nullptr ? listener_->WaitHandle() : -1),
       clock_(clock),
+      termination_(termination),
       before_poll_(std::move(before_poll)),
       session_(screen) {}
 
@@ -194,7 +196,7 @@ void ConsoleEndpoint::Flush() {
 
 void ConsoleEndpoint::RetryListening() {
   if (!waiting_for_holder_ || clock_.MonotonicMs() < retry_at_ms_) return;
-  socket::ListenerOpening listening = socket::ListenForConsoles(path_);
+  socket::ListenerOpening listening = socket::ListenForConsoles(path_, termination_);
   if (listening.outcome == socket::Listening::Outcome::kListening) {
     listener_ = std::move(listening.listener);
     listener_handle_ = listener_->WaitHandle();

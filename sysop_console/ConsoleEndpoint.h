@@ -39,8 +39,9 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   // directory must be there (PrepareSocketDirectory). before_poll runs
   // before the consoles are asked for keys (the host shows the screen there,
   // so that what a key answers is on view).
+  // termination: the host's, which the endpoint's socket calls heed.
   static Opening Open(const std::string& path, const platform::Screen& screen, const platform::Clock& clock,
-                      std::function<void()> before_poll = {});
+                      const platform::Termination& termination, std::function<void()> before_poll = {});
   ~ConsoleEndpoint() override;
   ConsoleEndpoint(const ConsoleEndpoint&) = delete;
   ConsoleEndpoint& operator=(const ConsoleEndpoint&) = delete;
@@ -108,8 +109,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   };
 
   ConsoleEndpoint(std::string path, std::unique_ptr<platform::console_socket::ConsoleListener> listener,
-                  const platform::Screen& screen,
-                  const platform::Clock& clock, std::function<void()> before_poll);
+                  const platform::Screen& screen, const platform::Clock& clock,
+                  const platform::Termination& termination, std::function<void()> before_poll);
   void RetryListening();
   void Accept();
   void Receive(const Connection& connection);
@@ -124,6 +125,7 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   std::int64_t retry_at_ms_ = 0;
   std::optional<std::int64_t> accept_paused_until_ms_;
   const platform::Clock& clock_;
+  const platform::Termination& termination_;
   std::function<void()> before_poll_;
   ConsoleSession session_;
   std::vector<Connection> connections_;

@@ -64,7 +64,7 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
     }
     if (!ready[0].in) continue;
     std::array<std::uint8_t, 4096> buffer;
-    const auto read_now = socket::ReadNow(terminal_.input_fd(), buffer);
+    const auto read_now = socket::ReadNow(terminal_.input_fd(), buffer, termination_);
     if (!read_now) continue;
     const long n = *read_now;
     std::vector<std::uint8_t> typed;

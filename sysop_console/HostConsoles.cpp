@@ -22,7 +22,7 @@ platform::ConsoleOpening HostConsoles::Listen(const std::string& directory, int 
     opening.problem = place.refusal + ", so no console socket is made there";
     return opening;
   }
-  auto made = ConsoleEndpoint::Open(opening.path, screen_, clock_, [this] { screen_.Flush(); });
+  auto made = ConsoleEndpoint::Open(opening.path, screen_, clock_, termination_, [this] { screen_.Flush(); });
   if (!made.endpoint) {
     opening.problem = made.problem;
     return opening;

@@ -59,7 +59,7 @@ ShellRelay::Outcome ShellRelay::Run() {
 void ShellRelay::ReadProgram() {
   std::array<std::uint8_t, kChunk> buffer;
   while (!program_closed_ && unsent_.size() < kMaxUnsentOutput) {
-    const auto n = socket::ReadNow(child_.master_fd(), buffer);
+    const auto n = socket::ReadNow(child_.master_fd(), buffer, termination_);
     if (!n) return;
     if (*n <= 0) {
       // EIO: nothing holds the program's terminal any more.
@@ -126,7 +126,7 @@ bool ShellRelay::SendUnsent() {
 
 void ShellRelay::WriteToProgram() {
   while (!typed_.empty() && !program_closed_) {
-    const auto n = socket::WriteNow(child_.master_fd(), typed_);
+    const auto n = socket::WriteNow(child_.master_fd(), typed_, termination_);
     if (!n) return;
     if (*n <= 0) {
       typed_.clear();

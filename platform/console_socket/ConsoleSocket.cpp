@@ -34,8 +34,10 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
 
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
-bool ConnectSocket(int fd, const sockaddr_un& address) {
-  return RetryInterrupted([&] { return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)); }) == 0;
+bool ConnectSocket(int fd, const sockaddr_un& address, const Termination& termination) {
+  return RetryInterrupted(termination, [&] {
+           return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+         }) == 0;
 }
 
 void MakeDirectory(const std::string& directory) {
@@ -97,14 +99,14 @@ SocketPlace CheckPlace(const std::string& configured, bool make) {
   return place;
 }
 
-int ConnectWithin(const sockaddr_un& address, int wait_ms) {
+int ConnectWithin(const sockaddr_un& address, int wait_ms, const Termination& termination) {
   const int fd = NewSocket();
   if (fd < 0) return -1;
   // A door whose queue is full is answering, only slowly: wait for it a
   // little, never for ever.
   timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-  if (!ConnectSocket(fd, address)) {
+  if (!ConnectSocket(fd, address, termination)) {
     CloseDescriptor(fd);
     return -1;
   }
@@ -117,9 +119,10 @@ constexpr int kConnectWaitMs = 2000;
 
 }  // namespace
 
-// A connected socket, non-blocking.
+// A connected socket, non-blocking, and the program's termination its calls heed.
 struct ConsoleLink::State {
   int fd;
+  const Termination* termination;
   Readiness WaitFor(bool in, int timeout_ms) const {
     const Watched watched{fd, in, !in};
     return WaitOn(std::span(&watched, 1), timeout_ms).front();
@@ -130,18 +133,18 @@ ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)
 ConsoleLink::~ConsoleLink() { CloseDescriptor(state_->fd); }
 int ConsoleLink::WaitHandle() const { return state_->fd; }
 std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) {
-  return console_socket::SendNow(state_->fd, bytes);
+  return console_socket::SendNow(state_->fd, bytes, *state_->termination);
 }
 bool ConsoleLink::ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) {
-  return console_socket::ReceiveNow(state_->fd, into, limit);
+  return console_socket::ReceiveNow(state_->fd, into, limit, *state_->termination);
 }
 bool ConsoleLink::WaitToReceive(int timeout_ms) { return state_->WaitFor(true, timeout_ms).in; }
 bool ConsoleLink::WaitToSend(int timeout_ms) { return state_->WaitFor(false, timeout_ms).out; }
 
 namespace {
 
-std::unique_ptr<ConsoleLink> LinkOn(int fd) {
-  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(ConsoleLink::State{fd}));
+std::unique_ptr<ConsoleLink> LinkOn(int fd, const Termination& termination) {
+  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(ConsoleLink::State{fd, &termination}));
 }
 
 }  // namespace
@@ -150,6 +153,7 @@ std::unique_ptr<ConsoleLink> LinkOn(int fd) {
 struct ConsoleListener::State {
   std::string path;
   BoundSocket socket;
+  const Termination* termination;
 };
 
 ConsoleListener::ConsoleListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -158,16 +162,17 @@ int ConsoleListener::WaitHandle() const { return state_->socket.fd; }
 
 ConsoleListener::Taken ConsoleListener::Accept() {
   for (;;) {
-    const Accepted accepted = AcceptConnection(state_->socket.fd);
+    const Accepted accepted = AcceptConnection(state_->socket.fd, *state_->termination);
     if (accepted.outcome == Accepted::Outcome::kNone) return {};
     if (accepted.outcome == Accepted::Outcome::kOutOfResources) return Taken{Taken::Outcome::kOutOfResources, nullptr};
-    if (PeerIsTrusted(accepted.fd)) return Taken{Taken::Outcome::kConnection, LinkOn(accepted.fd)};
+    if (PeerIsTrusted(accepted.fd))
+      return Taken{Taken::Outcome::kConnection, LinkOn(accepted.fd, *state_->termination)};
     CloseDescriptor(accepted.fd);
   }
 }
 
-DoorConnection ConnectToDoor(const std::string& path) {
-  const auto fd = ConnectTo(path);
+DoorConnection ConnectToDoor(const std::string& path, const Termination& termination) {
+  const auto fd = ConnectTo(path, termination);
   if (!fd) return {};
   if (!PeerIsTrusted(*fd)) {
     const auto uid = PeerUid(*fd);
@@ -176,15 +181,15 @@ DoorConnection ConnectToDoor(const std::string& path) {
                                        (uid ? Uid(*uid) : std::string("an unknown user")) + ", not by " +
                                        TrustedUsers()};
   }
-  return DoorConnection{LinkOn(*fd), ""};
+  return DoorConnection{LinkOn(*fd, termination), ""};
 }
 
-ListenerOpening ListenForConsoles(const std::string& path) {
-  Listening listening = ListenAt(path);
+ListenerOpening ListenForConsoles(const std::string& path, const Termination& termination) {
+  Listening listening = ListenAt(path, termination);
   if (listening.outcome != Listening::Outcome::kListening) return ListenerOpening{listening.outcome, nullptr, listening.problem};
   return ListenerOpening{listening.outcome,
                          std::make_unique<ConsoleListener>(std::make_unique<ConsoleListener::State>(
-                             ConsoleListener::State{path, listening.socket})),
+                             ConsoleListener::State{path, listening.socket, &termination})),
                          ""};
 }
 
@@ -231,7 +236,7 @@ SocketPlace PrepareSocketDirectory(const std::string& configured) { return Check
 
 SocketPlace FindSocketDirectory(const std::string& configured) { return CheckPlace(configured, false); }
 
-Listening ListenAt(const std::string& path) {
+Listening ListenAt(const std::string& path, const Termination& termination) {
   Listening result;
   const auto address = AddressOf(path);
   if (!address) {
@@ -244,7 +249,7 @@ Listening ListenAt(const std::string& path) {
       result.problem = path + " is not a socket (left alone)";
       return result;
     }
-    if (SomeoneListensAt(path)) {
+    if (SomeoneListensAt(path, termination)) {
       result.outcome = Listening::Outcome::kHeld;
       return result;
     }
@@ -296,20 +301,20 @@ void CloseListening(const std::string& path, BoundSocket& socket) {
   socket = BoundSocket{};
 }
 
-std::optional<int> ConnectTo(const std::string& path) {
+std::optional<int> ConnectTo(const std::string& path, const Termination& termination) {
   const auto address = AddressOf(path);
   if (!address) return std::nullopt;
-  const int fd = ConnectWithin(*address, kConnectWaitMs);
+  const int fd = ConnectWithin(*address, kConnectWaitMs, termination);
   if (fd < 0) return std::nullopt;
   return fd;
 }
 
-bool SomeoneListensAt(const std::string& path) {
+bool SomeoneListensAt(const std::string& path, const Termination& termination) {
   const auto address = AddressOf(path);
   if (!address) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  const bool answers = ConnectSocket(fd, *address) || errno == EAGAIN;
+  const bool answers = ConnectSocket(fd, *address, termination) || errno == EAGAIN;
   CloseDescriptor(fd);
   return answers;
 }
@@ -339,11 +344,11 @@ void CloseDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }
 
-std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes) {
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const auto n = UnlessWouldBlock(
-        [&] { return send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL); });
+        termination, [&] { return send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL); });
     if (!n) break;
     if (*n <= 0) return std::nullopt;
     sent += static_cast<std::size_t>(*n);
@@ -351,11 +356,12 @@ std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes) 
   return sent;
 }
 
-bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit) {
+bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit, const Termination& termination) {
   std::array<std::uint8_t, 4096> buffer;
   std::size_t taken = 0;
   while (taken < limit) {
-    const auto n = UnlessWouldBlock([&] { return recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT); });
+    const auto n =
+        UnlessWouldBlock(termination, [&] { return recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT); });
     if (!n) return true;
     if (*n <= 0) return false;
     taken += static_cast<std::size_t>(*n);
@@ -364,10 +370,10 @@ bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit) {
   return true;
 }
 
-Accepted AcceptConnection(int listener_fd) {
+Accepted AcceptConnection(int listener_fd, const Termination& termination) {
   for (;;) {
-    const auto accepted =
-        UnlessWouldBlock([&] { return accept4(listener_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
+    const auto accepted = UnlessWouldBlock(
+        termination, [&] { return accept4(listener_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
     if (!accepted) return {};
     if (*accepted >= 0) return Accepted{Accepted::Outcome::kConnection, *accepted};
     // One that gave up while queued: the next may be waiting.
@@ -390,14 +396,14 @@ std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms) 
   return ready;
 }
 
-std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into) {
-  const auto n = UnlessWouldBlock([&] { return read(fd, into.data(), into.size()); });
+std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into, const Termination& termination) {
+  const auto n = UnlessWouldBlock(termination, [&] { return read(fd, into.data(), into.size()); });
   if (!n) return std::nullopt;
   return static_cast<long>(*n);
 }
 
-std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes) {
-  const auto n = UnlessWouldBlock([&] { return write(fd, bytes.data(), bytes.size()); });
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination) {
+  const auto n = UnlessWouldBlock(termination, [&] { return write(fd, bytes.data(), bytes.size()); });
   if (!n) return std::nullopt;
   return static_cast<long>(*n);
 }

@@ -3,7 +3,10 @@
 // sides reach it (a Unix-domain socket per node, only for the door's own
 // user and root; on Windows a named pipe per node, win32/), and the
 // non-blocking sends, receives and waits on it. What the bytes mean is the
-// console library's (sysop_console/).
+// console library's (sysop_console/). A call that a signal interrupts is
+// made again unless the program's termination (the host's, given here) has
+// been asked for: then it ends as one that found nothing, and the caller's
+// wait sees the end.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +18,7 @@
 
 namespace vel::platform {
 class Environment;
+class Termination;
 }
 
 namespace vel::platform::console_socket {
@@ -67,7 +71,7 @@ struct Listening {
 // A listening socket at path, mode 0600, non-blocking; the directory must
 // exist. A socket left by a door that was killed is replaced; one that
 // answers belongs to a running door and is left alone.
-Listening ListenAt(const std::string& path);
+Listening ListenAt(const std::string& path, const Termination& termination);
 // Closes the listening socket and removes its file if the path still names it.
 void CloseListening(const std::string& path, BoundSocket& socket);
 
@@ -108,7 +112,7 @@ struct DoorConnection {
 };
 // A console's connection to the door at path, once it is known to run as
 // this user or root (on Windows: this user, an administrator or SYSTEM).
-DoorConnection ConnectToDoor(const std::string& path);
+DoorConnection ConnectToDoor(const std::string& path, const Termination& termination);
 
 // A door's listening end of its node's socket: consoles of the door's own
 // user or root only (another's connection is closed as it is taken).
@@ -146,13 +150,13 @@ struct ListenerOpening {
   std::string problem;                        // kFailed: why
 };
 // As ListenAt, as a listener.
-ListenerOpening ListenForConsoles(const std::string& path);
+ListenerOpening ListenForConsoles(const std::string& path, const Termination& termination);
 
 // Connects to a door's socket; nullopt when nothing answers there. A door
 // too busy to take the connection (its queue full) counts as answering for
 // SomeoneListensAt and makes ConnectTo wait a little.
-std::optional<int> ConnectTo(const std::string& path);
-bool SomeoneListensAt(const std::string& path);
+std::optional<int> ConnectTo(const std::string& path, const Termination& termination);
+bool SomeoneListensAt(const std::string& path, const Termination& termination);
 
 // The user the connected peer runs as (for the connecting side: the one that
 // made the listening socket).
@@ -167,10 +171,10 @@ void SetNonBlocking(int fd);
 
 // What the socket takes now of bytes, without waiting (0 when it is full);
 // nothing once the peer is gone.
-std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes);
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination);
 // What the peer has sent, up to about limit bytes, appended to into without
 // waiting; false once the peer has gone.
-bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit);
+bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit, const Termination& termination);
 
 // A connection waiting at a listening socket, taken without waiting.
 struct Accepted {
@@ -182,7 +186,7 @@ struct Accepted {
   Outcome outcome = Outcome::kNone;
   int fd = -1;
 };
-Accepted AcceptConnection(int listener_fd);
+Accepted AcceptConnection(int listener_fd, const Termination& termination);
 
 // One wait on several descriptors, up to timeout_ms (-1: no limit, 0: a
 // look); a signal ends it with nothing ready. in: readable, hung up or failed.
@@ -198,8 +202,8 @@ struct Readiness {
 std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms);
 // A read or write that does not wait: the count (0 or less: ended or
 // failed), nothing when the descriptor is not ready.
-std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into);
-std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes);
+std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into, const Termination& termination);
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination);
 void CloseDescriptor(int fd);
 
 }  // namespace vel::platform::console_socket

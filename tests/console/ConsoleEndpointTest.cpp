@@ -73,7 +73,7 @@ class ConsoleEndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(PrepareSocketDirectory(dir_.path() + "/run").refusal, "");
-    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_).endpoint;
+    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_, vel::platform::kNoTermination).endpoint;
     ASSERT_NE(endpoint_, nullptr);
     door_screen_.AddRenderer(*endpoint_);
     endpoint_->SetStatus(2, "Jane Doe", true);
@@ -83,7 +83,7 @@ class ConsoleEndpointTest : public ::testing::Test {
   }
 
   std::unique_ptr<ConsoleClient> Attach() {
-    auto client = ConsoleClient::Connect(path_);
+    auto client = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
     if (!client) return nullptr;
     endpoint_->Poll();
     client->Send(FrameType::kAttach, EncodeVersion());
@@ -253,7 +253,7 @@ TEST_F(ConsoleEndpointTest, AnExtendedKeyAtTheConsoleReachesTheDoorWholeOrNotAtA
 // keys sent next reach the door's next pass (a page may last a second or two).
 TEST_F(ConsoleEndpointTest, AConsoleThatAttachesAsItConnectsTypesFromTheNextPass) {
   EXPECT_FALSE(endpoint_->HasScrollLock()) << "nobody attached: no Scroll Lock to watch";
-  auto console = ConsoleClient::Connect(path_);
+  auto console = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
   ASSERT_NE(console, nullptr);
   ASSERT_TRUE(console->Send(FrameType::kAttach, EncodeVersion()));
   endpoint_->Poll();
@@ -377,13 +377,13 @@ TEST_F(ConsoleEndpointTest, AGarbledMessageClosesThatConsoleOnly) {
 
 TEST_F(ConsoleEndpointTest, ASecondDoorOnTheSameNodeLeavesTheLiveSocketAlone) {
   Screen second_screen;
-  auto second = ConsoleEndpoint::Open(path_, second_screen, clock_).endpoint;
+  auto second = ConsoleEndpoint::Open(path_, second_screen, clock_, vel::platform::kNoTermination).endpoint;
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(second->listening());
   clock_.Advance(ConsoleEndpoint::kRetryListenMs);
   second->Poll();
   EXPECT_FALSE(second->listening()) << "the first door still runs";
-  EXPECT_NE(ConsoleClient::Connect(path_), nullptr);
+  EXPECT_NE(ConsoleClient::Connect(path_, vel::platform::kNoTermination), nullptr);
 }
 
 TEST(ConsoleSocket, ASocketLeftByAKilledDoorIsReplaced) {
@@ -398,10 +398,10 @@ TEST(ConsoleSocket, ASocketLeftByAKilledDoorIsReplaced) {
 
   Screen screen;
   VirtualClock clock;
-  auto endpoint = ConsoleEndpoint::Open(path, screen, clock).endpoint;
+  auto endpoint = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination).endpoint;
   ASSERT_NE(endpoint, nullptr);
   EXPECT_TRUE(endpoint->listening());
-  auto client = ConsoleClient::Connect(path);
+  auto client = ConsoleClient::Connect(path, vel::platform::kNoTermination);
   ASSERT_NE(client, nullptr);
   endpoint->Poll();
   const auto hello = client->WaitFrame(1000);
@@ -417,7 +417,7 @@ TEST(ConsoleSocket, AFileThatIsNotASocketIsNeverRemoved) {
   fclose(f);
   Screen screen;
   VirtualClock clock;
-  const auto opening = ConsoleEndpoint::Open(path, screen, clock);
+  const auto opening = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination);
   EXPECT_EQ(opening.endpoint, nullptr);
   EXPECT_EQ(opening.problem, path + " is not a socket (left alone)");
   struct stat st {};
@@ -433,7 +433,7 @@ TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
   const std::string path = dir.path() + "/node1.sock";
   Screen screen;
   VirtualClock clock;
-  auto endpoint = ConsoleEndpoint::Open(path, screen, clock).endpoint;
+  auto endpoint = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination).endpoint;
   ASSERT_NE(endpoint, nullptr);
   chmod(path.c_str(), 0666);
 
@@ -441,7 +441,7 @@ TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    auto client = ConsoleClient::Connect(path);
+    auto client = ConsoleClient::Connect(path, vel::platform::kNoTermination);
     if (!client) _exit(4);
     int verdict = 2;  // neither within the time
     testing::WaitUntil([&] {
@@ -559,7 +559,7 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   // Meanwhile the door still answers a listing.
   std::optional<HelloInfo> listed;
   auto interrupt = shell::Once(ready, [&] {
-    if (auto query = ConsoleClient::Connect(path_)) {
+    if (auto query = ConsoleClient::Connect(path_, vel::platform::kNoTermination)) {
       query->Send(FrameType::kQuery, EncodeVersion());
       if (auto frame = query->WaitFrame(2000)) listed = DecodeHello(frame->payload);
     }
@@ -606,9 +606,9 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
 TEST(ConsolePassThrough, AfterShellEndTheFramesAreTheDoorsScreenAgain) {
   TempDirectory dir;
   const std::string path = dir.path() + "/node1.sock";
-  Listening door = ListenAt(path);
+  Listening door = ListenAt(path, vel::platform::kNoTermination);
   ASSERT_EQ(door.outcome, Listening::Outcome::kListening);
-  auto client = ConsoleClient::Connect(path);
+  auto client = ConsoleClient::Connect(path, vel::platform::kNoTermination);
   ASSERT_TRUE(client);
   const int door_end = accept(door.socket.fd, nullptr, nullptr);
   ASSERT_GE(door_end, 0);

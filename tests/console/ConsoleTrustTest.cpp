@@ -206,7 +206,8 @@ TEST(ConsoleDirectoryTrust, ASharedDirectoryIsUsedThroughTheUsersOwnSubdirectory
   ASSERT_EQ(place.directory, own);
   VirtualClock clock;
   Screen screen;
-  auto door = ConsoleEndpoint::Open(ConsoleSocketPath(place.directory, 1), screen, clock).endpoint;
+  auto door =
+      ConsoleEndpoint::Open(ConsoleSocketPath(place.directory, 1), screen, clock, vel::platform::kNoTermination).endpoint;
   ASSERT_NE(door, nullptr);
   door->SetStatus(1, "Jane Doe", false);
   EXPECT_EQ(RunConsole(shared, {"--list"}, door.get()), "Node 1: Jane Doe\n");
@@ -221,13 +222,13 @@ class NodeHandover : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(PrepareSocketDirectory(dir_.path()).refusal, ""); }
 
   std::unique_ptr<ConsoleEndpoint> Door(Screen& screen, const std::string& caller) {
-    auto door = ConsoleEndpoint::Open(path_, screen, clock_).endpoint;
+    auto door = ConsoleEndpoint::Open(path_, screen, clock_, vel::platform::kNoTermination).endpoint;
     if (door) door->SetStatus(1, caller, false);
     return door;
   }
   // The caller's name in the Hello of whoever answers at the path now.
   std::string Answering(ConsoleEndpoint& door) {
-    auto client = ConsoleClient::Connect(path_);
+    auto client = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
     if (!client) return "(nobody)";
     client->Send(FrameType::kQuery, EncodeVersion());
     door.Poll();
@@ -252,7 +253,7 @@ TEST_F(NodeHandover, TheNextDoorTakesTheSocketOnceTheLastOneGivesItUp) {
   EXPECT_LE(*next->deadline_ms() - clock_.MonotonicMs(), ConsoleEndpoint::kRetryListenMs);
 
   // A console attached to the last door sees it to its end.
-  auto watching = ConsoleClient::Connect(path_);
+  auto watching = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
   ASSERT_NE(watching, nullptr);
   last->Poll();
   watching->Send(FrameType::kAttach, EncodeVersion());
@@ -320,12 +321,12 @@ TEST_F(NodeHandover, SilentConnectionsAreBoundedAndClosedAndAConsoleStillAttache
   ASSERT_NE(door, nullptr);
   std::vector<std::unique_ptr<ConsoleClient>> silent;
   for (std::size_t i = 0; i < ConsoleEndpoint::kMaxConsoles; ++i) {
-    silent.push_back(ConsoleClient::Connect(path_));
+    silent.push_back(ConsoleClient::Connect(path_, vel::platform::kNoTermination));
     ASSERT_NE(silent.back(), nullptr);
     door->Poll();
   }
   // One too many hears nothing but the door closing on it.
-  auto surplus = ConsoleClient::Connect(path_);
+  auto surplus = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
   ASSERT_NE(surplus, nullptr);
   door->Poll();
   EXPECT_FALSE(surplus->WaitFrame(2000).has_value());
@@ -348,7 +349,7 @@ TEST_F(NodeHandover, SilentConnectionsAreBoundedAndClosedAndAConsoleStillAttache
   }
   EXPECT_FALSE(door->deadline_ms().has_value());
 
-  auto console = ConsoleClient::Connect(path_);
+  auto console = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
   ASSERT_NE(console, nullptr);
   door->Poll();
   console->Send(FrameType::kAttach, EncodeVersion());
@@ -373,7 +374,7 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     close(report[0]);
     RealClock clock;
     Screen screen;
-    auto door = ConsoleEndpoint::Open(path, screen, clock).endpoint;
+    auto door = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination).endpoint;
     if (!door) _exit(2);
     KeptScrollLock kept;
     MergedKeyboard keyboard(kept);
@@ -382,7 +383,7 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
     // Once before the descriptors run out, with a connection to accept, so
     // that the sanitizers' checks of these calls (and of taking a console
     // in) need none afterwards.
-    auto early = ConsoleClient::Connect(path);
+    auto early = ConsoleClient::Connect(path, vel::platform::kNoTermination);
     if (!early) _exit(5);
     waiter.WaitForInput(0);
     if (door->WaitHandles().size() != 2) _exit(6);

@@ -117,7 +117,7 @@ class Sysop {
   bool Attach() {
     const auto give_up = Clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (!client_ && Clock::now() < give_up) {
-      client_ = pc::ConsoleClient::Connect(path_);
+      client_ = pc::ConsoleClient::Connect(path_, vel::platform::kNoTermination);
       if (!client_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!client_ || !client_->Send(pc::FrameType::kAttach, pc::EncodeVersion())) return false;

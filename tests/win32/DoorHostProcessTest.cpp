@@ -175,7 +175,7 @@ TEST_F(DoorHostProcess, TheSysopsConsoleAttachesToTheRunningDoorAndTypesInTheCha
       << Log();
   std::string refusal;
   auto console = sysop_console::ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(consoles, nodes[0]),
-                                                       &refusal);
+                                                       platform::kNoTermination, &refusal);
   ASSERT_NE(console, nullptr) << refusal;
   const auto first = console->WaitFrame(kWaitMs);
   ASSERT_TRUE(first && first->type == sysop_console::FrameType::kHello);

@@ -29,7 +29,7 @@ using platform::testing::WaitUntil;
 class Win32ConsoleEndpoint : public ::testing::Test {
  protected:
   void SetUp() override {
-    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_).endpoint;
+    endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_, vel::platform::kNoTermination).endpoint;
     ASSERT_NE(endpoint_, nullptr);
     ASSERT_TRUE(endpoint_->listening());
     door_screen_.AddRenderer(*endpoint_);
@@ -70,7 +70,7 @@ class Win32ConsoleEndpoint : public ::testing::Test {
 TEST_F(Win32ConsoleEndpoint, AConsoleSeesTheScreenTypesForTheDoorAndIsLetGoWhenItLeaves) {
   EXPECT_EQ(platform::console_socket::ConsoleNodes(dir_.path()), std::vector<int>{4});
   std::string refusal;
-  auto console = ConsoleClient::Connect(path_, &refusal);
+  auto console = ConsoleClient::Connect(path_, vel::platform::kNoTermination, &refusal);
   ASSERT_NE(console, nullptr) << refusal;
   ASSERT_TRUE(DoorWakes(5000)) << "a console connecting wakes the door's wait";
   endpoint_->Poll();
@@ -124,7 +124,7 @@ TEST_F(Win32ConsoleEndpoint, AConsoleSeesTheScreenTypesForTheDoorAndIsLetGoWhenI
   EXPECT_FALSE(endpoint_->listening());
   EXPECT_FALSE(std::filesystem::exists(path_));
   platform::Screen next_screen;
-  auto next = ConsoleEndpoint::Open(path_, next_screen, clock_).endpoint;
+  auto next = ConsoleEndpoint::Open(path_, next_screen, clock_, vel::platform::kNoTermination).endpoint;
   ASSERT_NE(next, nullptr);
   EXPECT_TRUE(next->listening());
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Termination.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "platform/console_socket/win32/Win32ConsolePipe.h"
 #include "platform/testing/TempDirectory.h"
@@ -107,7 +108,7 @@ TEST_F(ConsolePipe, TheConsoleTrustsOnlyItsOwnUserSystemOrAnAdministrator) {
 TEST_F(ConsolePipe, TheConsoleFindsWhoServesThePipeAndConnectsToItsOwnUsersDoor) {
   auto made = PipeListener::Listen(NodePath(1));
   ASSERT_NE(made.listener, nullptr) << made.problem;
-  DoorConnection door = ConnectToDoor(NodePath(1));
+  DoorConnection door = ConnectToDoor(NodePath(1), kNoTermination);
   ASSERT_NE(door.link, nullptr) << door.refusal;
   EXPECT_EQ(door.refusal, "");
   auto door_end = AcceptWithin(*made.listener, 5000);
@@ -123,7 +124,7 @@ TEST_F(ConsolePipe, TheConsoleFindsWhoServesThePipeAndConnectsToItsOwnUsersDoor)
   EXPECT_EQ(server->user_sid, OwnUserSid());
 
   // Nothing listens on another node: no door, and no refusal either.
-  DoorConnection none = ConnectToDoor(NodePath(2));
+  DoorConnection none = ConnectToDoor(NodePath(2), kNoTermination);
   EXPECT_EQ(none.link, nullptr);
   EXPECT_EQ(none.refusal, "");
 }
@@ -132,7 +133,7 @@ TEST_F(ConsolePipe, FramesGoBothWaysAndEachEndSeesTheOtherGo) {
   auto made = PipeListener::Listen(NodePath(3));
   ASSERT_NE(made.listener, nullptr) << made.problem;
   std::string refusal;
-  auto console = ConsoleClient::Connect(NodePath(3), &refusal);
+  auto console = ConsoleClient::Connect(NodePath(3), vel::platform::kNoTermination, &refusal);
   ASSERT_NE(console, nullptr) << refusal;
   auto door = AcceptWithin(*made.listener, 5000);
   ASSERT_NE(door, nullptr);
@@ -195,7 +196,7 @@ TEST_F(ConsolePipe, FramesGoBothWaysAndEachEndSeesTheOtherGo) {
   EXPECT_FALSE(door->SendNow(keys).has_value());
 
   // And the other way: a console whose door goes sees it.
-  auto second = ConsoleClient::Connect(NodePath(3), &refusal);
+  auto second = ConsoleClient::Connect(NodePath(3), vel::platform::kNoTermination, &refusal);
   ASSERT_NE(second, nullptr) << refusal;
   auto second_door = AcceptWithin(*made.listener, 5000);
   ASSERT_NE(second_door, nullptr);
@@ -219,7 +220,7 @@ TEST_F(ConsolePipe, ADoorsMarkerListsItsNodeAndGoesWithTheDoor) {
     EXPECT_EQ(ConsoleNodes(dir_.path()), (std::vector<int>{2, 7}));
   }
   EXPECT_TRUE(ConsoleNodes(dir_.path()).empty());
-  EXPECT_EQ(ConnectToDoor(NodePath(7)).link, nullptr);
+  EXPECT_EQ(ConnectToDoor(NodePath(7), kNoTermination).link, nullptr);
   // A directory that cannot hold the marker: no listener, and why.
   auto nowhere = PipeListener::Listen(dir_.path() + "\\missing\\node1.pipe");
   EXPECT_EQ(nowhere.listener, nullptr);

@@ -373,7 +373,8 @@ ConsoleListener::Taken PipeListener::Accept() {
 
 }  // namespace win32
 
-DoorConnection ConnectToDoor(const std::string& path) {
+// No signal interrupts a call on Windows: the termination has nothing to end here.
+DoorConnection ConnectToDoor(const std::string& path, const Termination&) {
   const std::wstring name = Widen(win32::PipeNameOf(path));
   const ULONGLONG give_up = ::GetTickCount64() + kConnectWaitMs;
   for (;;) {
@@ -404,7 +405,7 @@ DoorConnection ConnectToDoor(const std::string& path) {
   }
 }
 
-ListenerOpening ListenForConsoles(const std::string& path) {
+ListenerOpening ListenForConsoles(const std::string& path, const Termination&) {
   win32::PipeListener::Made made = win32::PipeListener::Listen(path);
   if (made.listener != nullptr)
     return ListenerOpening{Listening::Outcome::kListening,

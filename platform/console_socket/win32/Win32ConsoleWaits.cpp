@@ -33,7 +33,8 @@ std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms) 
   return ready;
 }
 
-std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into) {
+// No signal interrupts a call on Windows: there is nothing to retry, here or below.
+std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into, const Termination&) {
   const HANDLE handle = HandleFromWait(fd);
   DWORD waiting = 0;
   // A pipe says what waits; any other handle is read because a wait found it ready.
@@ -43,7 +44,7 @@ std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into) {
   return static_cast<long>(got);
 }
 
-std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes) {
+std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes, const Termination&) {
   DWORD put = 0;
   if (!::WriteFile(HandleFromWait(fd), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) return 0;
   return static_cast<long>(put);

@@ -63,7 +63,7 @@ class ConsoleSocketProcess : public ::testing::Test {
   std::string Path() const { return platform::console_socket::ConsoleSocketPath(console_dir_, 1); }
   // The caller named by whichever door answers at node 1 now.
   std::optional<std::string> Answering() const {
-    auto client = sysop_console::ConsoleClient::Connect(Path());
+    auto client = sysop_console::ConsoleClient::Connect(Path(), vel::platform::kNoTermination);
     if (!client) return std::nullopt;
     client->Send(sysop_console::FrameType::kQuery, sysop_console::EncodeVersion());
     const auto frame = client->WaitFrame(2000);
@@ -140,7 +140,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
 
   ucred door{};
   {
-    const auto probe = platform::console_socket::ConnectTo(Path());
+    const auto probe = platform::console_socket::ConnectTo(Path(), vel::platform::kNoTermination);
     ASSERT_TRUE(probe.has_value());
     socklen_t size = sizeof(door);
     ASSERT_EQ(getsockopt(*probe, SOL_SOCKET, SO_PEERCRED, &door, &size), 0);
@@ -150,7 +150,7 @@ TEST_F(ConsoleSocketProcess, AThousandSilentConnectionsLeaveTheDoorIdleAndAConso
   // door that takes no more), the rest are not tried.
   std::vector<int> silent;
   for (int i = 0; i < kSilent; ++i) {
-    const auto fd = platform::console_socket::ConnectTo(Path());
+    const auto fd = platform::console_socket::ConnectTo(Path(), vel::platform::kNoTermination);
     if (!fd) break;
     silent.push_back(*fd);
   }

@@ -273,7 +273,7 @@ class RawConsoleTest : public RealChildren {
 // status bar it shows.
 TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
   using sysop_console::FrameType;
-  auto raw = sysop_console::ConsoleClient::Connect(socket_path);
+  auto raw = sysop_console::ConsoleClient::Connect(socket_path, vel::platform::kNoTermination);
   ASSERT_TRUE(raw);
   keyboard.Poll();
   raw->Send(FrameType::kAttach, sysop_console::EncodeVersion());
