@@ -96,7 +96,7 @@ class Watcher {
     host_.waiter.Unwatch(*directory_);
     const socket::SocketPlace again = socket::PrepareSocketDirectory(place_.directory);
     std::unique_ptr<platform::DirectoryWatch> watch =
-        again.refusal.empty() ? platform::WatchDirectory(place_.directory, problem_) : nullptr;
+        again.refusal.empty() ? platform::WatchDirectory(place_.directory, host_.termination, problem_) : nullptr;
     if (!again.refusal.empty()) problem_ = again.refusal;
     if (!watch) return false;
     directory_ = std::move(watch);
@@ -312,7 +312,7 @@ class Watcher {
 int RunWatch(platform::Host& host, platform::PassThroughTerminal& terminal, const socket::SocketPlace& place,
              std::string& message) {
   std::string why;
-  auto directory = platform::WatchDirectory(place.directory, why);
+  auto directory = platform::WatchDirectory(place.directory, host.termination, why);
   if (!directory) {
     message = why + "\n";
     return 1;

@@ -13,7 +13,7 @@ namespace {
 
 class InotifyWatch final : public DirectoryWatch {
  public:
-  explicit InotifyWatch(int fd) : fd_(fd) {}
+  InotifyWatch(int fd, const Termination& termination) : fd_(fd), termination_(termination) {}
   ~InotifyWatch() override { close(fd_); }
   InotifyWatch(const InotifyWatch&) = delete;
   InotifyWatch& operator=(const InotifyWatch&) = delete;
@@ -26,7 +26,7 @@ class InotifyWatch final : public DirectoryWatch {
     bool changed = false;
     alignas(inotify_event) std::array<char, 4096> events;
     for (;;) {
-      const auto n = UnlessWouldBlock([&] { return read(fd_, events.data(), events.size()); });
+      const auto n = UnlessWouldBlock(termination_, [&] { return read(fd_, events.data(), events.size()); });
       if (!n || *n <= 0) return changed;
       changed = true;
       for (long at = 0; at + static_cast<long>(sizeof(inotify_event)) <= *n;) {
@@ -42,12 +42,14 @@ class InotifyWatch final : public DirectoryWatch {
 
  private:
   int fd_;
+  const Termination& termination_;
   bool ended_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, std::string& why) {
+std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, const Termination& termination,
+                                               std::string& why) {
   const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) {
     why = "changes in " + directory + " cannot be watched (" + std::strerror(errno) + ")";
@@ -62,7 +64,7 @@ std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, std
     close(fd);
     return nullptr;
   }
-  return std::make_unique<InotifyWatch>(fd);
+  return std::make_unique<InotifyWatch>(fd, termination);
 }
 
 }  // namespace vel::platform

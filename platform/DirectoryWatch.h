@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Termination.h"
 #include "platform/Waiter.h"
 
 namespace vel::platform {
@@ -22,7 +23,10 @@ class DirectoryWatch : public WaitSource {
 };
 
 // Null when the directory cannot be watched (it is not there, or the system
-// has no more watches to give); why then says so in a sentence.
-std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, std::string& why);
+// has no more watches to give); why then says so in a sentence. A look at
+// the changes that a signal interrupts is made again unless termination
+// (the program's) has been asked for.
+std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, const Termination& termination,
+                                               std::string& why);
 
 }  // namespace vel::platform

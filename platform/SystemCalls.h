@@ -6,28 +6,23 @@
 #include <optional>
 #include <string>
 
-#include "platform/Signals.h"
+#include "platform/Termination.h"
 
 struct pollfd;
 
 namespace vel::platform {
 
 // Repeats a system call that a signal interrupted (it returned -1 with
-// EINTR), unless the program has been asked to end: then the call's -1 and
-// EINTR come back, so that nothing waits on after the BBS asked the program
-// to end. The only place that looks for EINTR.
+// EINTR), unless the program has been asked to end (`termination`, the one
+// its host was given): then the call's -1 and EINTR come back, so that
+// nothing waits on after the BBS asked the program to end. The only place
+// that looks for EINTR.
 template <typename Call>
 auto RetryInterrupted(const Termination& termination, Call call) -> decltype(call()) {
   for (;;) {
     auto result = call();
     if (result != -1 || errno != EINTR || termination.Requested()) return result;
   }
-}
-
-// The same, ended by the termination signals.
-template <typename Call>
-auto RetryInterrupted(Call call) -> decltype(call()) {
-  return RetryInterrupted(SignalTermination{}, call);
 }
 
 // For a call that has to finish even once the program is asked to end:
@@ -47,11 +42,6 @@ auto UnlessWouldBlock(const Termination& termination, Call call) -> std::optiona
   auto result = RetryInterrupted(termination, call);
   if (result == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::nullopt;
   return result;
-}
-
-template <typename Call>
-auto UnlessWouldBlock(Call call) -> std::optional<decltype(call())> {
-  return UnlessWouldBlock(SignalTermination{}, call);
 }
 
 // poll(2) for a caller that loops: an interruption by a signal counts as

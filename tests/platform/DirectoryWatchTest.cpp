@@ -33,7 +33,7 @@ TEST(DirectoryWatch, MadeRenamedAndRemovedEntriesAreChangesAndNothingElseIs) {
   ASSERT_EQ(mkdir(watched.c_str(), 0700), 0);
   ASSERT_EQ(mkdir((watched + "/deeper").c_str(), 0700), 0);
   std::string why;
-  const auto watch = WatchDirectory(watched, why);
+  const auto watch = WatchDirectory(watched, kNoTermination, why);
   ASSERT_NE(watch, nullptr) << why;
   EXPECT_FALSE(Readable(*watch));
   EXPECT_FALSE(watch->TakeChanges());
@@ -85,7 +85,7 @@ TEST(DirectoryWatch, MadeRenamedAndRemovedEntriesAreChangesAndNothingElseIs) {
 TEST(DirectoryWatch, AMissingDirectoryCannotBeWatchedAndSaysWhy) {
   testing::TempDirectory dir;
   std::string why;
-  EXPECT_EQ(WatchDirectory(dir.path() + "/none", why), nullptr);
+  EXPECT_EQ(WatchDirectory(dir.path() + "/none", kNoTermination, why), nullptr);
   EXPECT_NE(why.find(dir.path() + "/none cannot be watched"), std::string::npos) << why;
 }
 

@@ -128,7 +128,7 @@ TEST(RetryInterrupted, ABlockingReadInterruptedByASignalReadsOn) {
   long got = 0;
   std::thread reader([&] {
     char byte = 0;
-    got = RetryInterrupted([&] {
+    got = RetryInterrupted(kNoTermination, [&] {
       if (attempts.fetch_add(1) > 0) interrupted = true;
       return read(pipe.read_end(), &byte, 1);
     });
