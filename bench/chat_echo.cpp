@@ -16,7 +16,8 @@
 //                            this program passes on to the C library (reads,
 //                            waits, sends, accepts, other writes); /1 with
 //                            the door's console socket listening, as a door
-//                            run by a BBS has it;
+//                            run by a BBS has it; /2 with a console attached
+//                            that reads all the door sends it;
 //   BytesPerTypedCharacter   what the caller is sent per character of a
 //                            transcript: /0 mixed classes, backspaces, a wrap
 //                            every line; /1 plain prose.
@@ -45,6 +46,7 @@
 #include "platform/RealHost.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
+#include "sysop_console/ConsoleClient.h"
 #include "tests/support/ThreadUsage.h"
 
 namespace {
@@ -231,16 +233,46 @@ double Quantile(std::vector<double> values, double q) {
   return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
+// A console attached to the door that takes in all it is sent, in a thread
+// of its own, until it is let go.
+struct AttachedConsole {
+  std::unique_ptr<vel::sysop_console::ConsoleClient> client;
+  std::atomic<bool> done{false};
+  std::thread thread;
+  explicit AttachedConsole(const std::string& path) : client(vel::sysop_console::ConsoleClient::Connect(path, vel::platform::kNoTermination)) {
+    if (!client || !client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion())) {
+      std::abort();
+    }
+    thread = std::thread([this] {
+      do {
+        pollfd p{client->WaitHandle(), POLLIN, 0};
+        poll(&p, 1, 50);
+        while (client->Next()) {
+        }
+      } while (client->Poll() && !done);
+    });
+  }
+  ~AttachedConsole() {
+    done = true;
+    thread.join();
+  }
+};
+
 void SpacedKeys(benchmark::State& state) {
   constexpr int kKeys = 300;
   constexpr auto kSpacing = std::chrono::milliseconds(20);
   const bool console_socket = state.range(0) != 0;
+  const bool console_attached = state.range(0) == 2;
   for (auto _ : state) {
     PlainEcho plain;
     LoopbackLine pair;
     SocketChat chat(pair.door);
     vel::platform::testing::TempDirectory console_directory;
-    if (console_socket) chat.real->host().consoles.Listen(console_directory.path(), 1);
+    std::unique_ptr<AttachedConsole> console;
+    if (console_socket) {
+      const std::string path = chat.real->host().consoles.Listen(console_directory.path(), 1).path;
+      if (console_attached) console = std::make_unique<AttachedConsole>(path);
+    }
     chat.thread = std::thread([&] {
       counted_thread = pthread_self();
       try {
@@ -286,7 +318,7 @@ void SpacedKeys(benchmark::State& state) {
     state.counters["writes_per_key"] = static_cast<double>(counted_calls.writes - writes) / keys;
   }
 }
-BENCHMARK(SpacedKeys)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SpacedKeys)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts the waits a program makes while the test host's clock runs.
 class CountingWaiter final : public vel::platform::Waiter {

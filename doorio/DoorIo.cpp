@@ -273,6 +273,9 @@ void DoorIo::Watch() {
 }
 
 DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
+  // A wait tells the SysOp's keyboards what came; a pass without one has
+  // them look themselves.
+  bool waited = false;
   while (state.opened) {
     // The watch first: asking a socket for its carrier takes in what has
     // arrived, which the waiter would no longer see, so the key is taken
@@ -280,13 +283,21 @@ DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
     Watch();
     if (std::optional<platform::KeyEvent> key = TakeKey(what)) return DoorEvent{DoorEvent::Kind::kKey, *key};
     const std::int64_t now_ms = host_.clock.MonotonicMs();
-    if (now_ms >= deadline_ms) return DoorEvent{DoorEvent::Kind::kDeadline, {}};
-    if (!state.idleRelease) continue;
+    if (now_ms >= deadline_ms || !state.idleRelease) {
+      if (!waited) {
+        host_.keyboard.Poll();
+        if (std::optional<platform::KeyEvent> key = TakeKey(what)) return DoorEvent{DoorEvent::Kind::kKey, *key};
+      }
+      if (now_ms >= deadline_ms) return DoorEvent{DoorEvent::Kind::kDeadline, {}};
+      continue;
+    }
     const std::int64_t wait_ms = std::min(deadline_ms - now_ms, kIdleWaitMs);
     if (HeldBack(what)) {
       WaitBriefly(wait_ms);
+      host_.keyboard.Poll();
     } else {
       host_.waiter.WaitForInput(wait_ms);
+      waited = true;
     }
   }
   return DoorEvent{};
@@ -359,6 +370,7 @@ std::string DoorIo::ReadLine(int max_length, bool upper_case) {
 
 void DoorIo::PurgeInput() {
   if (!state.opened) return;
+  host_.keyboard.Poll();
   while (host_.keyboard.KeyPressed()) host_.keyboard.ReadKey();
   if (state.speed != 0 && Line() != nullptr) Line()->PurgeInput();
 }

@@ -108,6 +108,10 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // A key code waits (the second byte of an extended key counts as waiting).
   virtual bool KeyPressed() = 0;
+  // Takes in what has arrived without waiting, for a loop that does not wait
+  // (a keyboard that is waited on is told by the wait what came, and one
+  // that looks on every KeyPressed needs nothing here).
+  virtual void Poll() {}
   // Next key code; only meaningful when KeyPressed() is true (0 otherwise).
   virtual std::uint8_t ReadKey() = 0;
   // Scroll Lock state (BIOS keyboard flags bit 4).

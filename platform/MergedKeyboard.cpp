@@ -84,6 +84,10 @@ void MergedKeyboard::Poll() {
   for (WaitableKeyboard* source : sources_) source->Poll();
 }
 
+void MergedKeyboard::TakeReady(std::span<const int> ready) {
+  for (WaitableKeyboard* source : sources_) source->TakeReady(ready);
+}
+
 std::vector<int> MergedKeyboard::WaitHandles() const {
   std::vector<int> handles;
   for (const WaitableKeyboard* source : sources_) {

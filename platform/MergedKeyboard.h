@@ -37,6 +37,8 @@ class MergedKeyboard final : public WaitableKeyboard {
   bool ScrollLock() override;
   bool HasScrollLock() override;
   void Poll() override;
+  // Each source picks its own handles from those ready.
+  void TakeReady(std::span<const int> ready) override;
   std::vector<int> WaitHandles() const override;
   std::optional<std::int64_t> deadline_ms() const override;
 

@@ -35,8 +35,16 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
   std::vector<pollfd> fds;
   const int termination_fd = termination_.wait_handle();
   std::size_t keyboard_handles = keyboard_.WaitHandles().size();
-  for (;;) {
+  std::vector<int> ready_keyboard_fds;
+  if (max_ms <= 0) {
+    // No time to block: the keyboards look themselves, once.
     keyboard_.Poll();
+  } else {
+    // Nothing looked at yet: what is due (an ESC's deadline) is taken, and
+    // what waits on a handle makes the poll below return at once.
+    keyboard_.TakeReady({});
+  }
+  for (;;) {
     if (keyboard_.KeyPressed()) return;
     const std::vector<int> keyboard_fds = keyboard_.WaitHandles();
     // A keyboard that closed (its terminal gone) has nothing more to wake
@@ -82,8 +90,15 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
         input = true;
       }
     }
+    // The keyboards are told which of their handles were ready, so that
+    // none of them looks again; whether a whole key came is decided at the
+    // top of the loop.
+    ready_keyboard_fds.clear();
+    for (std::size_t i = 0; i < keyboard_fds.size(); ++i) {
+      if (fds[i + 2 + watched.size()].revents != 0) ready_keyboard_fds.push_back(keyboard_fds[i]);
+    }
+    keyboard_.TakeReady(ready_keyboard_fds);
     if (input) return;
-    // Keyboard bytes or a passed deadline: Poll decides at the top of the loop.
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/Keyboard.h"
@@ -21,8 +22,15 @@ class Clock;
 // A keyboard that can be waited on.
 class WaitableKeyboard : public Keyboard {
  public:
-  // Takes what has arrived, without waiting.
-  virtual void Poll() = 0;
+  // Takes what has arrived, without waiting: looks at its handles itself.
+  void Poll() override = 0;
+  // A wait looked at the handles and found these readable (none: it has not
+  // looked yet, or a deadline passed): takes what they brought and what is
+  // due, and asks no other handle, so a key costs the wait's one look.
+  virtual void TakeReady(std::span<const int> ready) {
+    static_cast<void>(ready);
+    Poll();
+  }
   // The descriptors that become readable when keys arrive (none when headless).
   virtual std::vector<int> WaitHandles() const = 0;
   // The time by which Poll must run again even if nothing arrives.

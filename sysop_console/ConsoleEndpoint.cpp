@@ -81,34 +81,43 @@ std::optional<std::int64_t> ConsoleEndpoint::deadline_ms() const {
 }
 
 void ConsoleEndpoint::Poll() {
+  BeforeLooking();
+  std::vector<socket::Watched> watched;
+  for (const int handle : WaitHandles()) watched.push_back({handle, true, false});
+  const std::vector<socket::Readiness> readiness = socket::WaitOn(watched, 0);
+  std::vector<int> ready;
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    if (readiness[i].in) ready.push_back(watched[i].fd);
+  }
+  Take(ready);
+}
+
+void ConsoleEndpoint::TakeReady(std::span<const int> ready) {
+  BeforeLooking();
+  Take(ready);
+}
+
+void ConsoleEndpoint::BeforeLooking() {
   if (before_poll_) before_poll_();
   RetryListening();
   if (accept_paused_until_ms_ && clock_.MonotonicMs() >= *accept_paused_until_ms_) accept_paused_until_ms_.reset();
-  // One look at what is ready: the listener is asked for a connection only
-  // when one waits, a console only when it sent or went.
-  std::vector<socket::Watched> watched;
-  const bool watch_listener = listener_ != nullptr && !accept_paused_until_ms_;
-  if (watch_listener) watched.push_back({listener_handle_, true, false});
+}
+
+void ConsoleEndpoint::Take(std::span<const int> ready) {
+  const auto is_ready = [ready](int handle) { return std::find(ready.begin(), ready.end(), handle) != ready.end(); };
   // Accept adds to the list during the pass: the ones there before are
   // looked at by their places.
   const std::size_t before = connections_.size();
-  for (const Connection& connection : connections_) {
-    const Backlog* backlog = session_.backlog(connection.console);
-    const bool catching_up = session_.behind(connection.console) && backlog != nullptr && backlog->empty();
-    watched.push_back({connection.wait_handle, connection.console != relaying_, catching_up});
-  }
-  const std::vector<socket::Readiness> ready = socket::WaitOn(watched, 0);
-  std::size_t at = 0;
-  if (watch_listener && ready[at++].in) Accept();
+  if (listener_ != nullptr && !accept_paused_until_ms_ && is_ready(listener_handle_)) Accept();
   for (std::size_t i = 0; i < before; ++i) {
     const Connection& connection = connections_[i];
-    const socket::Readiness readiness = ready[at++];
     if (connection.console == relaying_) continue;
-    if (readiness.in) Receive(connection);
-    // A pipe's wait handle tells only of input: a console catching up is
-    // asked for room itself.
-    const bool catching_up = watched[at - 1].out;
-    if (readiness.out || (catching_up && connection.link->WaitToSend(0))) session_.Sent(connection.console, 0);
+    const Backlog* backlog = session_.backlog(connection.console);
+    // A console catching up after its backlog was dropped is asked for room
+    // itself: a wait watches only for input.
+    const bool catching_up = session_.behind(connection.console) && backlog != nullptr && backlog->empty();
+    if (is_ready(connection.wait_handle)) Receive(connection);
+    if (catching_up && connection.link->WaitToSend(0)) session_.Sent(connection.console, 0);
     Push(connection);
   }
   // A console may send its Attach as it connects, before the door's Hello:
@@ -123,20 +132,11 @@ void ConsoleEndpoint::Poll() {
   CloseFinished();
 }
 
-bool ConsoleEndpoint::KeyPressed() {
-  if (!session_.HasKeys()) Poll();
-  return session_.HasKeys();
-}
+bool ConsoleEndpoint::KeyPressed() { return session_.HasKeys(); }
 
-std::uint8_t ConsoleEndpoint::ReadKey() {
-  if (!session_.HasKeys()) Poll();
-  return session_.TakeCode();
-}
+std::uint8_t ConsoleEndpoint::ReadKey() { return session_.TakeCode(); }
 
-std::optional<platform::KeyEvent> ConsoleEndpoint::TakeKeyEvent() {
-  if (!session_.HasKeys()) Poll();
-  return session_.TakeKeyEvent();
-}
+std::optional<platform::KeyEvent> ConsoleEndpoint::TakeKeyEvent() { return session_.TakeKeyEvent(); }
 
 void ConsoleEndpoint::Tone(int frequency_hz) {
   session_.Tone(frequency_hz);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,20 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   // The descriptors a wait should watch: the listening socket and every console.
   std::vector<int> WaitHandles() const override;
   // Takes new connections and what the consoles sent, and sends what they
-  // are owed, without waiting; only what is ready is asked.
+  // are owed, without waiting: one look of its own at every handle, for a
+  // caller that has not waited on them.
   void Poll() override;
+  // The same after a wait that looked: the listener is asked for a
+  // connection and a console for what it sent only when the wait found its
+  // handle ready.
+  void TakeReady(std::span<const int> ready) override;
   // The next retry for the socket, the end of a pause in accepting, or when a
   // connection that has said nothing is to be closed.
   std::optional<std::int64_t> deadline_ms() const override;
 
-  // Keys from the console that types; asking also takes in what the
-  // consoles sent, as a terminal keyboard does. Each key's event names the
-  // console it was typed at (its number, from 1).
+  // Keys from the console that types, as taken in by the last Poll or wait:
+  // asking looks at no socket. Each key's event names the console it was
+  // typed at (its number, from 1).
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
   std::optional<platform::KeyEvent> TakeKeyEvent() override;
@@ -111,6 +117,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   ConsoleEndpoint(std::string path, std::unique_ptr<platform::console_socket::ConsoleListener> listener,
                   const platform::Screen& screen, const platform::Clock& clock,
                   const platform::Termination& termination, std::function<void()> before_poll);
+  void BeforeLooking();
+  void Take(std::span<const int> ready);
   void RetryListening();
   void Accept();
   void Receive(const Connection& connection);

@@ -266,6 +266,28 @@ TEST_F(ConsoleEndpointTest, AConsoleThatAttachesAsItConnectsTypesFromTheNextPass
   EXPECT_EQ(key->code, 'C');
 }
 
+// After a wait the door reads only the consoles the wait found ready, and
+// asking for a key looks at no socket: a key costs the wait's one look.
+TEST_F(ConsoleEndpointTest, OnlyAConsoleTheWaitFoundReadyIsRead) {
+  auto console = Attach();
+  ASSERT_NE(console, nullptr);
+  ASSERT_EQ(endpoint_->attached_count(), 1u);
+  const std::vector<int> handles = endpoint_->WaitHandles();
+  ASSERT_EQ(handles.size(), 2u) << "the listener and the console";
+  const int listener = handles[0], typist = handles[1];
+  ASSERT_TRUE(console->Send(FrameType::kKeys, std::vector<std::uint8_t>{'k'}));
+  const std::vector<Watched> watched{{typist, true, false}};
+  ASSERT_TRUE(WaitOn(watched, 10'000).front().in);
+
+  EXPECT_FALSE(endpoint_->KeyPressed()) << "asking for a key read the socket";
+  endpoint_->TakeReady(std::vector<int>{listener});
+  EXPECT_FALSE(endpoint_->KeyPressed()) << "a console the wait did not find ready was read";
+  EXPECT_EQ(endpoint_->WaitHandles(), handles) << "a listener with nothing waiting took a connection";
+  endpoint_->TakeReady(std::vector<int>{typist});
+  ASSERT_TRUE(endpoint_->KeyPressed());
+  EXPECT_EQ(endpoint_->ReadKey(), 'k');
+}
+
 // A console that only watches says so when typed at: the door drops its keys.
 TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyboard) {
   testing::TestHost typing, watching;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -22,15 +23,17 @@ class FakeKeyboard final : public WaitableKeyboard {
   bool KeyPressed() override { return key_waiting_; }
   std::uint8_t ReadKey() override { return 0; }
   bool ScrollLock() override { return false; }
+  // Looking itself, it asks its first handle.
   void Poll() override {
     ++polls;
-    // A terminal's keyboard that reads the end gives its handle up.
-    char byte = 0;
-    if (!handles.empty() && read(handles.front(), &byte, 1) == 0) handles.clear();
-    if (deadline && clock_.MonotonicMs() >= *deadline) {
-      deadline.reset();
-      key_waiting_ = true;
-    }
+    if (!handles.empty()) Read(handles.front());
+    TakeDue();
+  }
+  // Told by the wait, it asks only the handles that were ready.
+  void TakeReady(std::span<const int> ready) override {
+    told.emplace_back(ready.begin(), ready.end());
+    for (const int fd : ready) Read(fd);
+    TakeDue();
   }
   std::vector<int> WaitHandles() const override { return handles; }
   std::optional<std::int64_t> deadline_ms() const override { return deadline; }
@@ -38,8 +41,23 @@ class FakeKeyboard final : public WaitableKeyboard {
   std::optional<std::int64_t> deadline;
   std::vector<int> handles;
   int polls = 0;
+  std::vector<std::vector<int>> told;  // the ready handles of each TakeReady
 
  private:
+  // A byte is a key; a terminal's keyboard that reads the end gives its
+  // handles up.
+  void Read(int fd) {
+    char byte = 0;
+    const ssize_t n = read(fd, &byte, 1);
+    if (n == 0) handles.clear();
+    if (n == 1) key_waiting_ = true;
+  }
+  void TakeDue() {
+    if (deadline && clock_.MonotonicMs() >= *deadline) {
+      deadline.reset();
+      key_waiting_ = true;
+    }
+  }
   const Clock& clock_;
   bool key_waiting_ = false;
 };
@@ -95,6 +113,21 @@ class RealWaiterTest : public ::testing::Test {
 TEST_F(RealWaiterTest, ZeroTimeReturnsAfterOneLook) {
   waiter_.WaitForInput(0);
   EXPECT_EQ(keyboard_.polls, 1);
+}
+
+// A key costs the wait's one look: the keyboard hears which of its handles
+// were ready and looks at none itself, a quiet handle is never read.
+TEST_F(RealWaiterTest, TheKeyboardIsToldWhichOfItsHandlesWokeTheWait) {
+  SocketPair quiet, typed;
+  keyboard_.handles = {quiet.fds[0], typed.fds[0]};
+  std::thread typist([&] { EXPECT_EQ(write(typed.fds[1], "k", 1), 1); });
+  waiter_.WaitForInput(kForever_ms);
+  typist.join();
+  EXPECT_TRUE(keyboard_.KeyPressed());
+  EXPECT_EQ(keyboard_.polls, 0);
+  ASSERT_FALSE(keyboard_.told.empty());
+  EXPECT_TRUE(keyboard_.told.front().empty()) << "before the first look nothing is ready";
+  EXPECT_EQ(keyboard_.told.back(), std::vector<int>{typed.fds[0]});
 }
 
 TEST_F(RealWaiterTest, KeyDeadlineEndsTheWait) {
