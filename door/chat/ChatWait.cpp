@@ -1,6 +1,5 @@
 #include "door/chat/ChatWait.h"
 
-#include <cstdio>
 #include <string>
 
 #include "door/base/CallEnds.h"
@@ -15,10 +14,12 @@ namespace {
 // Wakes just after the minute has turned, not just before it.
 constexpr std::int64_t kPastTheMinuteMs = 5;
 
+// Asked on every pass of the key wait: put together by hand, short enough to
+// stay inside the string.
 std::string HoursMinutes(const platform::LocalTime& t) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-  return text;
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  const int hour = t.hour % 100, minute = t.minute % 100;
+  return {digit(hour / 10), digit(hour), ':', digit(minute / 10), digit(minute)};
 }
 
 std::int64_t MsToNextMinute(const platform::LocalTime& t) {
