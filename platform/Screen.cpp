@@ -93,30 +93,36 @@ bool Drawn(char c) { return c != '\r' && c != '\n' && c != 8 && c != 7; }
 }  // namespace
 
 void Screen::Write(std::string_view text) {
-  if (!renderers_.empty()) {
-    for (char c : text) Teletype(static_cast<std::uint8_t>(c), true);
-    return;
-  }
-  // Nobody is told of each character: drawn ones go in stretches up to the
-  // window's right edge.
+  const bool shown = !renderers_.empty();
+  // Drawn characters go in stretches up to the window's right edge, and the
+  // renderers hear of each stretch once.
   std::size_t i = 0;
   while (i < text.size()) {
     if (!Drawn(text[i])) {
-      Teletype(static_cast<std::uint8_t>(text[i++]), false);
+      Teletype(static_cast<std::uint8_t>(text[i++]), shown);
       continue;
     }
+    const std::size_t start = i;
+    const int row = cur_y_;
     Cell* cell = Row(cur_y_) + (cur_x_ - 1);
     const int room = win_x2_ - cur_x_ + 1;
     int n = 0;
     for (; n < room && i < text.size() && Drawn(text[i]); ++n, ++i) {
       cell[n] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
     }
+    if (shown) Changed(row, row);
     if (n < room) {
       cur_x_ += n;
     } else {
       cur_x_ = win_x1_;
       LineFeed();
     }
+    if (!shown) continue;
+    const std::string_view run = text.substr(start, static_cast<std::size_t>(n));
+    Tell([&](ScreenRenderer& r) {
+      r.OnTeletypeRun(run, attr_);
+      r.OnCursorChanged();
+    });
   }
 }
 

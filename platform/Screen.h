@@ -27,6 +27,13 @@ class ScreenRenderer {
   virtual ~ScreenRenderer() = default;
   // A character written through Write (teletype output), after the cells changed.
   virtual void OnTeletype(std::uint8_t ch, std::uint8_t attr) { (void)ch, (void)attr; }
+  // A stretch of drawn characters (no control among them) written through
+  // Write in one row, after its cells changed and the cursor moved past it:
+  // a renderer that takes teletype output gets it a character at a time
+  // unless it takes the stretch whole.
+  virtual void OnTeletypeRun(std::string_view run, std::uint8_t attr) {
+    for (const char ch : run) OnTeletype(static_cast<std::uint8_t>(ch), attr);
+  }
   // Cells in rows [top, bottom] (1-based) may have changed.
   virtual void OnRowsChanged(int top, int bottom) { (void)top, (void)bottom; }
   virtual void OnCursorChanged() {}

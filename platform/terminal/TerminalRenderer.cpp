@@ -22,6 +22,11 @@ void TerminalRenderer::OnTeletype(std::uint8_t ch, std::uint8_t attr) {
   if (curses_ == nullptr) console_.Teletype(ch, attr);
 }
 
+void TerminalRenderer::OnTeletypeRun(std::string_view run, std::uint8_t attr) {
+  if (curses_ != nullptr) return;
+  for (const char ch : run) console_.Teletype(static_cast<std::uint8_t>(ch), attr);
+}
+
 void TerminalRenderer::OnRowsChanged(int top, int bottom) {
   if (curses_ != nullptr) curses_->RowsChanged(top, bottom);
 }

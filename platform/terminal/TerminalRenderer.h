@@ -21,6 +21,8 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover, p
   ~TerminalRenderer() override;
 
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override;
+  // The full screen draws from the cells: a stretch of text is passed over whole.
+  void OnTeletypeRun(std::string_view run, std::uint8_t attr) override;
   void OnRowsChanged(int top, int bottom) override;
   void OnCursorChanged() override;
   void OnBlinkChanged(bool blink) override;

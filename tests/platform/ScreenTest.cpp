@@ -4,7 +4,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vel::platform {
 namespace {
@@ -92,12 +94,14 @@ class MirrorRenderer final : public ScreenRenderer {
     }
   }
   void OnCursorChanged() override { cursor = {screen_.cursor_x(), screen_.cursor_y()}; }
+  void OnTeletype(std::uint8_t ch, std::uint8_t) override { teletype.push_back(static_cast<char>(ch)); }
   void OnBlinkChanged(bool on) override { blink = on; }
   void OnBeginFullScreen() override { full_screen = true; }
   void OnBell() override { ++bells; }
 
   std::array<Cell, kScreenWidth * kScreenHeight> cells{};
   std::pair<int, int> cursor{0, 0};
+  std::string teletype;  // every character written, as a renderer taking them one at a time has them
   bool blink = true;
   bool full_screen = false;
   int bells = 0;
@@ -215,6 +219,50 @@ TEST(Screen, TextLandsAlikeWithAndWithoutARenderer) {
     EXPECT_EQ(GridOf(unwatched), GridOf(watched));
     EXPECT_EQ(unwatched.cursor_x(), watched.cursor_x());
     EXPECT_EQ(unwatched.cursor_y(), watched.cursor_y());
+    EXPECT_EQ(mirror.cells, GridOf(watched));
+    EXPECT_EQ(mirror.cursor, std::make_pair(watched.cursor_x(), watched.cursor_y()));
+    EXPECT_EQ(mirror.teletype, c.text);
+  }
+}
+
+// A renderer hears of text a stretch at a time: a row's drawn characters up
+// to the window's edge or the next control, each after its cells changed.
+TEST(Screen, ARendererIsToldOfTextOneStretchAtATime) {
+  class StretchRenderer final : public ScreenRenderer {
+   public:
+    explicit StretchRenderer(const Screen& screen) : screen_(screen) {}
+    void OnTeletype(std::uint8_t ch, std::uint8_t) override { told.push_back(std::string(1, static_cast<char>(ch))); }
+    void OnTeletypeRun(std::string_view run, std::uint8_t) override {
+      std::string drawn;
+      for (int x = 1; x <= kScreenWidth; ++x) drawn.push_back(static_cast<char>(screen_.At(x, row).ch));
+      told.push_back(std::string(run) + (drawn.find(run) == std::string::npos ? " (cells not yet changed)" : ""));
+    }
+    void OnRowsChanged(int top, int) override { row = top; }
+    std::vector<std::string> told;
+    int row = 0;
+
+   private:
+    const Screen& screen_;
+  };
+  struct Case {
+    const char* name;
+    std::array<int, 4> window;
+    std::string text;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"one stretch", {1, 1, kScreenWidth, kScreenHeight}, "hello", {"hello"}},
+      {"cut at each control", {1, 1, kScreenWidth, kScreenHeight}, "ab\rc\nd\a", {"ab", "\r", "c", "\n", "d", "\a"}},
+      {"cut at the window's edge", {3, 2, 6, 4}, "abcdefghij", {"abcd", "efgh", "ij"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    StretchRenderer renderer(screen);
+    screen.AddRenderer(renderer);
+    screen.Window(c.window[0], c.window[1], c.window[2], c.window[3]);
+    screen.Write(c.text);
+    EXPECT_EQ(renderer.told, c.told);
   }
 }
 
