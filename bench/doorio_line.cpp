@@ -3,7 +3,9 @@
 //   Echo          one caller byte through Next and back with Write (p50, p99);
 //                 /1: as the chat echoes it, a colour first and then the byte;
 //   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller: the
-//                 TCP segments it took and the door's CPU time per MB;
+//                 TCP segments it took and the door's CPU time per MB; /1
+//                 with the door's console socket listening, so that its
+//                 screen has a renderer to tell of every change;
 //   PlainLoop1MB  the same bytes through a plain write() loop of 4 KB blocks,
 //                 the yardstick for both figures.
 
@@ -28,6 +30,7 @@
 #include "SocketDoor.h"
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
+#include "platform/testing/TempDirectory.h"
 #include "tests/support/ThreadUsage.h"
 
 namespace {
@@ -202,13 +205,15 @@ void ShowFile1MB(benchmark::State& state) {
   const OneMegabyteFile file;
   LoopbackLine pair;
   Door door(pair.door);
+  vel::platform::testing::TempDirectory console_directory;
+  if (state.range(0) != 0) door.real->host().consoles.Listen(console_directory.path(), 1);
   Drain caller(pair.caller);
   SendPerMegabyte(state, file, pair.door, caller, [&] {
     door.io->ShowFile(file.path);
     door.io->FlushOutput();
   });
 }
-BENCHMARK(ShowFile1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowFile1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PlainLoop1MB(benchmark::State& state) {
   constexpr std::size_t kBlock = 4096;
