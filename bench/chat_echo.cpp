@@ -18,6 +18,11 @@
 //                            the door's console socket listening, as a door
 //                            run by a BBS has it; /2 with a console attached
 //                            that reads all the door sends it;
+//   ClockPerKeyPass          what the chat's key wait asks of the clock on
+//                            every pass (the minute's turn, the time to the
+//                            next one) on the real host, in ns per pass,
+//                            beside one byte written and read back on a
+//                            socket pair in the same run, and the ratio;
 //   BytesPerTypedCharacter   what the caller is sent per character of a
 //                            transcript: /0 mixed classes, backspaces, a wrap
 //                            every line; /1 plain prose.
@@ -41,6 +46,7 @@
 
 #include "SocketDoor.h"
 #include "door/base/DoorContext.h"
+#include "door/chat/ChatWait.h"
 #include "door/chat/TwoWindowChat.h"
 #include "door/startup/StartUp.h"
 #include "platform/RealHost.h"
@@ -390,6 +396,41 @@ void IdleChatSocket(benchmark::State& state) {
   }
 }
 BENCHMARK(IdleChatSocket)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void ClockPerKeyPass(benchmark::State& state) {
+  constexpr int kPasses = 200'000;
+  LoopbackLine pair;
+  SocketChat chat(pair.door);
+  int floor[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, floor) != 0) std::abort();
+  const auto ns_per_pass = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kPasses;
+  };
+  for (auto _ : state) {
+    vel::door::chat::MinuteTick(*chat.door, false);
+    auto start = Clock::now();
+    std::int64_t sum = 0;
+    for (int i = 0; i < kPasses; ++i) {
+      vel::door::chat::MinuteTick(*chat.door, false);
+      sum += chat.real->host().clock.Now().second;
+    }
+    benchmark::DoNotOptimize(sum);
+    const double clock_ns = ns_per_pass(start);
+    start = Clock::now();
+    char byte = 'k';
+    for (int i = 0; i < kPasses; ++i) {
+      if (write(floor[0], &byte, 1) != 1 || read(floor[1], &byte, 1) != 1) std::abort();
+    }
+    const double plain_ns = ns_per_pass(start);
+    state.counters["clock_ns_per_pass"] = clock_ns;
+    state.counters["plain_ns_per_byte"] = plain_ns;
+    state.counters["ratio"] = clock_ns / plain_ns;
+  }
+  close(floor[0]);
+  close(floor[1]);
+  pair.HangUp();
+}
+BENCHMARK(ClockPerKeyPass)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct Sent {
   std::size_t bytes = 0;
