@@ -46,12 +46,14 @@ struct LoopbackLine {
 
 // The real host as the door builds it with no SysOp's terminal (headless),
 // its consoles included; speaker null: a silent one.
-inline std::unique_ptr<platform::RealHost> MakeHeadlessRealHost(std::unique_ptr<platform::Speaker> speaker = nullptr) {
+inline std::unique_ptr<platform::RealHost> MakeHeadlessRealHost(
+    std::unique_ptr<platform::Speaker> speaker = nullptr) {
   setenv("VELMORA_CONSOLE", "headless", 1);
   static const platform::ProcessEnvironment env;
   platform::RealHostOptions options;
   options.consoles = sysop_console::MakeHostConsoles;
-  return platform::MakeRealHost(std::move(speaker), std::make_unique<platform::comm::RealConnections>(env), options);
+  return platform::MakeRealHost(std::move(speaker), std::make_unique<platform::comm::RealConnections>(env),
+                                options);
 }
 
 // The caller's line on `socket`, a telnet one at 38400 bps.
@@ -65,9 +67,12 @@ inline platform::ConnectionRequest SocketLine(int socket) {
 
 // p50, p99 and the longest of `latencies_us`, and how many there were as
 // `count_name`.
-inline void ReportLatencies(benchmark::State& state, std::vector<double> latencies_us, const std::string& count_name) {
+inline void ReportLatencies(benchmark::State& state, std::vector<double> latencies_us,
+                            const std::string& count_name) {
   std::sort(latencies_us.begin(), latencies_us.end());
-  auto at = [&](double q) { return latencies_us[static_cast<std::size_t>(q * static_cast<double>(latencies_us.size() - 1))]; };
+  auto at = [&](double q) {
+    return latencies_us[static_cast<std::size_t>(q * static_cast<double>(latencies_us.size() - 1))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = latencies_us.back();

@@ -245,8 +245,10 @@ struct AttachedConsole {
   std::unique_ptr<vel::sysop_console::ConsoleClient> client;
   std::atomic<bool> done{false};
   std::thread thread;
-  explicit AttachedConsole(const std::string& path) : client(vel::sysop_console::ConsoleClient::Connect(path, vel::platform::kNoTermination)) {
-    if (!client || !client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion())) {
+  explicit AttachedConsole(const std::string& path)
+      : client(vel::sysop_console::ConsoleClient::Connect(path, vel::platform::kNoTermination)) {
+    if (!client ||
+        !client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion())) {
       std::abort();
     }
     thread = std::thread([this] {
@@ -459,7 +461,8 @@ Sent SentBeforeTheThanks(const std::string& typed) {
     // Any byte from '@' to '~' ends a sequence.
     const auto final = std::find_if(sent.begin() + static_cast<std::ptrdiff_t>(at) + 2, sent.end(),
                                     [](char c) { return c >= '@' && c <= '~'; });
-    if (final != sent.end() && *final == 'm') out.colour_bytes += static_cast<std::size_t>(final - sent.begin()) - at + 1;
+    if (final != sent.end() && *final == 'm')
+      out.colour_bytes += static_cast<std::size_t>(final - sent.begin()) - at + 1;
   }
   return out;
 }

@@ -28,9 +28,9 @@
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
+#include "platform/testing/TempDirectory.h"
 #include "sysop_console/ConsoleClient.h"
 #include "sysop_console/ConsoleEndpoint.h"
-#include "platform/testing/TempDirectory.h"
 
 namespace {
 
@@ -62,12 +62,14 @@ void ScreenToConsole(benchmark::State& state) {
   screen.AddRenderer(*endpoint);
   std::unique_ptr<vel::sysop_console::ConsoleClient> stalled;
   if (state.range(1) != 0) {
-    stalled = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
+    stalled =
+        vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
     endpoint->Poll();
     stalled->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
   }
-  auto client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
+  auto client =
+      vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
   endpoint->Poll();
   client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
   endpoint->Poll();
@@ -118,7 +120,8 @@ void IdleWakeUps(benchmark::State& state) {
   RealWaiter waiter(clock, keyboard, kNoTermination);
   std::unique_ptr<vel::sysop_console::ConsoleClient> client;
   if (attached) {
-    client = vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
+    client =
+        vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);
     endpoint->Poll();
     client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     endpoint->Poll();
@@ -143,7 +146,8 @@ struct ShellDoor {
     screen.AddRenderer(*endpoint);
     endpoint->Poll();
     client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
-    client->Send(vel::sysop_console::FrameType::kTerminal, vel::sysop_console::EncodeTerminal({25, 80, "vt100"}));
+    client->Send(vel::sysop_console::FrameType::kTerminal,
+                 vel::sysop_console::EncodeTerminal({25, 80, "vt100"}));
     usleep(10'000);
     endpoint->Poll();
   }
@@ -189,7 +193,8 @@ struct ShellDoor {
   Screen screen;
   RealClock clock;
   std::unique_ptr<vel::sysop_console::ConsoleEndpoint> endpoint =
-      vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock, vel::platform::kNoTermination)
+      vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock,
+                                                vel::platform::kNoTermination)
           .endpoint;
   std::unique_ptr<vel::sysop_console::ConsoleClient> client =
       vel::sysop_console::ConsoleClient::Connect(dir.path() + "/node1.sock", vel::platform::kNoTermination);

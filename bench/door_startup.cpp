@@ -130,7 +130,8 @@ void IdleDoor(benchmark::State& state) {
   state.counters["door_private_dirty_kb"] = static_cast<double>(door.private_dirty_kb);
   state.counters["floor_private_kb"] = static_cast<double>(floor.private_kb);
   state.counters["floor_private_dirty_kb"] = static_cast<double>(floor.private_dirty_kb);
-  state.counters["private_ratio"] = static_cast<double>(door.private_kb) / static_cast<double>(floor.private_kb);
+  state.counters["private_ratio"] =
+      static_cast<double>(door.private_kb) / static_cast<double>(floor.private_kb);
   state.counters["door_wakeups_2s"] = door.wakeups;
   state.counters["floor_wakeups_2s"] = floor.wakeups;
   state.SetLabel("door's dirty:" + door.largest);

@@ -142,7 +142,8 @@ void HeadlessSocketDoor(benchmark::State& state) {
   state.counters["pss_kb"] = static_cast<double>(waiting.pss_kb);
   state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
   std::string label = "PSS:";
-  for (const auto& [mapping, kb] : waiting.top_pss_kb) label += " " + mapping + "=" + std::to_string(kb) + "kB";
+  for (const auto& [mapping, kb] : waiting.top_pss_kb)
+    label += " " + mapping + "=" + std::to_string(kb) + "kB";
   state.SetLabel(label);
 }
 BENCHMARK(HeadlessSocketDoor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -36,7 +36,8 @@ void Node(const std::string& dir, const std::string& base_path, std::atomic<int>
   for (int message = 0; message < kMessagesPerNode; ++message) {
     writer.StartMessage();
     writer.AddKludge("\x01PID: Velmora v3.80");
-    for (int line = 0; line < 8; ++line) writer.AddLine("A line of a message to the SysOp, some sixty characters.");
+    for (int line = 0; line < 8; ++line)
+      writer.AddLine("A line of a message to the SysOp, some sixty characters.");
     writer.SetTo("Sysop");
     writer.SetFrom("Node");
     writer.SetSubject("Concurrent");
@@ -72,7 +73,8 @@ void RunNodes(benchmark::State& state, bool jam) {
     if (failures != 0) state.SkipWithError("a message was not written");
     messages += kNodes * kMessagesPerNode;
   }
-  state.counters["messages_per_s"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
+  state.counters["messages_per_s"] =
+      benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
 }
 
 void BM_EightNodesHudson(benchmark::State& state) { RunNodes<HudsonWriter>(state, false); }

@@ -67,7 +67,8 @@ void PostOne(MessageWriter& writer, benchmark::State& state) {
   if (writer.OpenBase() != 0) state.SkipWithError("the base did not open");
   writer.StartMessage();
   writer.AddKludge("\x01PID: Velmora v3.80");
-  for (int line = 0; line < 8; ++line) writer.AddLine("A line of a message to the SysOp, some sixty characters long.");
+  for (int line = 0; line < 8; ++line)
+    writer.AddLine("A line of a message to the SysOp, some sixty characters long.");
   writer.SetFrom("John Doe");
   writer.SetTo("Sysop");
   writer.SetSubject("Please call me back");

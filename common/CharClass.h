@@ -16,7 +16,8 @@ constexpr CharClass CharClassOf(std::uint8_t ch) {
   if (ch >= '0' && ch <= '9') return CharClass::kDigit;
   if (ch >= 'A' && ch <= 'Z') return CharClass::kUpperCase;
   if (ch >= 'a' && ch <= 'z') return CharClass::kLowerCase;
-  if ((ch >= 33 && ch <= 47) || (ch >= 58 && ch <= 64) || (ch >= 91 && ch <= 96) || (ch >= 123 && ch <= 126)) {
+  if ((ch >= 33 && ch <= 47) || (ch >= 58 && ch <= 64) || (ch >= 91 && ch <= 96) ||
+      (ch >= 123 && ch <= 126)) {
     return CharClass::kPunctuation;
   }
   if (ch >= 128 && ch <= 254) return CharClass::kHighBit;
@@ -27,12 +28,18 @@ constexpr CharClass CharClassOf(std::uint8_t ch) {
 // colour change).
 constexpr int FixedClassColour(CharClass c) {
   switch (c) {
-    case CharClass::kPunctuation: return kLightBlue;
-    case CharClass::kDigit: return kLightCyan;
-    case CharClass::kUpperCase: return kLightGray;
-    case CharClass::kLowerCase: return kWhite;
-    case CharClass::kHighBit: return kBlue;
-    case CharClass::kNone: break;
+    case CharClass::kPunctuation:
+      return kLightBlue;
+    case CharClass::kDigit:
+      return kLightCyan;
+    case CharClass::kUpperCase:
+      return kLightGray;
+    case CharClass::kLowerCase:
+      return kWhite;
+    case CharClass::kHighBit:
+      return kBlue;
+    case CharClass::kNone:
+      break;
   }
   return 0;
 }

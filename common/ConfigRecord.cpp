@@ -39,7 +39,9 @@ std::string_view Part(std::string_view text, std::size_t from, std::size_t count
 
 }  // namespace
 
-bool PageHoursTable::Allowed(int day, int slot) const { return InTable(day, slot) && flags_[day - 1][slot - 1]; }
+bool PageHoursTable::Allowed(int day, int slot) const {
+  return InTable(day, slot) && flags_[day - 1][slot - 1];
+}
 
 void PageHoursTable::Set(int day, int slot, bool allowed) {
   if (InTable(day, slot)) flags_[day - 1][slot - 1] = allowed;
@@ -61,10 +63,12 @@ int SlotOfTime(std::string_view hh_mm) {
   return hour * 2 + 1 + (minute >= 30 && minute <= 59 ? 1 : 0);
 }
 
-void SetPageHoursFromTimes(PageHoursTable& table, int day, std::string_view start_hh_mm, std::string_view end_hh_mm) {
+void SetPageHoursFromTimes(PageHoursTable& table, int day, std::string_view start_hh_mm,
+                           std::string_view end_hh_mm) {
   const int first = SlotOfTime(start_hh_mm);
   const int last = SlotOfTime(end_hh_mm) - 1;
-  for (int slot = first; slot <= last && slot <= PageHoursTable::kSlotsPerDay; ++slot) table.Set(day, slot, true);
+  for (int slot = first; slot <= last && slot <= PageHoursTable::kSlotsPerDay; ++slot)
+    table.Set(day, slot, true);
 }
 
 const ChatBorder& ChatBorderSet(int set) {
@@ -91,7 +95,8 @@ std::array<std::uint8_t, kConfigRecordSize> WriteConfigRecord(const ConfigRecord
 }
 
 std::array<char, 80> ConfigHeaderText(std::size_t max_chars) {
-  const std::string text = std::string(kProgramName) + " v" + std::string(kVersion) + " \355 Configuration File";
+  const std::string text =
+      std::string(kProgramName) + " v" + std::string(kVersion) + " \355 Configuration File";
   return record::PaddedText<80>(std::string_view(text).substr(0, max_chars));
 }
 
@@ -135,7 +140,8 @@ ConfigRecord DefaultConfigRecord() {
 
   c.bbsName = "Noname BBS";
   c.pageHours.Clear();
-  for (int day = 1; day <= PageHoursTable::kDays; ++day) SetPageHoursFromTimes(c.pageHours, day, "12:00", "22:00");
+  for (int day = 1; day <= PageHoursTable::kDays; ++day)
+    SetPageHoursFromTimes(c.pageHours, day, "12:00", "22:00");
   c.externalDosUtil = "";
   c.externalEditor = "";
   c.msgBasePath = "";

@@ -56,9 +56,11 @@ int SlotOfTime(std::string_view hh_mm);
 // Sets the slots of `day` from the start time up to, not including, the end
 // time: 12:00 to 22:00 sets slots 25 to 44. An end before or at the start sets
 // nothing; slots past 48 are dropped. Other slots are left as they are.
-void SetPageHoursFromTimes(PageHoursTable& table, int day, std::string_view start_hh_mm, std::string_view end_hh_mm);
+void SetPageHoursFromTimes(PageHoursTable& table, int day, std::string_view start_hh_mm,
+                           std::string_view end_hh_mm);
 
-using ChatBorder = std::array<char, 6>;  // top-left, top-right, bottom-left, bottom-right, horizontal, vertical
+using ChatBorder =
+    std::array<char, 6>;  // top-left, top-right, bottom-left, bottom-right, horizontal, vertical
 
 // The four border sets the utility offers, set 1 first.
 inline constexpr std::array<ChatBorder, 4> kChatBorderSets{{
@@ -163,12 +165,15 @@ struct ConfigRecord {
 
 // Colour table entries 1..18 in order; entry k is stored at offset 107 + 2k.
 inline constexpr std::array<std::int16_t ConfigRecord::*, 18> kColourEntries{
-    &ConfigRecord::colourSysPunctuation, &ConfigRecord::colourSysNumbers,     &ConfigRecord::colourSysUpperCase,
-    &ConfigRecord::colourSysLowerCase,   &ConfigRecord::colourSysHighBit,     &ConfigRecord::colourUsrPunctuation,
-    &ConfigRecord::colourUsrNumbers,     &ConfigRecord::colourUsrUpperCase,   &ConfigRecord::colourUsrLowerCase,
-    &ConfigRecord::colourUsrHighBit,     &ConfigRecord::colourReasonBar,      &ConfigRecord::colourSysopName,
-    &ConfigRecord::colourUserName,       &ConfigRecord::colourTimeClock,      &ConfigRecord::colourChatTimer,
-    &ConfigRecord::colourClockBackground, &ConfigRecord::colourTimerBackground, &ConfigRecord::spareWord,
+    &ConfigRecord::colourSysPunctuation,  &ConfigRecord::colourSysNumbers,
+    &ConfigRecord::colourSysUpperCase,    &ConfigRecord::colourSysLowerCase,
+    &ConfigRecord::colourSysHighBit,      &ConfigRecord::colourUsrPunctuation,
+    &ConfigRecord::colourUsrNumbers,      &ConfigRecord::colourUsrUpperCase,
+    &ConfigRecord::colourUsrLowerCase,    &ConfigRecord::colourUsrHighBit,
+    &ConfigRecord::colourReasonBar,       &ConfigRecord::colourSysopName,
+    &ConfigRecord::colourUserName,        &ConfigRecord::colourTimeClock,
+    &ConfigRecord::colourChatTimer,       &ConfigRecord::colourClockBackground,
+    &ConfigRecord::colourTimerBackground, &ConfigRecord::spareWord,
 };
 
 }  // namespace vel
@@ -179,8 +184,12 @@ template <>
 struct FieldCodec<PageHoursTable> {
   using Rows = FieldCodec<PageHoursTable::Flags>;
   static constexpr std::size_t kSize = Rows::kSize;
-  static void Decode(std::span<const std::uint8_t> in, PageHoursTable& value) { Rows::Decode(in, value.flags()); }
-  static void Encode(std::span<std::uint8_t> out, const PageHoursTable& value) { Rows::Encode(out, value.flags()); }
+  static void Decode(std::span<const std::uint8_t> in, PageHoursTable& value) {
+    Rows::Decode(in, value.flags());
+  }
+  static void Encode(std::span<std::uint8_t> out, const PageHoursTable& value) {
+    Rows::Encode(out, value.flags());
+  }
 };
 
 }  // namespace vel::record
@@ -270,7 +279,8 @@ std::array<char, 80> ConfigHeaderText(std::size_t max_chars);
 
 // The two texts the 3.60 layout lacks get these values from the converter too.
 inline constexpr std::string_view kDefaultPageTimeString = "The SysOp Will Next Be Available From @Y To @Z.";
-inline constexpr std::string_view kDefaultTomorrowString = "The SysOp Will Not Be Available For Chat Until Tomorrow.";
+inline constexpr std::string_view kDefaultTomorrowString =
+    "The SysOp Will Not Be Available For Chat Until Tomorrow.";
 
 // A new configuration: every default, header in the utility's form, byte 80 = 26.
 ConfigRecord DefaultConfigRecord();

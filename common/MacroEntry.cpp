@@ -29,7 +29,9 @@ MacroEntry NewMacroEntry(std::uint8_t colour) {
 
 std::vector<MacroEntry> ReadMacroEntries(platform::File& file) { return MacroFile::ReadAll(file); }
 
-MacroEntry ReadMacroEntryAt(platform::File& file, std::size_t index) { return MacroFile::ReadAt(file, index); }
+MacroEntry ReadMacroEntryAt(platform::File& file, std::size_t index) {
+  return MacroFile::ReadAt(file, index);
+}
 
 void WriteMacroEntryAt(platform::File& file, std::size_t index, const MacroEntry& entry) {
   MacroFile::WriteAt(file, index, entry);

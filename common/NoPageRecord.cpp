@@ -5,7 +5,8 @@
 namespace vel {
 
 namespace {
-using NoPageFile = record::RecordFileOf<NoPageRecord, NoPageRecordLayout, kNoPageRecordSize, kNoPageRecordCount>;
+using NoPageFile =
+    record::RecordFileOf<NoPageRecord, NoPageRecordLayout, kNoPageRecordSize, kNoPageRecordCount>;
 }  // namespace
 
 NoPageRecord ReadNoPageRecord(std::span<const std::uint8_t> bytes) { return NoPageFile::Decode(bytes); }
@@ -24,7 +25,9 @@ NoPageRecord NewNoPageRecord(std::string_view name) {
 
 std::vector<NoPageRecord> ReadNoPageRecords(platform::File& file) { return NoPageFile::ReadAll(file); }
 
-NoPageRecord ReadNoPageRecordAt(platform::File& file, std::size_t index) { return NoPageFile::ReadAt(file, index); }
+NoPageRecord ReadNoPageRecordAt(platform::File& file, std::size_t index) {
+  return NoPageFile::ReadAt(file, index);
+}
 
 void WriteNoPageRecordAt(platform::File& file, std::size_t index, const NoPageRecord& record) {
   NoPageFile::WriteAt(file, index, record);

@@ -33,7 +33,8 @@ TuneStep ParseTuneLine(std::string_view line);
 
 // Reads a tune file line by line without holding more than one line: lines
 // end with CR LF, LF or a lone CR, are cut to 255 characters, and Ctrl-Z ends
-// the text; a leading byte-order mark is skipped. After the last line the next read starts again at the first.
+// the text; a leading byte-order mark is skipped. After the last line the next read starts again at the
+// first.
 class TuneReader {
  public:
   static constexpr std::size_t kMaxLineLength = 255;

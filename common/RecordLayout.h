@@ -81,7 +81,8 @@ struct FieldCodec<std::array<T, N>> {
     for (std::size_t i = 0; i < N; ++i) FieldCodec<T>::Decode(in.subspan(i * FieldCodec<T>::kSize), value[i]);
   }
   static void Encode(std::span<std::uint8_t> out, const std::array<T, N>& value) {
-    for (std::size_t i = 0; i < N; ++i) FieldCodec<T>::Encode(out.subspan(i * FieldCodec<T>::kSize), value[i]);
+    for (std::size_t i = 0; i < N; ++i)
+      FieldCodec<T>::Encode(out.subspan(i * FieldCodec<T>::kSize), value[i]);
   }
 };
 
@@ -119,7 +120,8 @@ std::array<std::uint8_t, Size> EncodeRecord(const Record& record) {
   std::array<std::uint8_t, Size> bytes{};
   Layout::Fields([&](std::size_t offset, auto member) {
     using T = typename MemberOf<decltype(member)>::Type;
-    FieldCodec<T>::Encode(std::span<std::uint8_t>(bytes).subspan(offset, FieldCodec<T>::kSize), record.*member);
+    FieldCodec<T>::Encode(std::span<std::uint8_t>(bytes).subspan(offset, FieldCodec<T>::kSize),
+                          record.*member);
   });
   return bytes;
 }

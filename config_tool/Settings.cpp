@@ -112,8 +112,9 @@ Menu PathsMenu() {
   MenuItem log = Path("Logfile Path", "Enter path and filename of your BBS log", "Logfile Name", &R::logFile,
                       W::kNarrow);
   std::get<TextSetting>(log.kind).if_left_empty = "VELMORA.LOG";
-  MenuItem message_base = Path("MsgBase Path", "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
-                               "Hudson/JAMBase Path(/filename)", &R::msgBasePath, W::kWide);
+  MenuItem message_base =
+      Path("MsgBase Path", "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
+           "Hudson/JAMBase Path(/filename)", &R::msgBasePath, W::kWide);
   std::get<TextSetting>(message_base.kind).names_message_base = true;
   return Menu{"Paths",
               {18, 18, 21, 9, 23, 17},

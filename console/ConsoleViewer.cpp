@@ -9,8 +9,8 @@
 #include "common/SiteSettings.h"
 #include "console/WatchConsole.h"
 #include "platform/console_socket/ConsoleSocket.h"
-#include "sysop_console/ConsoleSession.h"
 #include "platform/terminal/TerminalText.h"
+#include "sysop_console/ConsoleSession.h"
 
 namespace vel::console {
 namespace {
@@ -50,13 +50,18 @@ constexpr std::string_view kNeedsTerminal =
 
 // In a directory anyone may write to, the sockets are in each user's own
 // subdirectory: a SysOp who finds no door there is told why.
-std::string SharedDirectoryNote(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place) {
+std::string SharedDirectoryNote(const platform::FileSystem& files,
+                                const platform::console_socket::SocketPlace& place) {
   if (!place.shared) return "";
   const std::string own = FullPath(files, place.directory);
   const std::string shared = own.substr(0, own.rfind('/'));
-  return shared + " may be written by anyone, so each user's doors and consoles use their own\n"
-         "subdirectory of it (here " + own + "). A door run by another user\n"
-         "cannot be reached from here, and a socket directly in " + shared + " is not trusted.\n";
+  return shared +
+         " may be written by anyone, so each user's doors and consoles use their own\n"
+         "subdirectory of it (here " +
+         own +
+         "). A door run by another user\n"
+         "cannot be reached from here, and a socket directly in " +
+         shared + " is not trusted.\n";
 }
 
 std::string ListNodes(const platform::FileSystem& files, const platform::console_socket::SocketPlace& place,
@@ -70,17 +75,16 @@ std::string ListNodes(const platform::FileSystem& files, const platform::console
   for (const int node : nodes) {
     out += "Node " + std::to_string(node) + ": ";
     std::string refusal;
-    auto door =
-        ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(directory, node), termination, &refusal);
+    auto door = ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(directory, node),
+                                       termination, &refusal);
     if (!door) {
       out += refusal.empty() ? "not running (a socket left behind)\n" : refusal + "\n";
       continue;
     }
     door->Send(FrameType::kQuery, sysop_console::EncodeVersion());
     const auto frame = door->WaitFrame(kHelloTimeoutMs);
-    const auto hello = frame && frame->type == FrameType::kHello
-                           ? sysop_console::DecodeHello(frame->payload)
-                           : std::nullopt;
+    const auto hello =
+        frame && frame->type == FrameType::kHello ? sysop_console::DecodeHello(frame->payload) : std::nullopt;
     if (!hello) {
       out += "no answer\n";
       continue;
@@ -98,7 +102,8 @@ std::string ListNodes(const platform::FileSystem& files, const platform::console
 
 }  // namespace
 
-ConsoleViewer::ConsoleViewer(platform::Host& host, ConsoleClient& door, platform::PassThroughTerminal* terminal)
+ConsoleViewer::ConsoleViewer(platform::Host& host, ConsoleClient& door,
+                             platform::PassThroughTerminal* terminal)
     : host_(host), door_(door) {
   if (terminal != nullptr)
     pass_through_ = std::make_unique<sysop_console::ConsolePassThrough>(*terminal, door, host.termination);
@@ -211,8 +216,9 @@ void ConsoleViewer::TakeKeys(std::optional<platform::KeyEvent> typed) {
   if (detached_) door_.Send(FrameType::kDetach);
 }
 
-std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host, const platform::console_socket::SocketPlace& place,
-                                           int node, std::string& message) {
+std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host,
+                                           const platform::console_socket::SocketPlace& place, int node,
+                                           std::string& message) {
   const std::string path = platform::console_socket::ConsoleSocketPath(place.directory, node);
   std::string refusal;
   auto door = ConsoleClient::Connect(path, host.termination, &refusal);
@@ -221,14 +227,13 @@ std::unique_ptr<ConsoleClient> GreetedDoor(platform::Host& host, const platform:
     return nullptr;
   }
   if (!door) {
-    message = "No door is running on node " + std::to_string(node) + " (" + FullPath(host.files, path) + ")\n" +
-              SharedDirectoryNote(host.files, place) + platform::console_socket::WhereConsolesLook();
+    message = "No door is running on node " + std::to_string(node) + " (" + FullPath(host.files, path) +
+              ")\n" + SharedDirectoryNote(host.files, place) + platform::console_socket::WhereConsolesLook();
     return nullptr;
   }
   const auto first = door->WaitFrame(kHelloTimeoutMs);
-  const auto hello = first && first->type == FrameType::kHello
-                         ? sysop_console::DecodeHello(first->payload)
-                         : std::nullopt;
+  const auto hello =
+      first && first->type == FrameType::kHello ? sysop_console::DecodeHello(first->payload) : std::nullopt;
   if (!first) {
     message = "The door on node " + std::to_string(node) + " did not greet this console (it serves " +
               std::to_string(sysop_console::ConsoleSession::kMaxConsoles) + " at a time); try again\n";
@@ -268,21 +273,21 @@ bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal,
   return viewer.door_gone();
 }
 
-int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
-               std::string& message) {
+int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal,
+               const std::vector<std::string>& args, std::string& message) {
   // The door's own choice of place, from the same settings file.
   const std::string config_dir = ConfigDirectory(host.env);
   const SiteSettings settings = ReadSiteSettings(host.files, host.env, config_dir);
-  const std::string configured =
-      platform::console_socket::ConsoleDirectory(host.env, config_dir, settings.consoleDirectory.value_or(""));
+  const std::string configured = platform::console_socket::ConsoleDirectory(
+      host.env, config_dir, settings.consoleDirectory.value_or(""));
   const bool watch = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
                        return arg == "--watch" || arg == "-w";
                      }) != args.end();
   // A watch waits for the first door: it makes the directory as the door
   // would, so that it can be told when a socket appears there.
-  const platform::console_socket::SocketPlace place = watch
-                                                          ? platform::console_socket::PrepareSocketDirectory(configured)
-                                                          : platform::console_socket::FindSocketDirectory(configured);
+  const platform::console_socket::SocketPlace place =
+      watch ? platform::console_socket::PrepareSocketDirectory(configured)
+            : platform::console_socket::FindSocketDirectory(configured);
   if (!place.refusal.empty()) {
     // Whoever may write there could have put a false door in place.
     message = place.refusal + ", so velmora-console trusts no door socket there\n" +

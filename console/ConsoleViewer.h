@@ -28,7 +28,8 @@ class ConsoleViewer {
   // terminal: this program's own terminal, through which a program the door
   // runs for this console (ALT-J's shell) is shown; null without one (the
   // door then runs none for it).
-  ConsoleViewer(platform::Host& host, sysop_console::ConsoleClient& door, platform::PassThroughTerminal* terminal);
+  ConsoleViewer(platform::Host& host, sysop_console::ConsoleClient& door,
+                platform::PassThroughTerminal* terminal);
 
   // Tells the door what this console's terminal is, after Attach.
   void TellTerminal();
@@ -69,21 +70,21 @@ class ConsoleViewer {
 // with the message why not (no door, another user's, no greeting, another
 // protocol).
 std::unique_ptr<sysop_console::ConsoleClient> GreetedDoor(platform::Host& host,
-                                                          const platform::console_socket::SocketPlace& place, int node,
-                                                          std::string& message);
+                                                          const platform::console_socket::SocketPlace& place,
+                                                          int node, std::string& message);
 // The one line for a door of another protocol version.
 std::string AnotherProtocol(int node);
 
 // Attached to a greeted door until the SysOp detaches or the door is gone
 // (then true). cannot_sound: nothing here sounds the door's tones, so they
 // ring the bell; set once the speaker finds so.
-bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal, sysop_console::ConsoleClient& door,
-                  bool& cannot_sound);
+bool ViewAttached(platform::Host& host, platform::PassThroughTerminal& terminal,
+                  sysop_console::ConsoleClient& door, bool& cannot_sound);
 
 // The command line: --list, --watch, or a node number (default: the only
 // running node, else 1); attaching and watching need a terminal. Returns the
 // exit code.
-int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal, const std::vector<std::string>& args,
-               std::string& message);
+int RunConsole(platform::Host& host, platform::PassThroughTerminal* terminal,
+               const std::vector<std::string>& args, std::string& message);
 
 }  // namespace vel::console

@@ -96,7 +96,8 @@ class Watcher {
     host_.waiter.Unwatch(*directory_);
     const socket::SocketPlace again = socket::PrepareSocketDirectory(place_.directory);
     std::unique_ptr<platform::DirectoryWatch> watch =
-        again.refusal.empty() ? platform::WatchDirectory(place_.directory, host_.termination, problem_) : nullptr;
+        again.refusal.empty() ? platform::WatchDirectory(place_.directory, host_.termination, problem_)
+                              : nullptr;
     if (!again.refusal.empty()) problem_ = again.refusal;
     if (!watch) return false;
     directory_ = std::move(watch);
@@ -125,8 +126,8 @@ class Watcher {
 
   void Connect(int node) {
     std::string refusal;
-    auto client =
-        ConsoleClient::Connect(socket::ConsoleSocketPath(place_.directory, node), host_.termination, &refusal);
+    auto client = ConsoleClient::Connect(socket::ConsoleSocketPath(place_.directory, node), host_.termination,
+                                         &refusal);
     if (!client && !refusal.empty()) {
       model_.Problem(node, "not watched: the socket is another user's");
       doors_[node] = Door{};

@@ -24,7 +24,8 @@ ConfigRecord360 ReadOldRecord(const platform::FileSystem& files) {
 // The new record takes the old file's place only once it is complete on the
 // disk, with the old file's owner and rights; a link to a shared
 // configuration stays a link to the converted file.
-void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& files, const ConfigRecord& config) {
+void WriteInPlaceOfOld(platform::Screen& console, const platform::FileSystem& files,
+                       const ConfigRecord& config) {
   SayLine(console, "Creating " + kCfg + " (v" + kVer + ") ..");
   files.SaveReplacing(kConfigFileName, [&](platform::File& file) {
     SayLine(console, "Writing " + kCfg + " (v" + kVer + ") ..");
@@ -43,7 +44,8 @@ int RunConfigConverter(platform::Screen& console, const platform::FileSystem& fi
     SayLine(console, kCfg + " Not Found..");
     return 0;
   }
-  const ConfigLayout layout = ConfigLayoutOfSize(files.Open(kConfigFileName, platform::OpenMode::kRead).Size());
+  const ConfigLayout layout =
+      ConfigLayoutOfSize(files.Open(kConfigFileName, platform::OpenMode::kRead).Size());
   if (layout == ConfigLayout::kCurrent) {
     SayLine(console, "Version Converter Need Not Be Run, " + kCfg + " Is In v" + kVer + " Format");
     return 0;

@@ -15,7 +15,8 @@ int main() {
   // a file that console text is then written into.
   vel::platform::OccupyClosedStandardDescriptors();
   // Declared first: the host flushes the screen through it when it goes.
-  vel::platform::terminal::PlainTextRenderer plain_output([](std::string_view text) { std::cout << text << std::flush; });
+  vel::platform::terminal::PlainTextRenderer plain_output(
+      [](std::string_view text) { std::cout << text << std::flush; });
   const auto real = vel::platform::MakeRealHost(nullptr, nullptr);
   vel::platform::Host& host = real->host();
   // A terminal that is not all ours (input redirected, a background job)

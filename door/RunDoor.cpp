@@ -4,13 +4,13 @@
 #include "common/CharClass.h"
 #include "common/ConsoleHelpers.h"
 #include "common/RunTimeErrorReport.h"
-#include "door/chat/ChatFlow.h"
 #include "door/base/DoorContext.h"
-#include "door/startup/DropFiles.h"
 #include "door/base/NoSoundNotice.h"
-#include "door/startup/StartUp.h"
+#include "door/chat/ChatFlow.h"
 #include "door/console/SysopConsole.h"
 #include "door/paging/PagingSequence.h"
+#include "door/startup/DropFiles.h"
+#include "door/startup/StartUp.h"
 
 namespace vel::door {
 

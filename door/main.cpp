@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "door/startup/HandedOverLine.h"
 #include "door/RunDoor.h"
+#include "door/startup/HandedOverLine.h"
 #include "platform/Environment.h"
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"

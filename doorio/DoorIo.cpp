@@ -286,7 +286,8 @@ DoorEvent DoorIo::Next(Listen what, std::int64_t deadline_ms) {
     if (now_ms >= deadline_ms || !state.idleRelease) {
       if (!waited) {
         host_.keyboard.Poll();
-        if (std::optional<platform::KeyEvent> key = TakeKey(what)) return DoorEvent{DoorEvent::Kind::kKey, *key};
+        if (std::optional<platform::KeyEvent> key = TakeKey(what))
+          return DoorEvent{DoorEvent::Kind::kKey, *key};
       }
       if (now_ms >= deadline_ms) return DoorEvent{DoorEvent::Kind::kDeadline, {}};
       continue;

@@ -17,7 +17,8 @@ using platform::kScreenWidth;
 // caller's terminal is not already there, all in one send at the end.
 class Pane::CallerOutput {
  public:
-  explicit CallerOutput(Pane& pane) : pane_(pane), active_(pane.io_.state.opened && pane.io_.state.remoteOutput) {
+  explicit CallerOutput(Pane& pane)
+      : pane_(pane), active_(pane.io_.state.opened && pane.io_.state.remoteOutput) {
     if (pane_.io_.remote_sends() != pane_.sends_seen_) {
       pane_.caller_at_known_ = false;
       pane_.caller_colour_known_ = false;

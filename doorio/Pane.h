@@ -74,7 +74,9 @@ class Pane {
   // The caller's side of one operation, gathered and sent at its end.
   class CallerOutput;
 
-  platform::Cell& CellAt(int x, int y) { return cells_[static_cast<std::size_t>((y - 1) * width() + (x - 1))]; }
+  platform::Cell& CellAt(int x, int y) {
+    return cells_[static_cast<std::size_t>((y - 1) * width() + (x - 1))];
+  }
   bool Local(bool text) const;
   bool CallerAnsi() const;
   void PutLocal(int x, int y);

@@ -19,8 +19,8 @@
 #include "fuzz/ScratchFiles.h"
 #include "platform/Screen.h"
 #include "platform/VirtualClock.h"
-#include "sysop_console/ConsoleEndpoint.h"
 #include "platform/console_socket/ConsoleSocket.h"
+#include "sysop_console/ConsoleEndpoint.h"
 
 using namespace vel;
 using sysop_console::ConsoleEndpoint;
@@ -83,7 +83,8 @@ void CheckAnswer(std::span<const std::uint8_t> answer) {
         std::abort();
     }
     if (frame.type == 'U') {
-      if (p.size() != 4 || p[0] < 1 || p[0] > platform::kScreenWidth || p[1] < 1 || p[1] > platform::kScreenHeight)
+      if (p.size() != 4 || p[0] < 1 || p[0] > platform::kScreenWidth || p[1] < 1 ||
+          p[1] > platform::kScreenHeight)
         std::abort();
     }
     if (frame.type == 'H' && p.size() < 5) std::abort();

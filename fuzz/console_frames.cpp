@@ -59,11 +59,13 @@ void CheckDecoders(const Frame& frame) {
   }
   if (frame.type == FrameType::kStatus) {
     const auto status = DecodeStatus(p);
-    const bool known = p.size() >= 3 && p[0] <= static_cast<std::uint8_t>(vel::platform::DoorActivity::kLastActivity);
+    const bool known =
+        p.size() >= 3 && p[0] <= static_cast<std::uint8_t>(vel::platform::DoorActivity::kLastActivity);
     if (status.has_value() != known) std::abort();
     if (status && !Same(EncodeStatus(*status), p)) std::abort();
   }
-  if (frame.type == FrameType::kAttach || frame.type == FrameType::kQuery || frame.type == FrameType::kWatch) {
+  if (frame.type == FrameType::kAttach || frame.type == FrameType::kQuery ||
+      frame.type == FrameType::kWatch) {
     const auto version = DecodeVersion(p);
     if (version.has_value() != (p.size() >= 2)) std::abort();
   }
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto plain = vel::fuzz::WholeFrames(stream, vel::fuzz::kAllFrameTypes);
   if (at_once.size() != plain.size() || pieces.size() != plain.size()) std::abort();
   for (std::size_t i = 0; i < plain.size(); ++i) {
-    if (static_cast<std::uint8_t>(at_once[i].type) != plain[i].type || !Same(at_once[i].payload, plain[i].payload))
+    if (static_cast<std::uint8_t>(at_once[i].type) != plain[i].type ||
+        !Same(at_once[i].payload, plain[i].payload))
       std::abort();
     if (pieces[i].type != at_once[i].type || pieces[i].payload != at_once[i].payload) std::abort();
     CheckDecoders(at_once[i]);

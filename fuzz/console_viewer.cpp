@@ -16,9 +16,9 @@
 #include "console/ConsoleViewer.h"
 #include "fuzz/ConsoleWire.h"
 #include "fuzz/ScratchFiles.h"
-#include "sysop_console/ConsoleClient.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/TestHost.h"
+#include "sysop_console/ConsoleClient.h"
 
 using namespace vel;
 

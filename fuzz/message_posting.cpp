@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool jam = (data[0] & 1) != 0;
   const std::string base_dir = scratch.path() + "/BASE";
   // Texts kept aside by the input before go too.
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) std::filesystem::remove_all(entry);
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    std::filesystem::remove_all(entry);
   std::filesystem::create_directory(base_dir);
 
   ConfigRecord config = DefaultConfigRecord();
@@ -92,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::VirtualClock clock;
   std::size_t written = 0;
-  const auto posted =
-      msgbase::PostMessageFiles(scratch.files(), clock, msgbase::PostingSettingsFrom(config), {"JOHN doe", "Reason"},
-                                [&] { ++written; });
+  const auto posted = msgbase::PostMessageFiles(scratch.files(), clock, msgbase::PostingSettingsFrom(config),
+                                                {"JOHN doe", "Reason"}, [&] { ++written; });
   if (posted.size() != 2 || written != expected.size()) std::abort();
   std::size_t kept = 0;
   for (const auto& file : posted) {

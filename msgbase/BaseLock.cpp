@@ -12,7 +12,8 @@ constexpr int kSharingNotLoaded = 1;
 
 }  // namespace
 
-platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock, std::string_view path) {
+platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock,
+                                std::string_view path) {
   platform::OpenResult result;
   for (int attempt = 1; attempt <= kAccessDeniedAttempts; ++attempt) {
     result = files.TryOpen(path, platform::OpenMode::kReadWrite);

@@ -1,7 +1,7 @@
 #pragma once
 // The lock that serialises appends to a shared message base (a region of one
-// or more bytes, taken as one), and the shared opening of its files. Other nodes hold the lock only for the moment
-// of one append, so a refused lock is retried: 150 attempts, 100 ms apart.
+// or more bytes, taken as one), and the shared opening of its files. Other nodes hold the lock only for the
+// moment of one append, so a refused lock is retried: 150 attempts, 100 ms apart.
 
 #include <cstdint>
 #include <string_view>
@@ -22,7 +22,8 @@ inline constexpr std::int64_t kAccessDeniedRetryDelay_ms = 100;
 // Opens for shared reading and writing, repeating while the answer is
 // "access denied" (another program may hold the file for a moment), 100 ms
 // apart on the clock.
-platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock, std::string_view path);
+platform::OpenResult OpenShared(const platform::FileSystem& files, platform::Clock& clock,
+                                std::string_view path);
 
 // Held from Acquire to Release or destruction, so that no failure path can
 // leave another node locked out.

@@ -62,7 +62,8 @@ void WriteAt(platform::File& file, std::uint64_t position, std::span<const std::
 
 }  // namespace
 
-HudsonWriter::HudsonWriter(platform::FileSystem& files, platform::Clock& clock) : files_(files), clock_(clock) {
+HudsonWriter::HudsonWriter(platform::FileSystem& files, platform::Clock& clock)
+    : files_(files), clock_(clock) {
   StartMessage();
 }
 
@@ -118,7 +119,8 @@ bool HudsonWriter::LooksBeingCreated() const {
 int HudsonWriter::CheckBase() {
   const auto size = [this](BaseFile file) { return base_[file]->Size(); };
   const std::uint64_t headers = size(kHeader) / hudson::MsgHeaderLayout::kSize;
-  if (size(kInfo) != hudson::MsgInfoLayout::kSize || size(kIndex) / hudson::MsgIndexLayout::kSize != headers ||
+  if (size(kInfo) != hudson::MsgInfoLayout::kSize ||
+      size(kIndex) / hudson::MsgIndexLayout::kSize != headers ||
       size(kToIndex) / hudson::MsgToIndexLayout::kSize != headers) {
     return status::kInconsistentBase;
   }
@@ -168,7 +170,8 @@ int HudsonWriter::TryOpenBase() {
     if (const int created = CreateBase(); created != status::kOk) return created;
   }
   auto info = OpenShared(files_, clock_, PathOf(kInfo));
-  if (info.dos_error != 0) return info.dos_error == platform::doserr::kFileNotFound ? kBeingCreated : info.dos_error;
+  if (info.dos_error != 0)
+    return info.dos_error == platform::doserr::kFileNotFound ? kBeingCreated : info.dos_error;
   base_[kInfo] = std::move(info.file);
   // Another node may be creating or appending at this moment: the files agree
   // with each other only while nobody holds the lock.

@@ -27,7 +27,8 @@ int TwoDigits(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeSubfield(std::uint16_t id, std::string_view data) {
-  const auto head = EncodeAs<SubfieldHeadLayout>(SubfieldHead{id, 0, static_cast<std::uint32_t>(data.size())});
+  const auto head =
+      EncodeAs<SubfieldHeadLayout>(SubfieldHead{id, 0, static_cast<std::uint32_t>(data.size())});
   std::vector<std::uint8_t> bytes(head.size() + data.size());
   std::copy(head.begin(), head.end(), bytes.begin());
   std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size()));

@@ -52,7 +52,8 @@ std::string_view KludgeValue(std::string_view rest) {
 
 // False when the subfield does not fit the area and is left out.
 bool AddSubfield(std::vector<std::uint8_t>& area, std::uint16_t id, std::string_view data) {
-  if (area.size() + jam::SubfieldHeadLayout::kSize + data.size() >= JamWriter::kSubfieldAreaSize) return false;
+  if (area.size() + jam::SubfieldHeadLayout::kSize + data.size() >= JamWriter::kSubfieldAreaSize)
+    return false;
   const auto bytes = jam::EncodeSubfield(id, data);
   area.insert(area.end(), bytes.begin(), bytes.end());
   return true;
@@ -84,8 +85,8 @@ int JamWriter::OpenBase() {
     auto jdx = OpenShared(files_, clock_, base_path_ + ".JDX");
     if (jdx.dos_error != 0) return jdx.dos_error;
     auto jdt = OpenShared(files_, clock_, base_path_ + ".JDT");
-    if (jdt.dos_error == platform::doserr::kFileNotFound && jhr.file->Size() == jam::BaseHeaderLayout::kSize &&
-        jdx.file->Size() == 0) {
+    if (jdt.dos_error == platform::doserr::kFileNotFound &&
+        jhr.file->Size() == jam::BaseHeaderLayout::kSize && jdx.file->Size() == 0) {
       // A message reader that scans an area makes the header and index files
       // of an empty base but leaves the text file to the first writer.
       // Named like the header file, whose name differs only in the extension.
@@ -132,7 +133,8 @@ int JamWriter::CheckBase() {
     if (jdx_->Read(chunk) != chunk.size()) return status::kReadFailed;
     for (std::size_t at = chunk.size(); at > 0 && !indexed; at -= jam::IndexRecordLayout::kSize) {
       RecordBytes<jam::IndexRecordLayout> bytes{};
-      std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(at - bytes.size()), bytes.size(), bytes.begin());
+      std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(at - bytes.size()), bytes.size(),
+                  bytes.begin());
       const auto record = DecodeAs<jam::IndexRecordLayout, jam::IndexRecord>(bytes);
       if (record.header_offset == kDeletedIndex) continue;
       walk_from = record.header_offset;
@@ -150,7 +152,8 @@ int JamWriter::CheckBase() {
     const std::uint64_t end = offset + jam::MessageHeaderLayout::kSize + header.subfield_len;
     if (header.signature != jam::kSignature || end > jhr_size) return status::kInconsistentBase;
     if (std::uint64_t{header.text_offset} + header.text_len > jdt_size) return status::kInconsistentBase;
-    if (torn_index && !indexed && (header.attribute & jam::attr::kDeleted) == 0) return status::kInconsistentBase;
+    if (torn_index && !indexed && (header.attribute & jam::attr::kDeleted) == 0)
+      return status::kInconsistentBase;
     indexed = false;
     offset = end;
   }
@@ -320,8 +323,8 @@ int JamWriter::AppendUnderLock() {
   const bool numbers_from_zero = index_records == 0 && base_header_.base_msg_num == 0;
   const std::uint64_t base_number = numbers_from_zero ? 1 : base_header_.base_msg_num;
   // Offsets and numbers are 32 bits wide.
-  if (text_offset + text_length_ > kMax32 || header_offset + jam::MessageHeaderLayout::kSize +
-                                                     kSubfieldAreaSize > kMax32 ||
+  if (text_offset + text_length_ > kMax32 ||
+      header_offset + jam::MessageHeaderLayout::kSize + kSubfieldAreaSize > kMax32 ||
       index_records + base_number > kMax32) {
     return status::kBaseFull;
   }
@@ -349,7 +352,9 @@ int JamWriter::AppendUnderLock() {
     // message's header goes, and number that message one too high. The lock
     // is still held, so no other node has appended after them.
     const std::array<std::pair<platform::File*, std::uint64_t>, 3> ends = {
-        {{&*jdt_, text_offset}, {&*jdx_, index_records * jam::IndexRecordLayout::kSize}, {&*jhr_, header_offset}}};
+        {{&*jdt_, text_offset},
+         {&*jdx_, index_records * jam::IndexRecordLayout::kSize},
+         {&*jhr_, header_offset}}};
     for (const auto& [file, size] : ends) {
       try {
         file->Truncate(size);

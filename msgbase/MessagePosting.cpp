@@ -155,7 +155,8 @@ std::string BuildBasePath(const ConfigRecord& config) {
     return "J" + path;
   }
   if (path.empty() || path.back() != '\\') path += '\\';
-  const int board = config.boardNumber >= 0 && config.boardNumber <= kMaxThreeDigitBoard ? config.boardNumber : 0;
+  const int board =
+      config.boardNumber >= 0 && config.boardNumber <= kMaxThreeDigitBoard ? config.boardNumber : 0;
   std::string digits = std::to_string(board);
   digits.insert(0, 3 - digits.size(), '0');
   return "H" + digits + path;
@@ -226,7 +227,8 @@ std::string KeepUnderFreeName(platform::Clock& clock, const std::string& name,
 
 }  // namespace
 
-std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name) {
+std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock,
+                              const std::string& name) {
   // A rename never replaces a file, so an older kept text stays too.
   return KeepUnderFreeName(clock, name, [&](const std::string& kept) { return files.Rename(name, kept); });
 }
@@ -251,7 +253,8 @@ std::string KeepTextAside(const platform::FileSystem& files, platform::Clock& cl
 std::vector<std::pair<std::string, std::string>> KeepLeftoverTextFiles(const platform::FileSystem& files,
                                                                        platform::Clock& clock) {
   std::vector<std::pair<std::string, std::string>> kept;
-  for (const std::string& name : files.Find("", kTextFilePattern)) kept.emplace_back(name, KeepTextFileAside(files, clock, name));
+  for (const std::string& name : files.Find("", kTextFilePattern))
+    kept.emplace_back(name, KeepTextFileAside(files, clock, name));
   return kept;
 }
 

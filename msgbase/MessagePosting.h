@@ -50,10 +50,10 @@ struct MessageAuthor {
 };
 
 enum class PostOutcome {
-  kWritten,            // WriteMessage ran; status holds its result
-  kTextFileUnopened,   // the text file could not be opened
-  kBaseUnopened,       // no writer for the base path, or OpenBase failed (status)
-  kEmptyText,          // nothing but blank lines and directives: no message
+  kWritten,           // WriteMessage ran; status holds its result
+  kTextFileUnopened,  // the text file could not be opened
+  kBaseUnopened,      // no writer for the base path, or OpenBase failed (status)
+  kEmptyText,         // nothing but blank lines and directives: no message
 };
 
 struct PostedFile {
@@ -77,7 +77,8 @@ struct PostedFile {
 // directory, a number added when that is taken), so that no later posting
 // picks it up and nothing is lost. The new name, or empty when it could not
 // be moved.
-std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock, const std::string& name);
+std::string KeepTextFileAside(const platform::FileSystem& files, platform::Clock& clock,
+                              const std::string& name);
 // The same for a text that has no file yet (the door's own editor, whose
 // caller's call ended before he saved): it is written under the name a file
 // `name` would be kept as, never over another file.

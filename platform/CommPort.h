@@ -61,11 +61,11 @@ class CommPort : public WaitSource {
 struct ConnectionRequest {
   enum class Kind { kAuto, kLocal, kSerial, kSocket, kStdio };
   Kind kind = Kind::kAuto;
-  int port = 1;               // COM port as the BBS counts it
-  std::int32_t speed = 0;     // 0 = local session
-  int socket_handle = -1;     // inherited descriptor for kSocket
-  bool telnet = true;         // socket speaks telnet (IAC) rather than raw bytes
-  bool utf8 = false;          // caller's terminal speaks UTF-8 instead of CP437
+  int port = 1;            // COM port as the BBS counts it
+  std::int32_t speed = 0;  // 0 = local session
+  int socket_handle = -1;  // inherited descriptor for kSocket
+  bool telnet = true;      // socket speaks telnet (IAC) rather than raw bytes
+  bool utf8 = false;       // caller's terminal speaks UTF-8 instead of CP437
 };
 
 class Connections {
@@ -73,7 +73,8 @@ class Connections {
   virtual ~Connections() = default;
   // nullptr when the line cannot be opened (the FOSSIL driver did not answer).
   // The line's own waits end when termination (the host's) is requested.
-  virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request, const Termination& termination) = 0;
+  virtual std::unique_ptr<CommPort> Open(const ConnectionRequest& request,
+                                         const Termination& termination) = 0;
   // The handle names an open socket of this process (a caller's line that
   // the BBS left open, whatever its drop file says).
   virtual bool HandleIsSocket(int /*handle*/) const { return false; }

@@ -33,7 +33,7 @@ enum class DoorActivity : std::uint8_t {
   kInDoor,
   kPaging,
   kChatting,
-  kShell,  // the SysOp in a shell or another program
+  kShell,    // the SysOp in a shell or another program
   kMessage,  // the caller leaves a message
   kLastActivity = kMessage,
 };

@@ -9,7 +9,8 @@
 namespace vel::platform {
 
 [[noreturn]] inline void ThrowOpenError(int dos_error, const std::string& host_path) {
-  throw RunTimeError(dos_error, "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
+  throw RunTimeError(dos_error,
+                     "cannot open " + host_path + " (DOS error " + std::to_string(dos_error) + ")");
 }
 
 }  // namespace vel::platform

@@ -78,7 +78,8 @@ void File::Close() noexcept {
 std::size_t File::Read(std::span<std::uint8_t> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = RetryInterrupted(*termination_, [&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
+    const ssize_t n = RetryInterrupted(
+        *termination_, [&] { return ::read(fd_, buffer.data() + done, buffer.size() - done); });
     if (n < 0) {
       throw RunTimeError(doserr::kDiskReadError, ErrorText("read error on", host_path_, errno));
     }
@@ -91,8 +92,8 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 void File::Write(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        RetryInterrupted(*termination_, [&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
+    const ssize_t n = RetryInterrupted(
+        *termination_, [&] { return ::write(fd_, bytes.data() + done, bytes.size() - done); });
     if (n < 0) {
       throw RunTimeError(doserr::kDiskWriteError, ErrorText("write error on", host_path_, errno));
     }
@@ -121,7 +122,8 @@ std::uint64_t File::Position() const {
 
 std::uint64_t File::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw RunTimeError(doserr::kDiskReadError, ErrorText("cannot stat", host_path_, errno));
+  if (::fstat(fd_, &st) != 0)
+    throw RunTimeError(doserr::kDiskReadError, ErrorText("cannot stat", host_path_, errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -168,7 +170,9 @@ int File::LockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, 
 
 int File::UnlockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, false); }
 
-int File::LockRegion(std::uint64_t offset, std::uint64_t length) { return SetRegionLock(fd_, offset, length, true); }
+int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
+  return SetRegionLock(fd_, offset, length, true);
+}
 
 int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   return SetRegionLock(fd_, offset, length, false);

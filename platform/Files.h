@@ -113,9 +113,9 @@ class FileSystem {
   // else changes: the group and others keep theirs, and another user's file
   // is left as it is. True when the right was added.
   bool LetOwnerWrite(std::string_view dos_path) const;
-  int Delete(std::string_view dos_path) const;                       // 0 or DOS error
-  int Rename(std::string_view from, std::string_view to) const;      // 0 or DOS error
-  int MakeDirectory(std::string_view dos_path) const;                // 0 or DOS error
+  int Delete(std::string_view dos_path) const;                   // 0 or DOS error
+  int Rename(std::string_view from, std::string_view to) const;  // 0 or DOS error
+  int MakeDirectory(std::string_view dos_path) const;            // 0 or DOS error
   // Saves a file so that a failure at any point leaves the file as it was,
   // byte for byte: `write` fills a new file beside it, which is committed to
   // the disk and then takes its place in one step. The new file is created

@@ -45,7 +45,7 @@ class MergedKeyboard final : public WaitableKeyboard {
  private:
   const KeptScrollLock& kept_;
   std::vector<WaitableKeyboard*> sources_;
-  std::size_t next_ = 0;                 // the source asked first for the next key
+  std::size_t next_ = 0;                  // the source asked first for the next key
   WaitableKeyboard* extended_ = nullptr;  // its scan code follows the 0 just read
   std::optional<KeyEvent> held_scan_;     // that scan code, when its source went first
 };

@@ -61,8 +61,8 @@ int ExitCodeOf(int status) {
 }  // namespace
 
 std::unique_ptr<PseudoTerminalChild> PseudoTerminalChild::Start(const ChildProgram& program,
-                                                                TerminalSize size,
-                                                                const std::string& term, int& dos_error) {
+                                                                TerminalSize size, const std::string& term,
+                                                                int& dos_error) {
   dos_error = 0;
   if (program.argv.empty() || program.argv.front().empty()) {
     dos_error = 2;
@@ -81,8 +81,9 @@ std::unique_ptr<PseudoTerminalChild> PseudoTerminalChild::Start(const ChildProgr
   // A new session whose first terminal opened is the slave: it becomes the
   // child's controlling terminal, so Ctrl-C and a hang-up reach the program.
   SpawnSetup setup(POSIX_SPAWN_SETSID);
-  bool ok = setup.Open(STDIN_FILENO, slave_name.data(), O_RDWR) && setup.Duplicate(STDIN_FILENO, STDOUT_FILENO) &&
-            setup.Duplicate(STDIN_FILENO, STDERR_FILENO) && setup.CloseFrom(STDERR_FILENO + 1);
+  bool ok = setup.Open(STDIN_FILENO, slave_name.data(), O_RDWR) &&
+            setup.Duplicate(STDIN_FILENO, STDOUT_FILENO) && setup.Duplicate(STDIN_FILENO, STDERR_FILENO) &&
+            setup.CloseFrom(STDERR_FILENO + 1);
   if (ok && !program.working_dir.empty()) ok = setup.ChangeDirectory(program.working_dir);
   if (!ok) {
     close(master);

@@ -116,7 +116,8 @@ class TerminalHost final : public RealHost {
     if (fstat(STDERR_FILENO, &error) != 0 || S_ISSOCK(error.st_mode)) return;
     const auto same_as = [&error](int fd) {
       struct stat other {};
-      return fd >= 0 && fstat(fd, &other) == 0 && other.st_dev == error.st_dev && other.st_ino == error.st_ino;
+      return fd >= 0 && fstat(fd, &other) == 0 && other.st_dev == error.st_dev &&
+             other.st_ino == error.st_ino;
     };
     if (same_as(STDOUT_FILENO)) return;
     const terminal::TerminalDevice* device = own_terminal_ ? terminals_.device(*own_terminal_) : nullptr;

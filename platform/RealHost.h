@@ -29,7 +29,8 @@ struct RealHostOptions {
   bool sysop_key_stand_ins = false;
   // The door's attachable consoles, made on the host's screen, keyboard,
   // clock and termination (the door passes sysop_console's); none without.
-  std::function<std::unique_ptr<ConsoleService>(Screen&, MergedKeyboard&, const Clock&, const Termination&)> consoles;
+  std::function<std::unique_ptr<ConsoleService>(Screen&, MergedKeyboard&, const Clock&, const Termination&)>
+      consoles;
 };
 
 class RealHost {
@@ -65,7 +66,8 @@ class RealHost {
 // speaker: null gives a silent one. connections: null gives one that opens
 // no line (as a missing FOSSIL driver would answer). Installs the
 // termination signal handlers.
-std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker, std::unique_ptr<Connections> connections,
+std::unique_ptr<RealHost> MakeRealHost(std::unique_ptr<Speaker> speaker,
+                                       std::unique_ptr<Connections> connections,
                                        const RealHostOptions& options = {});
 
 }  // namespace vel::platform

@@ -70,7 +70,8 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     // poll() passes over the negative descriptors.
 
     // A signal ends the poll as if nothing were ready: the loop looks again.
-    const int ready = PollReady(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
+    const int ready =
+        PollReady(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(timeout_ms, INT_MAX)));
     if (ready < 0) throw RunTimeError(doserr::kDiskReadError, "poll failed");
     if (fds[0].fd >= 0 && fds[0].revents != 0) {
       DrainWakeups(fds[0].fd);

@@ -18,7 +18,8 @@ SpawnSetup::SpawnSetup(short extra_flags) {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr_, &none);
-  posix_spawnattr_setflags(&attr_, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
+  posix_spawnattr_setflags(&attr_,
+                           static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
 }
 
 SpawnSetup::~SpawnSetup() {
@@ -30,13 +31,17 @@ bool SpawnSetup::ChangeDirectory(const std::string& dir) {
   return posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0;
 }
 
-bool SpawnSetup::Duplicate(int from, int to) { return posix_spawn_file_actions_adddup2(&actions_, from, to) == 0; }
+bool SpawnSetup::Duplicate(int from, int to) {
+  return posix_spawn_file_actions_adddup2(&actions_, from, to) == 0;
+}
 
 bool SpawnSetup::Open(int fd, const std::string& path, int flags) {
   return posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0) == 0;
 }
 
-bool SpawnSetup::CloseFrom(int from) { return posix_spawn_file_actions_addclosefrom_np(&actions_, from) == 0; }
+bool SpawnSetup::CloseFrom(int from) {
+  return posix_spawn_file_actions_addclosefrom_np(&actions_, from) == 0;
+}
 
 int DosErrorOfSpawn(int error) {
   switch (error) {

@@ -22,7 +22,8 @@ std::optional<std::string> TextLineReader::Next() {
       next_ = 0;
       end_ = file_.termination().Requested() ? 0 : file_.Read(chunk_);
       if (end_ == 0) break;
-      if (first_chunk_ && StartsWithByteOrderMark(std::span(chunk_.data(), end_))) next_ = kUtf8ByteOrderMark.size();
+      if (first_chunk_ && StartsWithByteOrderMark(std::span(chunk_.data(), end_)))
+        next_ = kUtf8ByteOrderMark.size();
       first_chunk_ = false;
       continue;
     }

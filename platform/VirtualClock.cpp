@@ -31,7 +31,8 @@ void VirtualClock::Advance(std::int64_t ms) {
 
 void VirtualClock::SetNow(const LocalTime& now) {
   using namespace std::chrono;
-  sys_days date = year{now.year} / month{static_cast<unsigned>(now.month)} / day{static_cast<unsigned>(now.day)};
+  sys_days date =
+      year{now.year} / month{static_cast<unsigned>(now.month)} / day{static_cast<unsigned>(now.day)};
   std::int64_t time_ms =
       ((static_cast<std::int64_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
   wall_ms_ = static_cast<std::int64_t>(date.time_since_epoch().count()) * kMsPerDay + time_ms;

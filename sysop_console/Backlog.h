@@ -15,7 +15,9 @@ class Backlog {
  public:
   void Append(FrameType type, std::span<const std::uint8_t> payload) { AppendFrame(bytes_, type, payload); }
   // Frames already encoded (a screen's runs of cells, built once for every console).
-  void AppendEncoded(std::span<const std::uint8_t> frames) { bytes_.insert(bytes_.end(), frames.begin(), frames.end()); }
+  void AppendEncoded(std::span<const std::uint8_t> frames) {
+    bytes_.insert(bytes_.end(), frames.begin(), frames.end());
+  }
 
   std::span<const std::uint8_t> Unsent() const { return std::span(bytes_).subspan(sent_); }
   std::size_t size() const { return bytes_.size() - sent_; }

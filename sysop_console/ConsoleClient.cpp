@@ -9,7 +9,8 @@
 namespace vel::sysop_console {
 
 std::unique_ptr<ConsoleClient> ConsoleClient::Connect(const std::string& path,
-                                                      const platform::Termination& termination, std::string* refusal) {
+                                                      const platform::Termination& termination,
+                                                      std::string* refusal) {
   platform::console_socket::DoorConnection door = platform::console_socket::ConnectToDoor(path, termination);
   if (door.link == nullptr) {
     if (refusal != nullptr) *refusal = door.refusal;

@@ -21,7 +21,8 @@ class ConsoleClient final : public platform::WaitSource {
   // path and that user): it could read the SysOp's keys and write to his
   // terminal.
   // termination: the host's, which the connection's calls heed.
-  static std::unique_ptr<ConsoleClient> Connect(const std::string& path, const platform::Termination& termination,
+  static std::unique_ptr<ConsoleClient> Connect(const std::string& path,
+                                                const platform::Termination& termination,
                                                 std::string* refusal = nullptr);
   ~ConsoleClient() override;
   ConsoleClient(const ConsoleClient&) = delete;
@@ -40,7 +41,8 @@ class ConsoleClient final : public platform::WaitSource {
   bool Send(FrameType type, std::span<const std::uint8_t> payload = {});
 
  private:
-  explicit ConsoleClient(std::unique_ptr<platform::console_socket::ConsoleLink> link) : link_(std::move(link)) {}
+  explicit ConsoleClient(std::unique_ptr<platform::console_socket::ConsoleLink> link)
+      : link_(std::move(link)) {}
   std::unique_ptr<platform::console_socket::ConsoleLink> link_;
   FrameReader reader_;
 };

@@ -16,12 +16,13 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 }  // namespace
 
 ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const platform::Screen& screen,
-                                               const platform::Clock& clock, const platform::Termination& termination,
+                                               const platform::Clock& clock,
+                                               const platform::Termination& termination,
                                                std::function<void()> before_poll) {
   socket::ListenerOpening listening = socket::ListenForConsoles(path, termination);
   if (listening.outcome == socket::Listening::Outcome::kFailed) return Opening{nullptr, listening.problem};
-  std::unique_ptr<ConsoleEndpoint> endpoint(
-      new ConsoleEndpoint(path, std::move(listening.listener), screen, clock, termination, std::move(before_poll)));
+  std::unique_ptr<ConsoleEndpoint> endpoint(new ConsoleEndpoint(path, std::move(listening.listener), screen,
+                                                                clock, termination, std::move(before_poll)));
   if (listening.outcome == socket::Listening::Outcome::kHeld) {
     endpoint->waiting_for_holder_ = true;
     endpoint->retry_at_ms_ = clock.MonotonicMs() + kRetryListenMs;
@@ -100,11 +101,14 @@ void ConsoleEndpoint::TakeReady(std::span<const int> ready) {
 void ConsoleEndpoint::BeforeLooking() {
   if (before_poll_) before_poll_();
   RetryListening();
-  if (accept_paused_until_ms_ && clock_.MonotonicMs() >= *accept_paused_until_ms_) accept_paused_until_ms_.reset();
+  if (accept_paused_until_ms_ && clock_.MonotonicMs() >= *accept_paused_until_ms_)
+    accept_paused_until_ms_.reset();
 }
 
 void ConsoleEndpoint::Take(std::span<const int> ready) {
-  const auto is_ready = [ready](int handle) { return std::find(ready.begin(), ready.end(), handle) != ready.end(); };
+  const auto is_ready = [ready](int handle) {
+    return std::find(ready.begin(), ready.end(), handle) != ready.end();
+  };
   // Accept adds to the list during the pass: the ones there before are
   // looked at by their places.
   const std::size_t before = connections_.size();
@@ -143,19 +147,21 @@ void ConsoleEndpoint::Tone(int frequency_hz) {
   PushAll();
 }
 
-platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console, const platform::ChildProgram& program,
+platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console,
+                                                      const platform::ChildProgram& program,
                                                       const platform::Termination& termination) {
   Poll();  // a console that left meanwhile is not given the program
   if (!CanRunProgramOn(console)) return platform::ProcessResult{false, 0, 5};
-  const auto connection =
-      std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
+  const auto connection = std::find_if(connections_.begin(), connections_.end(),
+                                       [console](const Connection& c) { return c.console == console; });
   if (connection == connections_.end()) return platform::ProcessResult{false, 0, 5};
   // The link stays where it is while the list changes; its console is the
   // relay's until the program ends.
   socket::ConsoleLink& link = *connection->link;
   int dos_error = 0;
   TerminalInfo& terminal = *session_.terminal(console);
-  auto child = platform::PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term, dos_error);
+  auto child = platform::PseudoTerminalChild::Start(program, {terminal.rows, terminal.columns}, terminal.term,
+                                                    dos_error);
   if (!child) return platform::ProcessResult{false, 0, dos_error};
   Backlog& backlog = *session_.backlog(console);
   const std::string& announcement = program.announcement;
@@ -254,8 +260,8 @@ void ConsoleEndpoint::PushAll() {
 
 void ConsoleEndpoint::CloseFinished() {
   for (const ConsoleSession::ConsoleId console : session_.Finished()) {
-    const auto connection =
-        std::find_if(connections_.begin(), connections_.end(), [console](const Connection& c) { return c.console == console; });
+    const auto connection = std::find_if(connections_.begin(), connections_.end(),
+                                         [console](const Connection& c) { return c.console == console; });
     if (connection != connections_.end()) {
       connections_.erase(connection);
     }

@@ -19,9 +19,9 @@ void ConsolePassThrough::TellSize() {
   const platform::TerminalSize size = terminal_.size();
   if (size.rows <= 0 || size.columns <= 0 || size == told_) return;
   told_ = size;
-  door_.Send(FrameType::kTerminal, EncodeTerminal(TerminalInfo{static_cast<std::uint16_t>(size.rows),
-                                                               static_cast<std::uint16_t>(size.columns),
-                                                               terminal_.term()}));
+  door_.Send(FrameType::kTerminal,
+             EncodeTerminal(TerminalInfo{static_cast<std::uint16_t>(size.rows),
+                                         static_cast<std::uint16_t>(size.columns), terminal_.term()}));
 }
 
 ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
@@ -49,8 +49,8 @@ ConsolePassThrough::End ConsolePassThrough::Run(std::string_view announcement,
       const auto frame = door_.Next();
       if (!frame) break;
       if (frame->type == FrameType::kShellOutput) {
-        terminal_.WriteRaw(std::string_view(reinterpret_cast<const char*>(frame->payload.data()),
-                                            frame->payload.size()));
+        terminal_.WriteRaw(
+            std::string_view(reinterpret_cast<const char*>(frame->payload.data()), frame->payload.size()));
       } else if (frame->type == FrameType::kShellEnd) {
         running = false;
       } else if (frame->type != FrameType::kShellStart) {

@@ -18,7 +18,8 @@ namespace vel::sysop_console {
 
 class ConsolePassThrough {
  public:
-  ConsolePassThrough(platform::PassThroughTerminal& terminal, ConsoleClient& door, const platform::Termination& termination)
+  ConsolePassThrough(platform::PassThroughTerminal& terminal, ConsoleClient& door,
+                     const platform::Termination& termination)
       : terminal_(terminal), door_(door), termination_(termination) {}
 
   // Sends the terminal's type and size when the size is not the one last

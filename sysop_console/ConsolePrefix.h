@@ -13,8 +13,8 @@ inline constexpr std::uint8_t kConsolePrefix = 29;  // Ctrl-]
 class ConsolePrefix {
  public:
   enum class Action {
-    kSend,          // the key goes to the door as typed
-    kDrop,          // the prefix itself, or a key after it that means nothing
+    kSend,  // the key goes to the door as typed
+    kDrop,  // the prefix itself, or a key after it that means nothing
     kDetach,
     kTakeKeyboard,
   };

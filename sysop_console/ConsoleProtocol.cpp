@@ -85,7 +85,7 @@ std::vector<std::uint8_t> EncodeHello(const HelloInfo& hello) {
   PutU16(out, hello.version);
   PutU16(out, hello.node);
   out.push_back(static_cast<std::uint8_t>((hello.page_waiting ? 1 : 0) | (hello.has_keyboard ? 2 : 0) |
-                                         (hello.shell_running ? 4 : 0)));
+                                          (hello.shell_running ? 4 : 0)));
   out.insert(out.end(), hello.caller_name.begin(), hello.caller_name.end());
   return out;
 }
@@ -154,7 +154,8 @@ std::optional<std::uint16_t> DecodeVersion(std::span<const std::uint8_t> payload
 }
 
 void AppendCells(std::vector<std::uint8_t>& out, int row, int column, std::span<const platform::Cell> cells) {
-  const std::size_t fit = std::min(cells.size(), static_cast<std::size_t>(platform::kScreenWidth - column + 1));
+  const std::size_t fit =
+      std::min(cells.size(), static_cast<std::size_t>(platform::kScreenWidth - column + 1));
   out.push_back(static_cast<std::uint8_t>(FrameType::kCells));
   PutU16(out, static_cast<std::uint16_t>(2 + 2 * fit));
   out.push_back(static_cast<std::uint8_t>(row));
@@ -168,7 +169,8 @@ void AppendCells(std::vector<std::uint8_t>& out, int row, int column, std::span<
 std::optional<CellRun> DecodeCells(std::span<const std::uint8_t> payload) {
   if (payload.size() < 2) return std::nullopt;
   CellRun run{payload[0], payload[1], {}};
-  if (run.row < 1 || run.row > platform::kScreenHeight || run.column < 1 || run.column > platform::kScreenWidth)
+  if (run.row < 1 || run.row > platform::kScreenHeight || run.column < 1 ||
+      run.column > platform::kScreenWidth)
     return std::nullopt;
   const std::size_t fit = static_cast<std::size_t>(platform::kScreenWidth - run.column + 1);
   for (std::size_t i = 2; i + 1 < payload.size() && run.cells.size() < fit; i += 2)

@@ -324,7 +324,8 @@ void ConsoleSession::QueueEncoded(Console& console, std::span<const std::uint8_t
 }
 
 void ConsoleSession::Bound(Console& console) {
-  if (console.backlog.size() <= kMaxBacklogBytes || console.id == relaying_ || !(console.attached || console.watching))
+  if (console.backlog.size() <= kMaxBacklogBytes || console.id == relaying_ ||
+      !(console.attached || console.watching))
     return;
   // Not waited for, not dropped: what it has not begun to take is replaced
   // by the whole screen once it has taken the rest.
@@ -383,7 +384,8 @@ void ConsoleSession::AppendDamage(std::vector<std::uint8_t>& frames) {
 
 void ConsoleSession::AppendCursor(std::vector<std::uint8_t>& frames) const {
   AppendFrame(frames, FrameType::kCursor,
-              EncodeCursor(CursorInfo{screen_.cursor_x(), screen_.cursor_y(), screen_.cursor_visible(), screen_.blink()}));
+              EncodeCursor(CursorInfo{screen_.cursor_x(), screen_.cursor_y(), screen_.cursor_visible(),
+                                      screen_.blink()}));
 }
 
 }  // namespace vel::sysop_console

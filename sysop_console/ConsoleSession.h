@@ -131,7 +131,9 @@ class ConsoleSession {
   void Queue(Console& console, FrameType type, std::span<const std::uint8_t> payload);
   void QueueEncoded(Console& console, std::span<const std::uint8_t> frames);
   void Bound(Console& console);
-  bool Receiving(const Console& console) const { return console.attached && !console.closing && !console.behind; }
+  bool Receiving(const Console& console) const {
+    return console.attached && !console.closing && !console.behind;
+  }
   bool Told(const Console& console) const {
     return (console.attached || console.watching) && !console.closing && !console.behind;
   }

@@ -16,7 +16,8 @@ void HostConsoles::Close() {
 platform::ConsoleOpening HostConsoles::Listen(const std::string& directory, int node) {
   Close();
   platform::ConsoleOpening opening;
-  const platform::console_socket::SocketPlace place = platform::console_socket::PrepareSocketDirectory(directory);
+  const platform::console_socket::SocketPlace place =
+      platform::console_socket::PrepareSocketDirectory(directory);
   opening.path = platform::console_socket::ConsoleSocketPath(place.directory, node);
   if (!place.refusal.empty()) {
     opening.problem = place.refusal + ", so no console socket is made there";
@@ -30,7 +31,8 @@ platform::ConsoleOpening HostConsoles::Listen(const std::string& directory, int 
   endpoint_ = std::move(made.endpoint);
   screen_.AddRenderer(*endpoint_);
   keyboard_.Add(*endpoint_);
-  opening.outcome = endpoint_->listening() ? platform::ConsoleOpening::Outcome::kListening : platform::ConsoleOpening::Outcome::kHeld;
+  opening.outcome = endpoint_->listening() ? platform::ConsoleOpening::Outcome::kListening
+                                           : platform::ConsoleOpening::Outcome::kHeld;
   return opening;
 }
 
@@ -50,7 +52,8 @@ bool HostConsoles::CanRunProgram(platform::KeySource console) const {
   return endpoint_ && !console.own_terminal() && endpoint_->CanRunProgramOn(console.console);
 }
 
-platform::ProcessResult HostConsoles::RunProgram(platform::KeySource console, const platform::ChildProgram& program) {
+platform::ProcessResult HostConsoles::RunProgram(platform::KeySource console,
+                                                 const platform::ChildProgram& program) {
   if (!CanRunProgram(console)) return platform::ProcessResult{false, 0, 5};
   return endpoint_->RunProgramOn(console.console, program, termination_);
 }
@@ -59,7 +62,8 @@ void HostConsoles::Tone(int frequency_hz) {
   if (endpoint_) endpoint_->Tone(frequency_hz);
 }
 
-std::unique_ptr<platform::ConsoleService> MakeHostConsoles(platform::Screen& screen, platform::MergedKeyboard& keyboard,
+std::unique_ptr<platform::ConsoleService> MakeHostConsoles(platform::Screen& screen,
+                                                           platform::MergedKeyboard& keyboard,
                                                            const platform::Clock& clock,
                                                            const platform::Termination& termination) {
   return std::make_unique<HostConsoles>(screen, keyboard, clock, termination);

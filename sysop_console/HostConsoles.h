@@ -17,7 +17,8 @@ namespace vel::sysop_console {
 
 class HostConsoles final : public platform::ConsoleService {
  public:
-  HostConsoles(platform::Screen& screen, platform::MergedKeyboard& keyboard, const platform::Clock& clock, const platform::Termination& termination)
+  HostConsoles(platform::Screen& screen, platform::MergedKeyboard& keyboard, const platform::Clock& clock,
+               const platform::Termination& termination)
       : screen_(screen), keyboard_(keyboard), clock_(clock), termination_(termination) {}
   ~HostConsoles() override;
   HostConsoles(const HostConsoles&) = delete;
@@ -28,7 +29,8 @@ class HostConsoles final : public platform::ConsoleService {
   void SetStatus(int node, const std::string& caller_name, bool page_waiting) override;
   void SetActivity(const platform::DoorStatus& status) override;
   bool CanRunProgram(platform::KeySource console) const override;
-  platform::ProcessResult RunProgram(platform::KeySource console, const platform::ChildProgram& program) override;
+  platform::ProcessResult RunProgram(platform::KeySource console,
+                                     const platform::ChildProgram& program) override;
 
   void Tone(int frequency_hz) override;
 
@@ -43,7 +45,8 @@ class HostConsoles final : public platform::ConsoleService {
 };
 
 // For RealHostOptions::consoles.
-std::unique_ptr<platform::ConsoleService> MakeHostConsoles(platform::Screen& screen, platform::MergedKeyboard& keyboard,
+std::unique_ptr<platform::ConsoleService> MakeHostConsoles(platform::Screen& screen,
+                                                           platform::MergedKeyboard& keyboard,
                                                            const platform::Clock& clock,
                                                            const platform::Termination& termination);
 

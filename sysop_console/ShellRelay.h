@@ -47,8 +47,9 @@ class ShellRelay {
   };
   static Effect Consider(const Frame& frame);
 
-  ShellRelay(platform::console_socket::ConsoleLink& console, FrameReader& reader, Backlog& unsent, TerminalInfo& terminal,
-             platform::PseudoTerminalChild& child, const platform::Termination& termination, Others others)
+  ShellRelay(platform::console_socket::ConsoleLink& console, FrameReader& reader, Backlog& unsent,
+             TerminalInfo& terminal, platform::PseudoTerminalChild& child,
+             const platform::Termination& termination, Others others)
       : console_(console),
         reader_(reader),
         unsent_(unsent),

@@ -56,7 +56,8 @@ std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle)
           std::to_string(options.node)};
 }
 
-int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination, std::ostream& log) {
+int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination,
+                        std::ostream& log) {
   if (options.door_command.empty()) {
     log << "no door to run\n";
     return 2;

@@ -30,6 +30,7 @@ std::vector<std::string> Door32Lines(const DoorHostOptions& options, int handle)
 // Serves callers one after another; returns a process exit code (the door's
 // own when `once`). Progress goes to `log`; termination: the program's, which
 // its waits for a caller heed.
-int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination, std::ostream& log);
+int RunLoopbackDoorHost(const DoorHostOptions& options, const platform::Termination& termination,
+                        std::ostream& log);
 
 }  // namespace vel::tools

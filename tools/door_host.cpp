@@ -15,9 +15,9 @@
 namespace {
 
 int Usage() {
-  std::cerr
-      << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] [--ascii] [--once]"
-         " [-- DOOR [ARGS...]]\n";
+  std::cerr << "usage: velmora-door-host [--port N] [--dir DIR] [--name NAME] [--minutes N] [--node N] "
+               "[--ascii] [--once]"
+               " [-- DOOR [ARGS...]]\n";
   return 2;
 }
 
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) options.door_command.emplace_back(argv[i]);
   // Installed, the door is beside the host; in the build tree, where it was built.
   if (options.door_command.empty())
-    options.door_command.emplace_back(vel::platform::ProgramBesideOwn("Velmora").value_or(VELMORA_DOOR_PROGRAM));
+    options.door_command.emplace_back(
+        vel::platform::ProgramBesideOwn("Velmora").value_or(VELMORA_DOOR_PROGRAM));
   if (options.tcp_port <= 0 || options.tcp_port > 65535) return Usage();
   // The host takes no termination signal itself: Ctrl-C or the SysOp's kill
   // ends it at once, and a door already running goes on with its call.

@@ -51,9 +51,9 @@ ActivityLog::OpenResult ActivityLog::Open(std::string_view path, std::string_vie
     // Appended like every other line, and in one write, so that a line
     // another node appends at this moment is neither overwritten nor split.
     const auto now = clock_.Now();
-    const std::string header = std::string(program_name) + " v" + std::string(version) + " Logfile created on " +
-                               LogDate(now) + " at " + LogTime(now) + "\r\n" + std::string(79, '\xDF') +
-                               "\r\n\r\n";
+    const std::string header = std::string(program_name) + " v" + std::string(version) +
+                               " Logfile created on " + LogDate(now) + " at " + LogTime(now) + "\r\n" +
+                               std::string(79, '\xDF') + "\r\n\r\n";
     try {
       opened.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
     } catch (const platform::RunTimeError&) {

@@ -23,7 +23,8 @@ class ActivityLog {
  public:
   enum class OpenResult { kOpen, kCannotCreate, kCannotOpen };
 
-  ActivityLog(const platform::FileSystem& files, const platform::Clock& clock) : files_(files), clock_(clock) {}
+  ActivityLog(const platform::FileSystem& files, const platform::Clock& clock)
+      : files_(files), clock_(clock) {}
 
   // Creates the file with its header when it does not exist, then opens it
   // for appending. A file it created but could not give its header is

@@ -8,7 +8,6 @@ namespace vel::door {
 
 struct DoorContext;
 
-
 // ALT-H: the caller is hung up (tried twice), exit 0.
 [[noreturn]] void HangUpCaller(DoorContext& door);
 // ALT-B: security level 0 in EXITINFO.BBS (RemoteAccess, not local), then

@@ -32,8 +32,9 @@ std::string ExpandCommandCodes(std::string_view text, const CommandCodeValues& v
 
 std::string ExpandCommandCodes(std::string_view text, const DoorContext& door) {
   const auto& caller = door.state.caller;
-  return ExpandCommandCodes(text, CommandCodeValues{door.host.env.Get("COMSPEC").value_or(""), caller.nodeNumber,
-                                                    caller.speedText.str(), caller.commPort, caller.minutesLeft});
+  return ExpandCommandCodes(text,
+                            CommandCodeValues{door.host.env.Get("COMSPEC").value_or(""), caller.nodeNumber,
+                                              caller.speedText.str(), caller.commPort, caller.minutesLeft});
 }
 
 }  // namespace vel::door

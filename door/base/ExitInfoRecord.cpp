@@ -15,8 +15,8 @@ std::array<std::uint8_t, kExitInfoSize> WriteExitInfoBytes(const ExitInfoRecord&
   auto block = record.raw;
   ExitInfoLayout::Fields([&](std::size_t offset, auto member) {
     using T = typename record::MemberOf<decltype(member)>::Type;
-    record::FieldCodec<T>::Encode(std::span<std::uint8_t>(block).subspan(offset, record::FieldCodec<T>::kSize),
-                                  record.*member);
+    record::FieldCodec<T>::Encode(
+        std::span<std::uint8_t>(block).subspan(offset, record::FieldCodec<T>::kSize), record.*member);
   });
   return block;
 }

@@ -48,9 +48,9 @@ struct ExitInfoRecord {
   std::int32_t todayKb = 0;
   std::int16_t minutesUsedToday = 0;
   std::uint16_t screenLength = 0;
-  PString<8> birthDate;   // MM-DD-YY
-  PString<8> expiryDate;  // MM-DD-YY
-  std::uint8_t sex = 0;   // 1 male, 2 female
+  PString<8> birthDate;         // MM-DD-YY
+  PString<8> expiryDate;        // MM-DD-YY
+  std::uint8_t sex = 0;         // 1 male, 2 female
   std::uint16_t timeLimit = 0;  // minutes for this call
   std::uint16_t numberOfPages = 0;
   std::uint16_t downloadLimitKb = 0;

@@ -27,7 +27,8 @@ void DrawMessageBoxFrame(DoorContext& door) {
   for (int y = kMessageBoxTop; y < kMessageBoxTop + kHeight; ++y) {
     screen.PutText(kMessageBoxLeft, y, std::string(kWidth, ' '), kMessageBoxTextAttr);
   }
-  const std::string title = "      " + door.state.programName.str() + " v" + door.state.version.str() + "      ";
+  const std::string title =
+      "      " + door.state.programName.str() + " v" + door.state.version.str() + "      ";
   screen.PutText(kMessageBoxLeft, kMessageBoxTop, title.substr(0, kWidth), kTitleAttr);
 }
 

@@ -19,21 +19,35 @@ std::string TwelveHourTime(const platform::LocalTime& now) {
 
 std::string CodeValue(char code, const TextCodeValues& v) {
   switch (code) {
-    case '1': return v.config.coSysopName1.str();
-    case '2': return v.config.coSysopName2.str();
-    case '3': return v.config.coSysopName3.str();
-    case 'A': return v.config.sysopAlias.str();
-    case 'B': return v.config.bbsName.str();
-    case 'C': return TwoDigits(v.chatTimer.hours) + ":" + TwoDigits(v.chatTimer.minutes);
-    case 'D': return DateMmDdYy(v.now);
+    case '1':
+      return v.config.coSysopName1.str();
+    case '2':
+      return v.config.coSysopName2.str();
+    case '3':
+      return v.config.coSysopName3.str();
+    case 'A':
+      return v.config.sysopAlias.str();
+    case 'B':
+      return v.config.bbsName.str();
+    case 'C':
+      return TwoDigits(v.chatTimer.hours) + ":" + TwoDigits(v.chatTimer.minutes);
+    case 'D':
+      return DateMmDdYy(v.now);
     case 'F':
-    case 'R': return std::string(v.firstName);
-    case 'S': return v.config.sysopName.str();
-    case 'T': return TwelveHourTime(v.now);
-    case 'V': return std::string(kVersion);
-    case 'Y': return NextPagingWindow(v.config.pageHours, v.now).start;
-    case 'Z': return NextPagingWindow(v.config.pageHours, v.now).end;
-    default: return {};
+    case 'R':
+      return std::string(v.firstName);
+    case 'S':
+      return v.config.sysopName.str();
+    case 'T':
+      return TwelveHourTime(v.now);
+    case 'V':
+      return std::string(kVersion);
+    case 'Y':
+      return NextPagingWindow(v.config.pageHours, v.now).start;
+    case 'Z':
+      return NextPagingWindow(v.config.pageHours, v.now).end;
+    default:
+      return {};
   }
 }
 

@@ -18,7 +18,8 @@ template <class Int>
 Int NumberOr(std::string_view text, Int otherwise) {
   const auto n = LeadingNumber(text);
   if (!n) return otherwise;
-  return static_cast<Int>(std::clamp<std::int64_t>(*n, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
+  return static_cast<Int>(
+      std::clamp<std::int64_t>(*n, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
 }
 
 // A descriptor number handed over by the BBS, or -1 when the text holds none.

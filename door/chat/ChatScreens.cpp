@@ -31,7 +31,8 @@ void DrawBorderRow(DoorContext& door, int row, int x, char left, std::uint8_t le
   const char horizontal = door.config.chatBorder[4];
   door.io.GotoXY(x, row);
   Put(door, left_colour, std::string(1, left));
-  for (const Run& run : runs) Put(door, run.colour, std::string(static_cast<std::size_t>(run.length), horizontal));
+  for (const Run& run : runs)
+    Put(door, run.colour, std::string(static_cast<std::size_t>(run.length), horizontal));
   Put(door, right_colour, std::string(1, right));
 }
 
@@ -76,10 +77,10 @@ void DrawSplitBorders(DoorContext& door) {
   constexpr std::uint8_t L = kLightBlue;
   DrawBorderRow(door, 2, 1, b[0], B, {{9, B}, {25, L}, {26, B}, {17, L}}, b[1], L);
   DrawBorderRow(door, 12, 1, b[2], L, {{13, L}, {26, B}, {5, L}, {33, B}}, b[3], B);
-  DrawBorderRow(door, 14, 1, b[0], B, {{12, B}, {11, L}, {7, B}, {15, L}, {14, B}, {1, L}, {9, B}, {5, L}, {3, B}},
-                b[1], B);
-  DrawBorderRow(door, 24, 1, b[2], L, {{13, L}, {16, B}, {18, L}, {12, B}, {1, L}, {4, B}, {10, L}, {3, B}}, b[3],
-                B);
+  DrawBorderRow(door, 14, 1, b[0], B,
+                {{12, B}, {11, L}, {7, B}, {15, L}, {14, B}, {1, L}, {9, B}, {5, L}, {3, B}}, b[1], B);
+  DrawBorderRow(door, 24, 1, b[2], L, {{13, L}, {16, B}, {18, L}, {12, B}, {1, L}, {4, B}, {10, L}, {3, B}},
+                b[3], B);
 }
 
 void DrawVerticalFrame(DoorContext& door) {

@@ -22,7 +22,8 @@ int ColourCodeAt(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool MayUseMacro(const MacroEntry& entry, const MacroRights& rights) {
-  return rights.sysopWindow || rights.callerPrivileged || rights.localMode || entry.creator == kCreatorAllUsers ||
+  return rights.sysopWindow || rights.callerPrivileged || rights.localMode ||
+         entry.creator == kCreatorAllUsers ||
          static_cast<std::uint32_t>(entry.creator) == rights.callerChecksum;
 }
 
@@ -63,7 +64,8 @@ std::optional<int> MacroBook::Match(std::string_view word, const MacroRights& ri
   for (std::size_t i = 0; i < table_.size(); ++i) {
     const MacroEntry& entry = table_[i];
     if (entry.keyword.empty()) continue;
-    if (UpperCaseAscii(entry.keyword.str()) == wanted && MayUseMacro(entry, rights)) return static_cast<int>(i + 1);
+    if (UpperCaseAscii(entry.keyword.str()) == wanted && MayUseMacro(entry, rights))
+      return static_cast<int>(i + 1);
   }
   return std::nullopt;
 }
@@ -99,13 +101,15 @@ void MacroBook::Walk(std::string_view line, const std::function<void(char)>& on_
 
 std::size_t MacroBook::VisibleLength(std::string_view line, std::size_t max_cells) const {
   std::size_t length = 0;
-  Walk(line, [&](char) { ++length; }, [&](int number) { length += Text(number, max_cells).visible(); });
+  Walk(
+      line, [&](char) { ++length; }, [&](int number) { length += Text(number, max_cells).visible(); });
   return length;
 }
 
 std::string MacroBook::Shown(std::string_view line, std::size_t max_cells) const {
   std::string shown;
-  Walk(line, [&](char c) { shown += c; }, [&](int number) { shown += Text(number, max_cells).plain(); });
+  Walk(
+      line, [&](char c) { shown += c; }, [&](int number) { shown += Text(number, max_cells).plain(); });
   return shown;
 }
 

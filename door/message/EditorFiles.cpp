@@ -12,8 +12,8 @@ std::string MessageReceiver(const DoorContext& door) {
 }
 
 void WriteMsgInf(DoorContext& door) {
-  const std::string lines[] = {door.state.caller.fullName.str(), MessageReceiver(door), door.state.pageReason.str(),
-                               "", door.config.msgAreaName.str()};
+  const std::string lines[] = {door.state.caller.fullName.str(), MessageReceiver(door),
+                               door.state.pageReason.str(), "", door.config.msgAreaName.str()};
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   platform::File file = door.host.files.Create(kMsgInfName);

@@ -11,6 +11,8 @@ bool MessageBaseReady(const DoorContext& door) {
 
 // Without an external editor the door's own takes the message, so the editor
 // setting no longer decides whether a message can be left.
-bool MessageOfferPossible(const DoorContext& door) { return MessageBaseReady(door) && door.state.caller.ansi; }
+bool MessageOfferPossible(const DoorContext& door) {
+  return MessageBaseReady(door) && door.state.caller.ansi;
+}
 
 }  // namespace vel::door

@@ -1,5 +1,5 @@
-#include "door/base/Answers.h"
 #include "door/message/MessageEditor.h"
+#include "door/base/Answers.h"
 
 #include <cstdio>
 #include <optional>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/PcColours.h"
+#include "door/base/BothScreens.h"
 #include "door/base/DoorContext.h"
 #include "door/base/IdleGuard.h"
 #include "door/message/EditorFiles.h"
-#include "door/base/BothScreens.h"
 #include "msgbase/MessagePosting.h"
 #include "platform/Keyboard.h"
 #include "platform/RunTimeError.h"
@@ -75,7 +75,8 @@ class Editor {
     // stays, though unposted, since he never said to send it.
     const WhenTheCallEnds keep(door_, [this] { KeepTypedLines(); });
     const IdleWatch idle(door_);
-    Note("Your message to " + std::string(receiver) + (subject.empty() ? "" : ", about: " + std::string(subject)));
+    Note("Your message to " + std::string(receiver) +
+         (subject.empty() ? "" : ", about: " + std::string(subject)));
     Note(std::string(kHelpText));
     Prompt();
     while (true) {

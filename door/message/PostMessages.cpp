@@ -1,7 +1,7 @@
 #include "door/message/PostMessages.h"
 
-#include "door/base/DoorContext.h"
 #include "door/base/BothScreens.h"
+#include "door/base/DoorContext.h"
 #include "msgbase/MessagePosting.h"
 
 namespace vel::door {

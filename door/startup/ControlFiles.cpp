@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kVipNameLength = 35;
 constexpr std::size_t kRandomTuneLines = 25;
 
-std::optional<std::vector<std::string>> ReadLinesIfPresent(const platform::FileSystem& files, const std::string& path,
-                                                           std::size_t max_lines) {
+std::optional<std::vector<std::string>> ReadLinesIfPresent(const platform::FileSystem& files,
+                                                           const std::string& path, std::size_t max_lines) {
   if (!files.Exists(path)) return std::nullopt;
   auto file = files.Open(path, platform::OpenMode::kRead);
   return platform::ReadTextLines(file, max_lines);
@@ -66,7 +66,8 @@ void LoadVipUsers(DoorContext& door) {
   auto& state = door.state;
   state.vipUser = false;
   state.vipUsers = {};
-  if (const auto lines = ReadLinesIfPresent(door.host.files, state.dropPath + "Vip.Ctl", state.vipUsers.size())) {
+  if (const auto lines =
+          ReadLinesIfPresent(door.host.files, state.dropPath + "Vip.Ctl", state.vipUsers.size())) {
     for (std::size_t i = 0; i < lines->size() && i < state.vipUsers.size(); ++i) {
       state.vipUsers[i] = std::string_view((*lines)[i]).substr(0, kVipNameLength);
     }
@@ -90,9 +91,10 @@ void ChoosePageTune(DoorContext& door) {
   if (const auto lines = ReadLinesIfPresent(files, random_path, kRandomTuneLines)) {
     if (!lines->empty()) {
       const auto now = door.host.clock.Now();
-      const std::uint64_t seed = static_cast<std::uint64_t>(door.host.clock.MonotonicMs()) ^
-                                 (static_cast<std::uint64_t>(now.hour * 3600 + now.minute * 60 + now.second) << 20) ^
-                                 static_cast<std::uint64_t>(now.millisecond);
+      const std::uint64_t seed =
+          static_cast<std::uint64_t>(door.host.clock.MonotonicMs()) ^
+          (static_cast<std::uint64_t>(now.hour * 3600 + now.minute * 60 + now.second) << 20) ^
+          static_cast<std::uint64_t>(now.millisecond);
       const auto& entry = (*lines)[PickRandomEntry(lines->size(), seed)];
       if (!entry.empty() && files.Exists(state.configDir + entry)) {
         state.pageTunePath = state.configDir + entry;

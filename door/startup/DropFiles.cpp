@@ -107,7 +107,8 @@ void ReadDoor32Lines(const std::vector<std::string>& lines, bool aliasUsage, Cal
   caller.commPort = remote ? 1 : 0;
   caller.portText = "COM" + std::to_string(caller.commPort);
   const auto baud = NumberOr<std::int32_t>(line(3), 0);
-  caller.speedText = remote && baud <= 0 ? std::string(kFallbackRemoteSpeed) : std::to_string(std::max(baud, 0));
+  caller.speedText =
+      remote && baud <= 0 ? std::string(kFallbackRemoteSpeed) : std::to_string(std::max(baud, 0));
   caller.bbsName = line(4);
   caller.fullName = line(6);
   if (aliasUsage && !line(7).empty()) caller.fullName = line(7);
@@ -148,8 +149,12 @@ void ReadDropFiles(DoorContext& door) {
     return platform::ReadTextLines(file, 40);
   };
   switch (type) {
-    case DropFileType::kDorinfo: ReadDorinfoLines(read_lines(dorinfo), caller); break;
-    case DropFileType::kDoorSys: ReadDoorSysLines(read_lines("Door.Sys"), door.config.aliasUsage, caller); break;
+    case DropFileType::kDorinfo:
+      ReadDorinfoLines(read_lines(dorinfo), caller);
+      break;
+    case DropFileType::kDoorSys:
+      ReadDoorSysLines(read_lines("Door.Sys"), door.config.aliasUsage, caller);
+      break;
     case DropFileType::kDoor32Sys:
       ReadDoor32Lines(read_lines("Door32.Sys"), door.config.aliasUsage, caller, state.connection,
                       state.connectionKindFromSwitch);
@@ -186,7 +191,8 @@ void FillLocalCaller(DoorContext& door) {
   caller.minutesLeft = 60;
   caller.speedText = "0";
   if (!door.state.coSysopSelected) {
-    door.state.sysopChatName = door.config.aliasUsage ? door.config.sysopAlias.str() : door.config.sysopName.str();
+    door.state.sysopChatName =
+        door.config.aliasUsage ? door.config.sysopAlias.str() : door.config.sysopName.str();
   }
 }
 

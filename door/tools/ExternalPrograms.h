@@ -70,8 +70,8 @@ enum class ProgramUser {
 // sent its terminal's size, a door without a terminal of its own) nothing
 // runs (kProgramRefused + 5). The announcement (code page 437) is shown on
 // that terminal once the program has it.
-int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user, platform::KeySource typed_at,
-                std::string_view announcement = {});
+int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser user,
+                platform::KeySource typed_at, std::string_view announcement = {});
 
 // The same for a program of the caller's that no SysOp key asked for, such
 // as the external message editor: in a local session it runs on the door's

@@ -9,7 +9,9 @@ namespace vel::door {
 
 std::uint8_t EditCallerRecord(DoorContext& door) { return RunUserEditor(door); }
 std::uint8_t ViewTextFile(DoorContext& door) { return RunTextViewer(door); }
-std::uint8_t DropToDos(DoorContext& door, platform::KeySource typed_at) { return DropToShell(door, typed_at); }
+std::uint8_t DropToDos(DoorContext& door, platform::KeySource typed_at) {
+  return DropToShell(door, typed_at);
+}
 void CaptureChat(DoorContext& door, bool split, const ChatText& text) { AppendCapture(door, split, text); }
 
 }  // namespace vel::door

@@ -1,5 +1,5 @@
-#include "door/base/Answers.h"
 #include "door/tools/TextViewer.h"
+#include "door/base/Answers.h"
 
 #include <optional>
 #include <string>

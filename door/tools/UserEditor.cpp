@@ -27,9 +27,9 @@ using platform::key::kEscape;
 constexpr std::uint8_t kFill = 176;
 
 // Attributes on the bright-background screen.
-constexpr std::uint8_t kLabelAttr = 0x1F;   // white on blue
-constexpr std::uint8_t kValueAttr = 0x9F;   // white on light blue
-constexpr std::uint8_t kFillAttr = 0x91;    // blue on light blue
+constexpr std::uint8_t kLabelAttr = 0x1F;  // white on blue
+constexpr std::uint8_t kValueAttr = 0x9F;  // white on light blue
+constexpr std::uint8_t kFillAttr = 0x91;   // blue on light blue
 constexpr std::uint8_t kPromptAttr = kBoxWhiteAttr;
 constexpr int kValueForeground = 15;
 constexpr int kFillForeground = 1;

@@ -19,14 +19,15 @@ AcceptedSocket::~AcceptedSocket() {
 
 void AcceptedSocket::Send(std::string_view bytes) const {
   while (!bytes.empty()) {
-    const ssize_t n = RetryInterrupted(*termination_, [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+    const ssize_t n = RetryInterrupted(*termination_,
+                                       [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, const Termination& termination,
-                                                          std::string& why_not) {
+                                                           std::string& why_not) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     why_not = std::string("socket: ") + std::strerror(errno);

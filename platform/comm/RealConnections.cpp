@@ -27,7 +27,8 @@ std::string RealConnections::SerialDevice(int port) const {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<CommPort> RealConnections::Open(const ConnectionRequest& request, const Termination& termination) {
+std::unique_ptr<CommPort> RealConnections::Open(const ConnectionRequest& request,
+                                                const Termination& termination) {
   using Kind = ConnectionRequest::Kind;
   Kind kind = request.kind;
   if (kind == Kind::kAuto) kind = request.socket_handle >= 0 ? Kind::kSocket : Kind::kSerial;

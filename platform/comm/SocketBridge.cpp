@@ -20,7 +20,8 @@ std::string Reason(const std::string& what) { return what + ": " + std::strerror
 
 }  // namespace
 
-std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command, const Termination& termination) {
+std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command,
+                          const Termination& termination) {
   if (command.empty()) return "no door to run";
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Reason("socket");
@@ -28,8 +29,8 @@ std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command,
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(tcp_port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const int connected =
-      RetryInterrupted(termination, [&] { return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); });
+  const int connected = RetryInterrupted(
+      termination, [&] { return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); });
   if (connected != 0) {
     const std::string why = Reason("cannot connect to 127.0.0.1:" + std::to_string(tcp_port));
     close(fd);

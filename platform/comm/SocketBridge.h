@@ -15,6 +15,7 @@ namespace vel::platform::comm {
 // looked for in PATH) with the connection as descriptor 3. Returns only
 // when that fails, with the reason. A connect that a signal interrupts is
 // made again unless termination (the program's) has been asked for.
-std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command, const Termination& termination);
+std::string ConnectAndRun(int tcp_port, const std::vector<std::string>& command,
+                          const Termination& termination);
 
 }  // namespace vel::platform::comm

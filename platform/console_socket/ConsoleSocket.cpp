@@ -129,7 +129,9 @@ struct ConsoleLink::State {
   }
 };
 
-ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)) { SetNonBlocking(state_->fd); }
+ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)) {
+  SetNonBlocking(state_->fd);
+}
 ConsoleLink::~ConsoleLink() { CloseDescriptor(state_->fd); }
 int ConsoleLink::WaitHandle() const { return state_->fd; }
 std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) {
@@ -144,7 +146,8 @@ bool ConsoleLink::WaitToSend(int timeout_ms) { return state_->WaitFor(false, tim
 namespace {
 
 std::unique_ptr<ConsoleLink> LinkOn(int fd, const Termination& termination) {
-  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(ConsoleLink::State{fd, &termination}));
+  return std::make_unique<ConsoleLink>(
+      std::make_unique<ConsoleLink::State>(ConsoleLink::State{fd, &termination}));
 }
 
 }  // namespace
@@ -164,7 +167,8 @@ ConsoleListener::Taken ConsoleListener::Accept() {
   for (;;) {
     const Accepted accepted = AcceptConnection(state_->socket.fd, *state_->termination);
     if (accepted.outcome == Accepted::Outcome::kNone) return {};
-    if (accepted.outcome == Accepted::Outcome::kOutOfResources) return Taken{Taken::Outcome::kOutOfResources, nullptr};
+    if (accepted.outcome == Accepted::Outcome::kOutOfResources)
+      return Taken{Taken::Outcome::kOutOfResources, nullptr};
     if (PeerIsTrusted(accepted.fd))
       return Taken{Taken::Outcome::kConnection, LinkOn(accepted.fd, *state_->termination)};
     CloseDescriptor(accepted.fd);
@@ -186,7 +190,8 @@ DoorConnection ConnectToDoor(const std::string& path, const Termination& termina
 
 ListenerOpening ListenForConsoles(const std::string& path, const Termination& termination) {
   Listening listening = ListenAt(path, termination);
-  if (listening.outcome != Listening::Outcome::kListening) return ListenerOpening{listening.outcome, nullptr, listening.problem};
+  if (listening.outcome != Listening::Outcome::kListening)
+    return ListenerOpening{listening.outcome, nullptr, listening.problem};
   return ListenerOpening{listening.outcome,
                          std::make_unique<ConsoleListener>(std::make_unique<ConsoleListener::State>(
                              ConsoleListener::State{path, listening.socket, &termination})),
@@ -287,7 +292,8 @@ Listening ListenAt(const std::string& path, const Termination& termination) {
   }
   SetNonBlocking(fd);
   result.outcome = Listening::Outcome::kListening;
-  result.socket = BoundSocket{fd, static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)};
+  result.socket =
+      BoundSocket{fd, static_cast<std::uint64_t>(made.st_dev), static_cast<std::uint64_t>(made.st_ino)};
   return result;
 }
 
@@ -344,11 +350,13 @@ void CloseDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }
 
-std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination) {
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes,
+                                   const Termination& termination) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const auto n = UnlessWouldBlock(
-        termination, [&] { return send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL); });
+    const auto n = UnlessWouldBlock(termination, [&] {
+      return send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    });
     if (!n) break;
     if (*n <= 0) return std::nullopt;
     sent += static_cast<std::size_t>(*n);

@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-
 namespace vel::platform {
 class Environment;
 class Termination;
-}
+}  // namespace vel::platform
 
 namespace vel::platform::console_socket {
 
@@ -171,7 +170,8 @@ void SetNonBlocking(int fd);
 
 // What the socket takes now of bytes, without waiting (0 when it is full);
 // nothing once the peer is gone.
-std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes, const Termination& termination);
+std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes,
+                                   const Termination& termination);
 // What the peer has sent, up to about limit bytes, appended to into without
 // waiting; false once the peer has gone.
 bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit, const Termination& termination);

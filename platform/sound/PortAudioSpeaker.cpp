@@ -19,7 +19,8 @@ constexpr const char* kJackLibrary = "libjack.so.0";
 
 // The two message hooks' C signatures, stable in both libraries for decades;
 // declared here so that building needs neither library's headers.
-using AlsaMessageHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaMessageHandler = void (*)(const char* file, int line, const char* function, int err,
+                                    const char* fmt, ...);
 using AlsaSetHandler = int (*)(AlsaMessageHandler);
 using JackSetMessageFunction = void (*)(void (*)(const char*));
 
@@ -90,7 +91,8 @@ struct PortAudioCalls {
         Resolve(library, "Pa_GetDeviceInfo", device_info) && Resolve(library, "Pa_OpenStream", open_stream) &&
         Resolve(library, "Pa_StartStream", start_stream) && Resolve(library, "Pa_StopStream", stop_stream) &&
         Resolve(library, "Pa_CloseStream", close_stream);
-    if (!complete) why_not = std::string("PortAudio: ") + kPortAudioLibrary + " lacks a function this program uses";
+    if (!complete)
+      why_not = std::string("PortAudio: ") + kPortAudioLibrary + " lacks a function this program uses";
     return complete;
   }
 };
@@ -155,8 +157,8 @@ std::unique_ptr<PortAudioSpeaker> PortAudioSpeaker::Open(std::string& why_not) {
   };
   PaError error = [&] {
     [[maybe_unused]] const SoundLibraryAllocations theirs;
-    return pa.open_stream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag, callback,
-                          speaker.get());
+    return pa.open_stream(&stream->stream, nullptr, &output, sample_rate_hz, kFramesPerBuffer, paNoFlag,
+                          callback, speaker.get());
   }();
   if (error != paNoError) {
     stream->stream = nullptr;

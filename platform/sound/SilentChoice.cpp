@@ -10,8 +10,10 @@ void SayAboutSound(std::ostream& errors, const std::string& text) {
   errors << terminal::Utf8TerminalText(text) << std::endl;
 }
 
-std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& setting, const std::string& why_not) {
-  SayAboutSound(errors, std::string(kSoundVariable) + "=" + setting + ": " + why_not + "; playing without sound.");
+std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& setting,
+                                       const std::string& why_not) {
+  SayAboutSound(errors,
+                std::string(kSoundVariable) + "=" + setting + ": " + why_not + "; playing without sound.");
   return std::make_unique<SilentSpeaker>();
 }
 

@@ -13,6 +13,7 @@ namespace vel::platform::sound {
 
 void SayAboutSound(std::ostream& errors, const std::string& text);
 // "VELMORA_SOUND=<setting>: <why_not>; playing without sound." and a silent speaker.
-std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& setting, const std::string& why_not);
+std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& setting,
+                                       const std::string& why_not);
 
 }  // namespace vel::platform::sound

@@ -16,7 +16,8 @@ constexpr std::string_view kWavPrefix = "wav:";
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock, std::ostream& errors) {
+std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
+                                                    std::ostream& errors) {
   std::string setting = env.Get(kSoundVariable).value_or("");
   std::string why_not;
   if (setting.empty() || setting == "auto") {
@@ -24,7 +25,8 @@ std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, cons
     if (auto speaker = sound::PcSpeakerDevice::Open(why_no_speaker)) return speaker;
     if (auto speaker = sound::PortAudioSpeaker::Open(why_not)) return speaker;
     sound::SayAboutSound(errors, "No sound output: " + why_no_speaker + ", " + why_not + ". Set " +
-                                     std::string(kSoundVariable) + " to pcspkr, portaudio, wav:FILE or none to choose one.");
+                                     std::string(kSoundVariable) +
+                                     " to pcspkr, portaudio, wav:FILE or none to choose one.");
     return std::make_unique<SilentSpeaker>();
   }
   if (setting == "none") return std::make_unique<SilentSpeaker>();
@@ -42,7 +44,8 @@ std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, cons
     if (auto speaker = sound::WavSpeaker::Create(path, clock, why_not)) return speaker;
     return sound::SilentBecause(errors, setting, why_not);
   }
-  return sound::SilentBecause(errors, setting, "unknown output (choose auto, pcspkr, portaudio, wav:FILE or none)");
+  return sound::SilentBecause(errors, setting,
+                              "unknown output (choose auto, pcspkr, portaudio, wav:FILE or none)");
 }
 
 }  // namespace vel::platform

@@ -22,7 +22,8 @@ class Environment;
 
 inline constexpr std::string_view kSoundVariable = "VELMORA_SOUND";
 
-std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock, std::ostream& errors);
+std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
+                                                    std::ostream& errors);
 
 // The same choice, made when the first tone is due instead of at start-up:
 // a program that never sounds never loads an audio library or opens a

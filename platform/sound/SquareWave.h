@@ -10,7 +10,8 @@ namespace vel::platform::sound {
 
 class SquareWave {
  public:
-  explicit SquareWave(int sample_rate_hz, float amplitude) : sample_rate_hz_(sample_rate_hz), amplitude_(amplitude) {}
+  explicit SquareWave(int sample_rate_hz, float amplitude)
+      : sample_rate_hz_(sample_rate_hz), amplitude_(amplitude) {}
 
   void SetFrequency(int frequency_hz);
   int frequency_hz() const { return frequency_hz_; }

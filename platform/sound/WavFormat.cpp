@@ -10,7 +10,8 @@ using Header = std::array<std::uint8_t, kWavHeaderSize>;
 
 void Put(Header& bytes, WavField field, std::uint32_t value) {
   FieldPlace place = Field(field);
-  for (std::size_t i = 0; i < place.size; ++i) bytes[place.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < place.size; ++i)
+    bytes[place.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void PutTag(Header& bytes, WavField field, const char (&tag)[5]) {
@@ -20,7 +21,8 @@ void PutTag(Header& bytes, WavField field, const char (&tag)[5]) {
 std::uint32_t Get(std::span<const std::uint8_t> bytes, WavField field) {
   FieldPlace place = Field(field);
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < place.size; ++i) value |= static_cast<std::uint32_t>(bytes[place.offset + i]) << (8 * i);
+  for (std::size_t i = 0; i < place.size; ++i)
+    value |= static_cast<std::uint32_t>(bytes[place.offset + i]) << (8 * i);
   return value;
 }
 

@@ -43,8 +43,19 @@ struct FieldPlace {
 
 constexpr FieldPlace Field(WavField field) {
   constexpr std::array<FieldPlace, 13> kPlaces = {{
-      {0, 4}, {4, 4}, {8, 4}, {12, 4}, {16, 4}, {20, 2}, {22, 2},
-      {24, 4}, {28, 4}, {32, 2}, {34, 2}, {36, 4}, {40, 4},
+      {0, 4},
+      {4, 4},
+      {8, 4},
+      {12, 4},
+      {16, 4},
+      {20, 2},
+      {22, 2},
+      {24, 4},
+      {28, 4},
+      {32, 2},
+      {34, 2},
+      {36, 4},
+      {40, 4},
   }};
   return kPlaces[static_cast<std::size_t>(field)];
 }

@@ -31,7 +31,8 @@ std::unique_ptr<WavSpeaker> WavSpeaker::Create(const std::string& host_path, con
   // simply tried again.
   const int fd = OpenRegularFile(host_path, O_WRONLY | O_CREAT | O_TRUNC, kNoTermination);
   if (fd < 0) {
-    why_not = "cannot create " + host_path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+    why_not =
+        "cannot create " + host_path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
     return nullptr;
   }
   std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
@@ -46,7 +47,10 @@ std::unique_ptr<WavSpeaker> WavSpeaker::Create(const std::string& host_path, con
 }
 
 WavSpeaker::WavSpeaker(std::unique_ptr<std::FILE, FileCloser> file, std::string host_path, const Clock& clock)
-    : file_(std::move(file)), host_path_(std::move(host_path)), clock_(clock), start_ms_(clock.MonotonicMs()) {}
+    : file_(std::move(file)),
+      host_path_(std::move(host_path)),
+      clock_(clock),
+      start_ms_(clock.MonotonicMs()) {}
 
 WavSpeaker::~WavSpeaker() {
   try {
@@ -100,7 +104,8 @@ void WavSpeaker::WriteHeader() {
   header.data_bytes = static_cast<std::uint32_t>(samples_written_ * kBytesPerSample);
   auto bytes = EncodeWavHeader(header);
   long end = std::ftell(file_.get());
-  if (std::fseek(file_.get(), 0, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+  if (std::fseek(file_.get(), 0, SEEK_SET) != 0 ||
+      std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
     Fail();
   }
   if (end > static_cast<long>(kWavHeaderSize) && std::fseek(file_.get(), end, SEEK_SET) != 0) Fail();

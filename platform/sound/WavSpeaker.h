@@ -24,7 +24,8 @@ class WavSpeaker final : public Speaker {
 
   // Creates (or truncates) the file; nothing when it cannot be created, with
   // the reason in why_not.
-  static std::unique_ptr<WavSpeaker> Create(const std::string& host_path, const Clock& clock, std::string& why_not);
+  static std::unique_ptr<WavSpeaker> Create(const std::string& host_path, const Clock& clock,
+                                            std::string& why_not);
   ~WavSpeaker() override;
   WavSpeaker(const WavSpeaker&) = delete;
   WavSpeaker& operator=(const WavSpeaker&) = delete;

@@ -1,6 +1,5 @@
 #include "platform/terminal/ConsoleRenderer.h"
 
-
 #include "platform/Screen.h"
 #include "platform/terminal/Cp437.h"
 #include "platform/terminal/Cp437Substitutes.h"

@@ -12,14 +12,14 @@ namespace {
 // ASCII stand-ins for the control code glyphs (0-31), then the upper half.
 constexpr std::string_view kControlAscii = " oo*****#o#mfdd*><|!PS_|^v><L-^v";
 constexpr std::string_view kUpperAscii =
-    "CueaaaaceeeiiiAA"    // 80
-    "EaAooouuyOUcLYPf"    // 90
-    "aiounNao?--//!<>"    // A0
-    ".:#|++++++|+++++"    // B0
-    "++++-++++++++=++"    // C0
-    "+++++++++++#####"    // D0
-    "aBGpSsutFOOd8fen"    // E0
-    "=+><()/~o..vn2# ";   // F0
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--//!<>"   // A0
+    ".:#|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
 static_assert(kControlAscii.size() == 32 && kUpperAscii.size() == 128);
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <string>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/Screen.h"
@@ -72,7 +72,8 @@ FILE* OpenStream(int fd, const char* mode) {
 DrawnGlyph DrawnAs(std::uint8_t byte, bool utf8) {
   const char32_t glyph = Cp437Glyph(byte);
   if (utf8 || glyph < 0x80 || LocaleHasCharacter(glyph)) return {static_cast<wchar_t>(glyph), false};
-  if (const char letter = Cp437LineDrawingLetter(byte); letter != 0) return {static_cast<wchar_t>(letter), true};
+  if (const char letter = Cp437LineDrawingLetter(byte); letter != 0)
+    return {static_cast<wchar_t>(letter), true};
   return {static_cast<wchar_t>(Cp437AsciiSubstitute(byte)), false};
 }
 
@@ -103,7 +104,8 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
     state->colours = curses.Colours();
     state->max_pairs = curses.ColourPairs();
   }
-  for (int byte = 0; byte < 256; ++byte) state->glyphs[byte] = DrawnAs(static_cast<std::uint8_t>(byte), device.utf8());
+  for (int byte = 0; byte < 256; ++byte)
+    state->glyphs[byte] = DrawnAs(static_cast<std::uint8_t>(byte), device.utf8());
   state->size = device.WindowSize();
   return std::unique_ptr<CursesRenderer>(new CursesRenderer(device, screen, std::move(state)));
 }
@@ -146,7 +148,8 @@ int CursesRenderer::PairFor(int foreground, int background) {
   if (const auto it = state_->pairs.find(key); it != state_->pairs.end()) return it->second;
   const int pair = static_cast<int>(state_->pairs.size()) + 1;
   // A terminal with few pairs shows the rarest combinations in its own colours.
-  if (pair >= state_->max_pairs || state_->curses.init_extended_pair(pair, foreground, background) != OK) return 0;
+  if (pair >= state_->max_pairs || state_->curses.init_extended_pair(pair, foreground, background) != OK)
+    return 0;
   state_->pairs.emplace(key, pair);
   return pair;
 }

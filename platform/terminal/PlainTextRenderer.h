@@ -18,7 +18,7 @@
 namespace vel::platform {
 class Environment;
 class Termination;
-}
+}  // namespace vel::platform
 
 namespace vel::platform::terminal {
 

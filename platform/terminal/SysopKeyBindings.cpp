@@ -15,7 +15,8 @@ void PushExtended(std::deque<std::uint8_t>& out, std::uint8_t scan_code) {
 }  // namespace
 
 bool SysopKeyBindings::Translate(bool extended, std::uint8_t code, std::deque<std::uint8_t>& out) {
-  if (scroll_lock_keys_ && ((extended && code == scan::kF12) || (!extended && code == kCtrlBackslash))) return true;
+  if (scroll_lock_keys_ && ((extended && code == scan::kF12) || (!extended && code == kCtrlBackslash)))
+    return true;
   if (alt_prefix_) {
     alt_prefix_ = false;
     if (!extended) {

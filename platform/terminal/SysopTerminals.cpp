@@ -45,12 +45,14 @@ SysopTerminals::Id SysopTerminals::Attach(std::unique_ptr<TerminalDevice> device
 }
 
 SysopTerminals::Attached* SysopTerminals::Find(Id id) const {
-  const auto it = std::find_if(attached_.begin(), attached_.end(), [id](const auto& t) { return t->id == id; });
+  const auto it =
+      std::find_if(attached_.begin(), attached_.end(), [id](const auto& t) { return t->id == id; });
   return it == attached_.end() ? nullptr : it->get();
 }
 
 void SysopTerminals::Detach(Id id) {
-  const auto it = std::find_if(attached_.begin(), attached_.end(), [id](const auto& t) { return t->id == id; });
+  const auto it =
+      std::find_if(attached_.begin(), attached_.end(), [id](const auto& t) { return t->id == id; });
   if (it == attached_.end()) return;
   Attached& terminal = **it;
   keyboard_.Remove(*terminal.keyboard);

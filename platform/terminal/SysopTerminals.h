@@ -29,8 +29,8 @@ class SysopTerminals {
 
   // control_stand_ins: the program takes Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V as
   // the second bindings of SysOp keys on every terminal (SysopKeyBindings.h).
-  SysopTerminals(Screen& screen, MergedKeyboard& keyboard, const Clock& clock, KeptScrollLock& kept_scroll_lock,
-                 bool control_stand_ins);
+  SysopTerminals(Screen& screen, MergedKeyboard& keyboard, const Clock& clock,
+                 KeptScrollLock& kept_scroll_lock, bool control_stand_ins);
   SysopTerminals(const SysopTerminals&) = delete;
   SysopTerminals& operator=(const SysopTerminals&) = delete;
   // Every terminal left in the modes it was found in.

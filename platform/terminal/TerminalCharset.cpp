@@ -37,10 +37,10 @@ bool NamesUtf8(std::string_view locale) {
 bool TerminalTypeTakesUtf8(const Environment& env) {
   if (env.Get("TMUX").value_or("") != "") return true;
   const std::string term = env.Get("TERM").value_or("");
-  constexpr std::array<std::string_view, 5> kUtf8Only = {"tmux", "foot", "alacritty", "xterm-kitty", "wezterm"};
-  return std::any_of(kUtf8Only.begin(), kUtf8Only.end(), [&](std::string_view prefix) {
-    return term.starts_with(prefix);
-  });
+  constexpr std::array<std::string_view, 5> kUtf8Only = {"tmux", "foot", "alacritty", "xterm-kitty",
+                                                         "wezterm"};
+  return std::any_of(kUtf8Only.begin(), kUtf8Only.end(),
+                     [&](std::string_view prefix) { return term.starts_with(prefix); });
 }
 
 }  // namespace

@@ -60,19 +60,27 @@ Keys FunctionKey(int number, Modifier modifier) {
   if (number >= 11) {
     const int offset = number - 11;
     switch (modifier) {
-      case Modifier::kShift: return Extended(static_cast<std::uint8_t>(scan::kShiftF11 + offset));
-      case Modifier::kCtrl: return Extended(static_cast<std::uint8_t>(scan::kCtrlF11 + offset));
-      case Modifier::kAlt: return Extended(static_cast<std::uint8_t>(scan::kAltF11 + offset));
-      case Modifier::kNone: break;
+      case Modifier::kShift:
+        return Extended(static_cast<std::uint8_t>(scan::kShiftF11 + offset));
+      case Modifier::kCtrl:
+        return Extended(static_cast<std::uint8_t>(scan::kCtrlF11 + offset));
+      case Modifier::kAlt:
+        return Extended(static_cast<std::uint8_t>(scan::kAltF11 + offset));
+      case Modifier::kNone:
+        break;
     }
     return Extended(static_cast<std::uint8_t>(kF11 + offset));
   }
   const int offset = number - 1;
   switch (modifier) {
-    case Modifier::kShift: return Extended(static_cast<std::uint8_t>(kShiftF1 + offset));
-    case Modifier::kCtrl: return Extended(static_cast<std::uint8_t>(kCtrlF1 + offset));
-    case Modifier::kAlt: return Extended(static_cast<std::uint8_t>(scan::kAltF1 + offset));
-    case Modifier::kNone: break;
+    case Modifier::kShift:
+      return Extended(static_cast<std::uint8_t>(kShiftF1 + offset));
+    case Modifier::kCtrl:
+      return Extended(static_cast<std::uint8_t>(kCtrlF1 + offset));
+    case Modifier::kAlt:
+      return Extended(static_cast<std::uint8_t>(scan::kAltF1 + offset));
+    case Modifier::kNone:
+      break;
   }
   return Extended(static_cast<std::uint8_t>(scan::kF1 + offset));
 }
@@ -90,7 +98,9 @@ struct Parameters {
   std::array<int, 4> values{};
   int count = 0;
   bool private_marker = false;  // "<", "=", ">" or "?": a report, never a key
-  int At(int index, int fallback) const { return index < count && values[index] > 0 ? values[index] : fallback; }
+  int At(int index, int fallback) const {
+    return index < count && values[index] > 0 ? values[index] : fallback;
+  }
 };
 
 // Reads "digits;digits..." and the final byte from offset start on.
@@ -129,13 +139,20 @@ std::size_t ParseParameters(std::span<const std::uint8_t> bytes, std::size_t sta
 // The cursor keys, alike in the CSI and the SS3 (application mode) form.
 std::optional<std::uint8_t> CursorKey(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    case 'D': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    default: return std::nullopt;
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -144,42 +161,67 @@ Keys CsiKey(const Parameters& params, std::uint8_t final_byte) {
   if (const auto key = CursorKey(final_byte)) return Extended(*key);
   switch (final_byte) {
     // SyncTERM and other BBS terminals (ANSI-BBS keys)
-    case 'K': return Extended(scan::kEnd);
-    case '@': return Extended(scan::kIns);
-    case 'V': return Extended(scan::kPgUp);
-    case 'U': return Extended(scan::kPgDn);
-    case 'Z': return Extended(kShiftTab);
+    case 'K':
+      return Extended(scan::kEnd);
+    case '@':
+      return Extended(scan::kIns);
+    case 'V':
+      return Extended(scan::kPgUp);
+    case 'U':
+      return Extended(scan::kPgDn);
+    case 'Z':
+      return Extended(kShiftTab);
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return FunctionKey(final_byte - 'P' + 1, ModifierOf(params.At(1, 1)));
-    case '~': break;
-    default: return {};
+    case 'S':
+      return FunctionKey(final_byte - 'P' + 1, ModifierOf(params.At(1, 1)));
+    case '~':
+      break;
+    default:
+      return {};
   }
   const Modifier modifier = ModifierOf(params.At(1, 1));
   switch (params.At(0, 0)) {
     case 1:
-    case 7: return Extended(scan::kHome);
-    case 2: return Extended(scan::kIns);
-    case 3: return Extended(scan::kDel);
+    case 7:
+      return Extended(scan::kHome);
+    case 2:
+      return Extended(scan::kIns);
+    case 3:
+      return Extended(scan::kDel);
     case 4:
-    case 8: return Extended(scan::kEnd);
-    case 5: return Extended(scan::kPgUp);
-    case 6: return Extended(scan::kPgDn);
-    case 11: case 12: case 13: case 14: case 15:
+    case 8:
+      return Extended(scan::kEnd);
+    case 5:
+      return Extended(scan::kPgUp);
+    case 6:
+      return Extended(scan::kPgDn);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return FunctionKey(params.At(0, 0) - 10, modifier);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return FunctionKey(params.At(0, 0) - 11, modifier);
     case 23:
-    case 24: return FunctionKey(params.At(0, 0) - 12, modifier);
-    default: return {};
+    case 24:
+      return FunctionKey(params.At(0, 0) - 12, modifier);
+    default:
+      return {};
   }
 }
 
 Keys Ss3Key(const Parameters& params, std::uint8_t final_byte) {
   if (const auto key = CursorKey(final_byte)) return Extended(*key);
   switch (final_byte) {
-    case 'M': return Ascii('\r');
+    case 'M':
+      return Ascii('\r');
     case 'P':
     case 'Q':
     case 'R':
@@ -188,8 +230,10 @@ Keys Ss3Key(const Parameters& params, std::uint8_t final_byte) {
       const int modifier = params.count > 0 ? params.values[params.count - 1] : 1;
       return FunctionKey(final_byte - 'P' + 1, ModifierOf(modifier));
     }
-    case 't': return FunctionKey(5, Modifier::kNone);  // SyncTERM's F5
-    default: return {};
+    case 't':
+      return FunctionKey(5, Modifier::kNone);  // SyncTERM's F5
+    default:
+      return {};
   }
 }
 
@@ -200,7 +244,8 @@ Match MatchSequence(std::span<const std::uint8_t> bytes, bool csi) {
   if (csi && bytes.size() >= 3 && bytes[2] == '[') {
     // Linux console F1..F5: ESC [ [ A..E
     if (bytes.size() < 4) return NeedMore();
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') return Decided(4, FunctionKey(bytes[3] - 'A' + 1, Modifier::kNone));
+    if (bytes[3] >= 'A' && bytes[3] <= 'E')
+      return Decided(4, FunctionKey(bytes[3] - 'A' + 1, Modifier::kNone));
     return Decided(4);
   }
   Parameters params;
@@ -229,7 +274,8 @@ Match MatchEscape(std::span<const std::uint8_t> bytes) {
     if (inner.status != Status::kComplete) return inner;
     return Decided(inner.length + 1, WithAlt(inner.keys));
   }
-  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return Decided(2, Extended(scan::AltLetter(static_cast<char>(b))));
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+    return Decided(2, Extended(scan::AltLetter(static_cast<char>(b))));
   if (b >= '1' && b <= '9') return Decided(2, Extended(static_cast<std::uint8_t>(kAlt1 + (b - '1'))));
   if (b == '0') return Decided(2, Extended(kAlt1 + 9));
   if (b == '-') return Decided(2, Extended(kAltMinus));

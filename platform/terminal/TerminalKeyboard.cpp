@@ -10,8 +10,9 @@
 
 namespace vel::platform::terminal {
 
-TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock,
-                                   bool control_stand_ins, std::function<void()> before_poll)
+TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock,
+                                   KeptScrollLock& kept_scroll_lock, bool control_stand_ins,
+                                   std::function<void()> before_poll)
     : device_(device),
       clock_(clock),
       before_poll_(std::move(before_poll)),
@@ -53,7 +54,8 @@ void TerminalKeyboard::TakeDecodedKeys() {
   while (decoder_.HasKey()) {
     const std::uint8_t key = decoder_.NextKey();
     const bool extended = key == 0;
-    if (bindings_.Translate(extended, extended ? decoder_.NextKey() : key, keys_)) kept_scroll_lock_.on = !kept_scroll_lock_.on;
+    if (bindings_.Translate(extended, extended ? decoder_.NextKey() : key, keys_))
+      kept_scroll_lock_.on = !kept_scroll_lock_.on;
   }
 }
 

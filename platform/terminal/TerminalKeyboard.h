@@ -31,8 +31,8 @@ class TerminalKeyboard final : public WaitableKeyboard {
   // the second bindings of SysOp keys (SysopKeyBindings.h), not as typed.
   // before_poll runs before the terminal is asked for keys (the host shows
   // the screen there, so that what a key answers is on view).
-  TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock, bool control_stand_ins,
-                   std::function<void()> before_poll = {});
+  TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock,
+                   bool control_stand_ins, std::function<void()> before_poll = {});
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;

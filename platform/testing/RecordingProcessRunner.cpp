@@ -9,8 +9,8 @@ void RecordingProcessRunner::Script(ProcessResult result, Child child) {
 void RecordingProcessRunner::ScriptNotFound() { Script(ProcessResult{false, 0, 2}); }
 
 ProcessResult RecordingProcessRunner::Run(const ChildProgram& program) {
-  calls_.push_back(Call{program.argv, program.working_dir, program.console, program.line, program.withheld_fds,
-                        program.announcement});
+  calls_.push_back(Call{program.argv, program.working_dir, program.console, program.line,
+                        program.withheld_fds, program.announcement});
   if (responses_.empty()) return ProcessResult{true, 0};
   Response response = std::move(responses_.front());
   responses_.pop_front();

@@ -2,7 +2,9 @@
 
 namespace vel::platform::testing {
 
-void RecordingRenderer::OnTeletype(std::uint8_t ch, std::uint8_t) { transcript_.push_back(static_cast<char>(ch)); }
+void RecordingRenderer::OnTeletype(std::uint8_t ch, std::uint8_t) {
+  transcript_.push_back(static_cast<char>(ch));
+}
 
 std::vector<std::string> RecordingRenderer::TranscriptLines() const {
   std::vector<std::string> lines;

@@ -11,9 +11,7 @@ void ScriptedTermination::Request() {
 
 void ScriptedTermination::RequestNow() { due_ms_ = timeline_.clock().MonotonicMs(); }
 
-bool ScriptedTermination::Requested() const {
-  return due_ms_ && timeline_.clock().MonotonicMs() >= *due_ms_;
-}
+bool ScriptedTermination::Requested() const { return due_ms_ && timeline_.clock().MonotonicMs() >= *due_ms_; }
 
 std::optional<std::int64_t> ScriptedTermination::NextEventAfter(std::int64_t now_ms) const {
   if (due_ms_ && *due_ms_ > now_ms) return due_ms_;

@@ -18,7 +18,8 @@ SettableTermination::~SettableTermination() {
 void SettableTermination::Request() {
   requested_ = true;
   // A full pipe already wakes every poll.
-  if (wake_[1] >= 0) [[maybe_unused]] const auto written = write(wake_[1], "x", 1);
+  if (wake_[1] >= 0) [[maybe_unused]]
+    const auto written = write(wake_[1], "x", 1);
 }
 
 }  // namespace vel::platform::testing

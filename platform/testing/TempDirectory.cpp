@@ -25,7 +25,8 @@ std::optional<pid_t> MakerOf(std::string_view name) {
   name.remove_prefix(kPrefix.size());
   pid_t pid = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || end == name.data() + name.size() || *end != '-' || pid <= 0) return std::nullopt;
+  if (error != std::errc() || end == name.data() + name.size() || *end != '-' || pid <= 0)
+    return std::nullopt;
   return pid;
 }
 
@@ -48,7 +49,8 @@ std::string TempDirectory::Parent() { return std::filesystem::temp_directory_pat
 
 TempDirectory::TempDirectory() {
   std::string pattern =
-      (std::filesystem::path(Parent()) / (std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
+      (std::filesystem::path(Parent()) / (std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX"))
+          .string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {

@@ -30,7 +30,9 @@ void TestCommPort::DropCarrierNow() {
   if (!carrier_drop_ms_ || now < *carrier_drop_ms_) carrier_drop_ms_ = now;
 }
 
-bool TestCommPort::Arrives(const Incoming& in) const { return !carrier_drop_ms_ || in.due_ms < *carrier_drop_ms_; }
+bool TestCommPort::Arrives(const Incoming& in) const {
+  return !carrier_drop_ms_ || in.due_ms < *carrier_drop_ms_;
+}
 
 bool TestCommPort::InputWaiting() const {
   std::int64_t now = timeline_.clock().MonotonicMs();
@@ -103,7 +105,9 @@ namespace {
 // What the door holds: every call goes to the test's line.
 class LineHandle final : public CommPort {
  public:
-  LineHandle(TestCommPort& port, std::shared_ptr<int> alive) : port_(port), alive_(std::move(alive)) { ++*alive_; }
+  LineHandle(TestCommPort& port, std::shared_ptr<int> alive) : port_(port), alive_(std::move(alive)) {
+    ++*alive_;
+  }
   ~LineHandle() override { --*alive_; }
   LineHandle(const LineHandle&) = delete;
   LineHandle& operator=(const LineHandle&) = delete;

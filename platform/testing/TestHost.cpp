@@ -33,7 +33,9 @@ void TestHost::WriteTextFile(std::string_view relative, std::string_view text) {
   WriteFile(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void TestHost::MakeDirectory(std::string_view relative) { std::filesystem::create_directories(HostPathOf(relative)); }
+void TestHost::MakeDirectory(std::string_view relative) {
+  std::filesystem::create_directories(HostPathOf(relative));
+}
 
 bool TestHost::FileExists(std::string_view relative) const {
   return std::filesystem::is_regular_file(HostPathOf(relative));

@@ -10,7 +10,8 @@ namespace vel::platform::testing {
 namespace {
 
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-  if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) return std::numeric_limits<std::int64_t>::max();
+  if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b)
+    return std::numeric_limits<std::int64_t>::max();
   return a + b;
 }
 
@@ -48,7 +49,8 @@ void TestWaiter::CheckBudget() const {
 
 void TestWaiter::Fail(const std::string& why) const {
   throw ScriptExhausted(why + " (virtual time " + TimeText(clock_.Now()) + ", " +
-                        std::to_string(clock_.MonotonicMs()) + " ms into the run). Screen:\n" + ScreenDump(screen_));
+                        std::to_string(clock_.MonotonicMs()) + " ms into the run). Screen:\n" +
+                        ScreenDump(screen_));
 }
 
 void TestWaiter::Watch(WaitSource& source) {
@@ -79,7 +81,8 @@ void TestWaiter::WaitForInput(std::int64_t max_ms) {
   }
   last_consumed_ = consumed;
 
-  bool waiting = std::any_of(sources_.begin(), sources_.end(), [](const ScriptSource* s) { return s->InputWaiting(); });
+  bool waiting =
+      std::any_of(sources_.begin(), sources_.end(), [](const ScriptSource* s) { return s->InputWaiting(); });
   std::int64_t target = SaturatingAdd(now, std::max<std::int64_t>(max_ms, 0));
   if (!waiting) {
     std::optional<std::int64_t> next = NextEvent(now);

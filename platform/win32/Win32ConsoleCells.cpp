@@ -34,13 +34,20 @@ std::uint8_t FunctionKeyScan(WORD virtual_key, DWORD state) {
 // The BIOS's codes for CTRL with the cursor keys that have one; 0 for the others.
 std::uint8_t CtrlCursorScan(WORD virtual_key) {
   switch (virtual_key) {
-    case VK_LEFT: return 115;
-    case VK_RIGHT: return 116;
-    case VK_END: return 117;
-    case VK_NEXT: return 118;
-    case VK_HOME: return 119;
-    case VK_PRIOR: return 132;
-    default: return 0;
+    case VK_LEFT:
+      return 115;
+    case VK_RIGHT:
+      return 116;
+    case VK_END:
+      return 117;
+    case VK_NEXT:
+      return 118;
+    case VK_HOME:
+      return 119;
+    case VK_PRIOR:
+      return 132;
+    default:
+      return 0;
   }
 }
 
@@ -69,7 +76,8 @@ std::vector<std::uint8_t> BiosKeyOf(const ConsoleKey& key) {
   if (vk >= VK_F1 && vk <= VK_F12) return {0, FunctionKeyScan(vk, state)};
   const bool ctrl = (state & kCtrl) != 0;
   const bool alt = (state & kAlt) != 0 && !ctrl;  // AltGr is Ctrl + right Alt
-  if (alt && vk >= '0' && vk <= '9') return {0, static_cast<std::uint8_t>(vk == '0' ? 129 : 120 + (vk - '1'))};
+  if (alt && vk >= '0' && vk <= '9')
+    return {0, static_cast<std::uint8_t>(vk == '0' ? 129 : 120 + (vk - '1'))};
   if (alt && key.scan_code != 0) return {0, static_cast<std::uint8_t>(key.scan_code)};
   if (vk == VK_TAB && (state & SHIFT_PRESSED) != 0) return {0, 15};
   if (ctrl && (state & kAlt) == 0) {

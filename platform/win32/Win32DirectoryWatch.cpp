@@ -43,7 +43,8 @@ class ChangeNotification final : public DirectoryWatch {
 }  // namespace
 
 // No signal interrupts a call on Windows: the termination has nothing to end here.
-std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, const Termination&, std::string& why) {
+std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& directory, const Termination&,
+                                               std::string& why) {
   std::wstring wide = win32::Widen(directory);
   const HANDLE handle = ::FindFirstChangeNotificationW(wide.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   if (handle == INVALID_HANDLE_VALUE) {

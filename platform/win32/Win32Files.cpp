@@ -4,8 +4,8 @@
 // drives unless VELMORA_DRIVE_<letter> maps one elsewhere. Windows matches
 // names without regard to case itself.
 
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <algorithm>
 #include <random>
@@ -52,8 +52,8 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
   where.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const auto low = static_cast<DWORD>(length & 0xFFFFFFFFu);
   const auto high = static_cast<DWORD>(length >> 32);
-  const BOOL done = lock ? ::LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, low,
-                                        high, &where)
+  const BOOL done = lock ? ::LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                        low, high, &where)
                          : ::UnlockFileEx(HandleOf(fd), 0, low, high, &where);
   if (done) return 0;
   const DWORD error = ::GetLastError();
@@ -132,7 +132,8 @@ void File::Truncate(std::uint64_t size) {
   // SetEndOfFile cuts at the position; the position is put back afterwards,
   // as ftruncate leaves it.
   const std::uint64_t position = Position();
-  if (!::SetFilePointerEx(HandleOf(fd_), Offset(size), nullptr, FILE_BEGIN) || !::SetEndOfFile(HandleOf(fd_))) {
+  if (!::SetFilePointerEx(HandleOf(fd_), Offset(size), nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(HandleOf(fd_))) {
     throw RunTimeError(doserr::kDiskWriteError, ErrorText("cannot truncate", host_path_));
   }
   Seek(position);
@@ -149,7 +150,9 @@ int File::LockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, 
 
 int File::UnlockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, false); }
 
-int File::LockRegion(std::uint64_t offset, std::uint64_t length) { return SetRegionLock(fd_, offset, length, true); }
+int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
+  return SetRegionLock(fd_, offset, length, true);
+}
 
 int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   return SetRegionLock(fd_, offset, length, false);
@@ -190,7 +193,9 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
   return result;
 }
 
-bool FileSystem::DirectoryExists(std::string_view dos_path) const { return LookAt(HostPath(dos_path)).directory; }
+bool FileSystem::DirectoryExists(std::string_view dos_path) const {
+  return LookAt(HostPath(dos_path)).directory;
+}
 
 std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const {
   const win32::PathKind kind = LookAt(HostPath(dos_path));
@@ -252,7 +257,9 @@ OpenResult FileSystem::TryOpen(std::string_view dos_path, OpenMode mode) const {
   return OpenHost(HostPath(dos_path), ModeOpen(mode));
 }
 
-OpenResult FileSystem::TryCreate(std::string_view dos_path) const { return OpenHost(HostPath(dos_path), kCreate); }
+OpenResult FileSystem::TryCreate(std::string_view dos_path) const {
+  return OpenHost(HostPath(dos_path), kCreate);
+}
 
 OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), kCreateNew);
@@ -296,7 +303,8 @@ int FileSystem::Rename(std::string_view from, std::string_view to) const {
 }
 
 int FileSystem::MakeDirectory(std::string_view dos_path) const {
-  if (!::CreateDirectoryW(Widen(HostPath(dos_path)).c_str(), nullptr)) return win32::DosErrorOfWin32(::GetLastError());
+  if (!::CreateDirectoryW(Widen(HostPath(dos_path)).c_str(), nullptr))
+    return win32::DosErrorOfWin32(::GetLastError());
   return 0;
 }
 
@@ -304,8 +312,8 @@ std::vector<std::string> FileSystem::Find(std::string_view dos_dir, std::string_
   const std::string dir = HostPath(dos_dir);
   std::vector<std::string> names;
   WIN32_FIND_DATAW entry{};
-  HANDLE search = ::FindFirstFileExW(Widen(Join(dir, "*")).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                     nullptr, 0);
+  HANDLE search = ::FindFirstFileExW(Widen(Join(dir, "*")).c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;

@@ -1,8 +1,8 @@
 #include "platform/win32/Win32Handles.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include "platform/DosErrors.h"
 #include "platform/win32/Win32Text.h"
@@ -15,7 +15,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-int OpenDiskFile(const std::string& host_path, unsigned long access, unsigned long disposition, int& dos_error) {
+int OpenDiskFile(const std::string& host_path, unsigned long access, unsigned long disposition,
+                 int& dos_error) {
   HANDLE handle = ::CreateFileW(Widen(host_path).c_str(), access, kShareAll, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -43,8 +44,8 @@ void* HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); 
 PathKind LookAt(const std::string& host_path) {
   // Backup semantics open directories too; no access right is needed to
   // read the attributes.
-  HANDLE handle = ::CreateFileW(Widen(host_path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = ::CreateFileW(Widen(host_path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   PathKind kind;
   kind.exists = true;

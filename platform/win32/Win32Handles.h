@@ -12,7 +12,8 @@ namespace vel::platform::win32 {
 // disk: a directory, a device (NUL, CON, COM1) or a pipe is refused as
 // access denied. The run-time descriptor in binary mode, or -1 with the
 // DOS error in dos_error.
-int OpenDiskFile(const std::string& host_path, unsigned long access, unsigned long disposition, int& dos_error);
+int OpenDiskFile(const std::string& host_path, unsigned long access, unsigned long disposition,
+                 int& dos_error);
 
 // The Win32 handle behind a descriptor OpenDiskFile gave.
 void* HandleOf(int fd);

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "platform/MergedKeyboard.h"
-#include "platform/RealClock.h"
 #include "platform/PassThroughTerminal.h"
+#include "platform/RealClock.h"
 #include "platform/RealHost.h"
 #include "platform/terminal/Cp437.h"
 #include "platform/terminal/PlainTextRenderer.h"

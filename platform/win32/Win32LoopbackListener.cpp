@@ -37,7 +37,7 @@ void AcceptedSocket::Send(std::string_view bytes) const {
 }
 
 std::unique_ptr<LoopbackListener> LoopbackListener::Listen(int tcp_port, const Termination& termination,
-                                                          std::string& why_not) {
+                                                           std::string& why_not) {
   WSADATA data{};
   if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
     why_not = "Winsock cannot be started";

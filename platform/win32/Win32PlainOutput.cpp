@@ -20,7 +20,8 @@ std::unique_ptr<PlainTextRenderer> PlainTextRenderer::ForStandardOutput(const En
   return std::make_unique<PlainTextRenderer>([output, gone = false](std::string_view bytes) mutable {
     while (!gone && !bytes.empty()) {
       DWORD written = 0;
-      gone = !::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0;
+      gone = !::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+             written == 0;
       bytes.remove_prefix(gone ? bytes.size() : written);
     }
   });

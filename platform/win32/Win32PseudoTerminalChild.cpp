@@ -7,8 +7,8 @@
 
 namespace vel::platform {
 
-std::unique_ptr<PseudoTerminalChild> PseudoTerminalChild::Start(const ChildProgram&, TerminalSize, const std::string&,
-                                                                int& dos_error) {
+std::unique_ptr<PseudoTerminalChild> PseudoTerminalChild::Start(const ChildProgram&, TerminalSize,
+                                                                const std::string&, int& dos_error) {
   dos_error = doserr::kInvalidFunction;
   return nullptr;
 }

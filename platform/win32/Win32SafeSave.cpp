@@ -39,8 +39,8 @@ std::string ResolveLink(const std::string& named) {
   const DWORD attributes = ::GetFileAttributesW(Widen(named).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return named;
   HANDLE handle = ::CreateFileW(Widen(named).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowSaveError(::GetLastError(), named, "the link leads nowhere");
   std::wstring target(MAX_PATH, L'\0');
   DWORD length = ::GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()), 0);
@@ -86,8 +86,8 @@ std::string StoredName(const std::string& path, const std::string& asked) {
 // the replace itself). Set on the new file before it takes the old one's
 // place, so that no moment shows a hidden file unhidden, also where
 // ReplaceFileW does not carry them over.
-constexpr DWORD kKeptAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::string TemporaryStem(const std::string& name) {
   const auto dot = name.find_last_of('.');
@@ -132,7 +132,8 @@ void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<vo
       ThrowSaveError(::GetLastError(), path, "cannot create the new file");
     }
   }
-  if (fd < 0) throw RunTimeError(doserr::kAccessDenied, "cannot save " + target + ": no free name for the new file");
+  if (fd < 0)
+    throw RunTimeError(doserr::kAccessDenied, "cannot save " + target + ": no free name for the new file");
   {
     File file(fd, pending->path(), termination_);
     write(file);
@@ -147,9 +148,10 @@ void FileSystem::SaveReplacing(std::string_view dos_path, const std::function<vo
       ThrowSaveError(::GetLastError(), pending->path(), "cannot give the new file the old one's attributes");
     }
   }
-  const BOOL placed = existing.exists ? ::ReplaceFileW(wide_target.c_str(), wide_new.c_str(), nullptr,
-                                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                      : ::MoveFileExW(wide_new.c_str(), wide_target.c_str(), MOVEFILE_WRITE_THROUGH);
+  const BOOL placed = existing.exists
+                          ? ::ReplaceFileW(wide_target.c_str(), wide_new.c_str(), nullptr,
+                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                          : ::MoveFileExW(wide_new.c_str(), wide_target.c_str(), MOVEFILE_WRITE_THROUGH);
   if (!placed) ThrowSaveError(::GetLastError(), target, "cannot put the new file in its place");
   pending->Placed();
 }

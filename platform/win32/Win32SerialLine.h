@@ -2,10 +2,10 @@
 // The caller's line on Windows as a COM port (DOOR32.SYS comm type 1, or
 // DOOR.SYS and DORINFO1.DEF doors on a modem): \\.\COMn opened overlapped,
 // raw 8N1 at the caller's speed with RTS/CTS and DTR, the carrier from the
-// modem status (DCD; a port that shows no modem lines keeps the call). The door's one wait watches a pending WaitCommEvent
-// for a received character or a change of DCD. The bytes are LineTraffic's
-// as on every line; a write the modem takes nothing of for the stall limit
-// counts as a lost carrier. The port's settings go back as found.
+// modem status (DCD; a port that shows no modem lines keeps the call). The door's one wait watches a pending
+// WaitCommEvent for a received character or a change of DCD. The bytes are LineTraffic's as on every line; a
+// write the modem takes nothing of for the stall limit counts as a lost carrier. The port's settings go back
+// as found.
 
 #include <cstdint>
 #include <memory>

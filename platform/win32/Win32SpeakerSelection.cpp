@@ -18,7 +18,8 @@ constexpr std::string_view kWavPrefix = "wav:";
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock, std::ostream& errors) {
+std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
+                                                    std::ostream& errors) {
   const std::string setting = env.Get(kSoundVariable).value_or("");
   std::string why_not;
   if (setting.empty() || setting == "auto") {

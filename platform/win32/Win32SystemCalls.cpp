@@ -1,8 +1,8 @@
 // The few helpers of platform/SystemCalls.h that the portable sources use
 // (the WAV file speaker opens its file through OpenRegularFile).
 
-#include <fcntl.h>
 #include <windows.h>
+#include <fcntl.h>
 
 #include <cerrno>
 
@@ -34,9 +34,9 @@ int OpenRegularFile(const std::string& host_path, int flags, const Termination&,
   const int fd = win32::OpenDiskFile(host_path, access, disposition, dos_error);
   if (fd < 0) {
     const DWORD error = ::GetLastError();
-    errno = error == ERROR_BAD_FILE_TYPE                                           ? EINVAL
+    errno = error == ERROR_BAD_FILE_TYPE                                     ? EINVAL
             : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-                                                                                  : EACCES;
+                                                                             : EACCES;
   }
   return fd;
 }

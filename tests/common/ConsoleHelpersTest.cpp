@@ -28,13 +28,13 @@ TEST(CharClass, Boundaries) {
     CharClass expected;
   };
   const Case cases[] = {
-      {32, CharClass::kNone},         {33, CharClass::kPunctuation}, {47, CharClass::kPunctuation},
-      {48, CharClass::kDigit},        {57, CharClass::kDigit},       {58, CharClass::kPunctuation},
-      {64, CharClass::kPunctuation},  {65, CharClass::kUpperCase},   {90, CharClass::kUpperCase},
-      {91, CharClass::kPunctuation},  {96, CharClass::kPunctuation}, {97, CharClass::kLowerCase},
-      {122, CharClass::kLowerCase},   {123, CharClass::kPunctuation}, {126, CharClass::kPunctuation},
-      {127, CharClass::kNone},        {128, CharClass::kHighBit},    {254, CharClass::kHighBit},
-      {255, CharClass::kNone},        {0, CharClass::kNone},         {13, CharClass::kNone},
+      {32, CharClass::kNone},        {33, CharClass::kPunctuation},  {47, CharClass::kPunctuation},
+      {48, CharClass::kDigit},       {57, CharClass::kDigit},        {58, CharClass::kPunctuation},
+      {64, CharClass::kPunctuation}, {65, CharClass::kUpperCase},    {90, CharClass::kUpperCase},
+      {91, CharClass::kPunctuation}, {96, CharClass::kPunctuation},  {97, CharClass::kLowerCase},
+      {122, CharClass::kLowerCase},  {123, CharClass::kPunctuation}, {126, CharClass::kPunctuation},
+      {127, CharClass::kNone},       {128, CharClass::kHighBit},     {254, CharClass::kHighBit},
+      {255, CharClass::kNone},       {0, CharClass::kNone},          {13, CharClass::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -42,7 +42,9 @@ TEST(CharClass, Boundaries) {
   }
 }
 
-TEST(UpperCaseAscii, OnlyPlainLetters) { EXPECT_EQ(UpperCaseAscii("john smith \201z{"), "JOHN SMITH \201Z{"); }
+TEST(UpperCaseAscii, OnlyPlainLetters) {
+  EXPECT_EQ(UpperCaseAscii("john smith \201z{"), "JOHN SMITH \201Z{");
+}
 
 TEST(AsciiText, CaseDigitsAndDates) {
   EXPECT_EQ(LowerCaseAscii("JOHN \232Z@["), "john \232z@[");
@@ -82,9 +84,9 @@ TEST(WriteClassColoured, ColoursByClass) {
   };
   const Case cases[] = {
       {"Ab1!", 3, {7, 15, 11, 9}},
-      {"a b", 3, {15, 15, 15}},     // the space takes the colour in force
-      {" a", 3, {3, 15}},           // nothing classed yet: the colour in force
-      {"\372x", 3, {1, 15}},        // high bit
+      {"a b", 3, {15, 15, 15}},  // the space takes the colour in force
+      {" a", 3, {3, 15}},        // nothing classed yet: the colour in force
+      {"\372x", 3, {1, 15}},     // high bit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -106,7 +108,8 @@ TEST(Bleep, FiveShortTonesUnlessDisabled) {
   Bleep(t.speaker(), t.clock(), config);
   using Event = platform::RecordingSpeaker::Event;
   const std::vector<Event> expected = {
-      {start, 4000}, {start + 5, 4250}, {start + 10, 4500}, {start + 15, 4750}, {start + 20, 5000}, {start + 25, 0},
+      {start, 4000},      {start + 5, 4250},  {start + 10, 4500},
+      {start + 15, 4750}, {start + 20, 5000}, {start + 25, 0},
   };
   EXPECT_EQ(t.speaker().events(), expected);
 

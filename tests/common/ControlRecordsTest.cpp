@@ -24,7 +24,8 @@ Bytes NoPageFixture(std::string_view name) {
   return b;
 }
 
-Bytes MacroFixture(std::string_view keyword, std::string_view replacement, std::uint8_t colour, std::int32_t creator) {
+Bytes MacroFixture(std::string_view keyword, std::string_view replacement, std::uint8_t colour,
+                   std::int32_t creator) {
   Bytes b(168, 0);
   PutText(b, 0, PaddedTo80("Velmora v3.80 MacroFile"));
   b[80] = 26;

@@ -98,7 +98,10 @@ TEST_F(TuneReaderTest, LineEndsAndWrapAround) {
       {"lone CR", "TONE 1 2\rWAIT 3\r", {"TONE 1 2", "WAIT 3"}},
       {"no final line end", "TONE 1 2\r\nWAIT 3", {"TONE 1 2", "WAIT 3"}},
       {"blank lines count", "A\r\n\r\nB\r\n", {"A", "", "B"}},
-      {"Ctrl-Z ends the text", "A\r\nB\r\n\x1a" "C\r\n", {"A", "B"}},
+      {"Ctrl-Z ends the text",
+       "A\r\nB\r\n\x1a"
+       "C\r\n",
+       {"A", "B"}},
       {"empty file", "", {""}},
       {"byte-order mark, also on the second pass", "\xEF\xBB\xBFTONE 1 2\r\n", {"TONE 1 2"}},
       {"only a byte-order mark", "\xEF\xBB\xBF", {""}},

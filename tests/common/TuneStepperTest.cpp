@@ -17,7 +17,13 @@ bool operator!=(const platform::DosTime& a, const platform::DosTime& b) {
 }
 
 platform::LocalTime At(int hour, int minute, int second, int millisecond) {
-  return {.year = 1998, .month = 6, .day = 1, .hour = hour, .minute = minute, .second = second, .millisecond = millisecond};
+  return {.year = 1998,
+          .month = 6,
+          .day = 1,
+          .hour = hour,
+          .minute = minute,
+          .second = second,
+          .millisecond = millisecond};
 }
 
 // Moves the clock on a millisecond at a time until the line ends, as a page
@@ -48,8 +54,9 @@ TEST(TuneStepper, TheDoorCountsAWaitInChangesOfTheDosTimeReading) {
     int tick_changes;
   };
   const Case cases[] = {
-      {{TuneCommand::kWait, 0, 100}, 20}, {{TuneCommand::kTone, 440, 100}, 20}, {{TuneCommand::kWait, 0, 4}, 0},
-      {{TuneCommand::kWait, 0, 5}, 1},    {{TuneCommand::kWait, 0, 9}, 1},      {{TuneCommand::kWait, 0, 10}, 2},
+      {{TuneCommand::kWait, 0, 100}, 20}, {{TuneCommand::kTone, 440, 100}, 20},
+      {{TuneCommand::kWait, 0, 4}, 0},    {{TuneCommand::kWait, 0, 5}, 1},
+      {{TuneCommand::kWait, 0, 9}, 1},    {{TuneCommand::kWait, 0, 10}, 2},
       {{TuneCommand::kNone, 0, 0}, 0},
   };
   // At noon the tick count starts exactly on a tick; a few ms past one it does not.
@@ -57,7 +64,8 @@ TEST(TuneStepper, TheDoorCountsAWaitInChangesOfTheDosTimeReading) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(start.hour) + ":" + std::to_string(start.minute) + ":" +
                    std::to_string(start.second) + "." + std::to_string(start.millisecond) + ", d " +
-                   std::to_string(c.step.duration_cs) + ", command " + std::to_string(static_cast<int>(c.step.command)));
+                   std::to_string(c.step.duration_cs) + ", command " +
+                   std::to_string(static_cast<int>(c.step.command)));
       platform::VirtualClock clock(start);
       platform::RecordingSpeaker speaker(clock);
       TuneStepper stepper(speaker, clock, TuneTiming::kDosTicks);

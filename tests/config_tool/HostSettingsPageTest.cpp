@@ -48,14 +48,18 @@ TEST(HostSettingsPage, EachSettingIsSavedInTheFileWithEverythingElseKept) {
       {"a directory", [](MenuKeys& k) { k.Down(1).Key(key::kEnter).Replace("/srv/consoles"); },
        kHandWritten + "console_directory = /srv/consoles\r\n"},
       {"the transcripts toggled on, then off again",
-       [](MenuKeys& k) { k.Down(2).Key(key::kEnter).Key(key::kEnter); }, kHandWritten + "transcripts = off\r\n"},
+       [](MenuKeys& k) { k.Down(2).Key(key::kEnter).Key(key::kEnter); },
+       kHandWritten + "transcripts = off\r\n"},
       {"the transcripts toggled on", [](MenuKeys& k) { k.Down(2).Key(key::kEnter); },
        kHandWritten + "transcripts = on\r\n"},
-      {"the idle limit changed in its own line", [](MenuKeys& k) { k.Down(4).Key(key::kEnter).Replace("25"); },
-       "\xEF\xBB\xBF# Velmora on this host\r\n\r\nfuture_key = keep me\r\n; idle_minutes = 3 was too short\r\n"
+      {"the idle limit changed in its own line",
+       [](MenuKeys& k) { k.Down(4).Key(key::kEnter).Replace("25"); },
+       "\xEF\xBB\xBF# Velmora on this host\r\n\r\nfuture_key = keep me\r\n; idle_minutes = 3 was too "
+       "short\r\n"
        "idle_minutes = 25\r\nwhat is this\r\n"},
       {"the idle limit switched off with 0", [](MenuKeys& k) { k.Down(4).Key(key::kEnter).Replace("0"); },
-       "\xEF\xBB\xBF# Velmora on this host\r\n\r\nfuture_key = keep me\r\n; idle_minutes = 3 was too short\r\n"
+       "\xEF\xBB\xBF# Velmora on this host\r\n\r\nfuture_key = keep me\r\n; idle_minutes = 3 was too "
+       "short\r\n"
        "idle_minutes = off\r\nwhat is this\r\n"},
       {"ESC in the text box changes nothing",
        [](MenuKeys& k) { k.Key(key::kEnter).Key(key::kCtrlY).Type("x").Key(key::kEscape); }, kHandWritten},

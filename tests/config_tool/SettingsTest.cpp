@@ -139,8 +139,9 @@ TEST(Settings, AMessageBaseDirectoryThatIsNotThereIsSaid) {
     keys.Choose(kPaths, 1).Replace(c.path);
     keys.SaveAndExit();
     EXPECT_EQ(RunToEnd(t).exit_code, 0);
-    EXPECT_EQ(t.console().transcript().find("does not exist - the door cannot post there") != std::string::npos,
-              c.said);
+    EXPECT_EQ(
+        t.console().transcript().find("does not exist - the door cannot post there") != std::string::npos,
+        c.said);
     EXPECT_EQ(ReadConfig(t).msgBasePath.str(), vel::UpperCaseAscii(c.path));
   }
 }

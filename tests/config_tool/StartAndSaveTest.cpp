@@ -63,7 +63,8 @@ TEST(StartUp, AReadOnlyMacroFileBecomesWritableForItsOwnerOnly) {
     P after;
   };
   const Case cases[] = {
-      {P::owner_read | P::group_read | P::others_read, P::owner_read | P::owner_write | P::group_read | P::others_read},
+      {P::owner_read | P::group_read | P::others_read,
+       P::owner_read | P::owner_write | P::group_read | P::others_read},
       {P::owner_read, P::owner_read | P::owner_write},
       {P::owner_read | P::owner_write | P::group_read, P::owner_read | P::owner_write | P::group_read},
       {P::none, P::owner_write},

@@ -110,7 +110,7 @@ std::string Differences(const Bytes& actual, const Bytes& expected) {
 
 #define EXPECT_SAME_FILE(path, expected)                                                                \
   do {                                                                                                  \
-    const Bytes actual_bytes = ReadFileBytes(path);                                                         \
+    const Bytes actual_bytes = ReadFileBytes(path);                                                     \
     EXPECT_TRUE(actual_bytes == (expected)) << (path) << ": " << Differences(actual_bytes, (expected)); \
   } while (false)
 
@@ -319,8 +319,9 @@ TEST_F(VelConfUnderTmux, ATerminalWithoutATypeIsToldSo) {
   const Case cases[] = {{"TERM=dumb", "TERM is \"dumb\"."}, {"unset TERM;", "TERM is not set."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    TmuxPane pane("cd '" + dir_.path() + "' && " + c.setting + " " + build_ + "/config_tool/VelConf; echo rc=$?",
-                  PaneOptions{.columns = 80});
+    TmuxPane pane(
+        "cd '" + dir_.path() + "' && " + c.setting + " " + build_ + "/config_tool/VelConf; echo rc=$?",
+        PaneOptions{.columns = 80});
     ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Text();
     const std::string text = pane.Text();
     EXPECT_NE(text.find(std::string("VelConf needs a terminal that places the cursor; ") + c.message),

@@ -11,13 +11,13 @@
 #include <future>
 
 #include "console/ConsoleViewer.h"
-#include "sysop_console/ConsoleClient.h"
-#include "sysop_console/ConsoleEndpoint.h"
 #include "platform/VirtualClock.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/SettableTermination.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
+#include "sysop_console/ConsoleClient.h"
+#include "sysop_console/ConsoleEndpoint.h"
 #include "tests/support/WaitUntil.h"
 
 namespace vel::platform::console_test {
@@ -52,7 +52,9 @@ class RecordingPassThrough final : public PassThroughTerminal {
     close(keys_[0]);
     close(keys_[1]);
   }
-  void Type(std::string_view keys) { EXPECT_EQ(write(keys_[1], keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(std::string_view keys) {
+    EXPECT_EQ(write(keys_[1], keys.data(), keys.size()), ssize_t(keys.size()));
+  }
 
   void ReleaseRaw() override { events += "[raw]"; }
   void Reclaim() override { events += "[reclaim]"; }
@@ -477,10 +479,12 @@ TEST(ConsoleSocket, AConsoleOfAnotherUserIsRefused) {
     _exit(verdict);
   }
   int status = 0;
-  ASSERT_TRUE(testing::WaitUntil([&] {
-    endpoint->Poll();
-    return waitpid(child, &status, WNOHANG) == child;
-  }, 2 * testing::kEffectWaitMs));
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] {
+        endpoint->Poll();
+        return waitpid(child, &status, WNOHANG) == child;
+      },
+      2 * testing::kEffectWaitMs));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(endpoint->attached_count(), 0u);
@@ -517,7 +521,6 @@ TEST(ConsoleCommandLine, FindingNoDoorItSaysWhereItLookedAndHowThatIsChosen) {
     EXPECT_NE(message.find("VELMORA_CONSOLE_DIR"), std::string::npos) << message;
   }
 }
-
 
 namespace shell {
 
@@ -569,7 +572,8 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   auto watcher = Attach();
   ASSERT_TRUE(typist && watcher);
   const KeySource typed_at = AltJFrom(*typist);
-  EXPECT_FALSE(endpoint_->CanRunProgramOn(typed_at.console)) << "not before the console told what its terminal is";
+  EXPECT_FALSE(endpoint_->CanRunProgramOn(typed_at.console))
+      << "not before the console told what its terminal is";
   ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
   ASSERT_TRUE(Settle(viewer, console));
   ASSERT_TRUE(PollUntil([&] { return endpoint_->CanRunProgramOn(typed_at.console); }));
@@ -591,8 +595,8 @@ TEST_F(ConsoleEndpointTest, TheShellRunsOnTheTypingConsolesTerminalAndOnNoOther)
   auto door = shell::RunInDoor(*endpoint_, typed_at,
                                "stty size; echo \"TERM=$TERM\"; read line; "
                                "printf 'got %s\\n' \"$line\" | od -c | head -1; "
-                               "trap 'echo interrupted; exit 3' INT; touch '" + ready +
-                                   "'; while :; do sleep 0.05; done",
+                               "trap 'echo interrupted; exit 3' INT; touch '" +
+                                   ready + "'; while :; do sleep 0.05; done",
                                termination);
   const ProcessResult result = shell::PumpUntilDone(viewer, door, termination);
   interrupt.get();
@@ -636,7 +640,8 @@ TEST(ConsolePassThrough, AfterShellEndTheFramesAreTheDoorsScreenAgain) {
   ASSERT_GE(door_end, 0);
   std::vector<std::uint8_t> stream;
   const auto frame = [&](FrameType type, std::string_view payload) {
-    AppendFrame(stream, type, std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+    AppendFrame(stream, type,
+                std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
   };
   frame(FrameType::kShellStart, "one");
   frame(FrameType::kShellOutput, "x");
@@ -675,7 +680,9 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
     unlink(started.c_str());
     auto sysop = shell::Once(started, [&] {
       if (how == How::kDetachKey) {
-        terminal.Type("\x1d" "d");
+        terminal.Type(
+            "\x1d"
+            "d");
       } else {
         termination.Request();
       }

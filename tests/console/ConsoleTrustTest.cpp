@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <future>
 
 #include "console/ConsoleViewer.h"
@@ -89,7 +89,8 @@ TEST(ConsoleDirectoryTrust, OnlyADirectoryNoOtherUserCanWriteHoldsSockets) {
        " belongs to uid 65534, not to " + TrustedUsers()},
       {"everyone may write, not sticky", 0777, 0, Case::Sub::kNone, 0, 0, "",
        " may be written by other users (mode 0777)"},
-      {"the group may write", 0770, 0, Case::Sub::kNone, 0, 0, "", " may be written by other users (mode 0770)"},
+      {"the group may write", 0770, 0, Case::Sub::kNone, 0, 0, "",
+       " may be written by other users (mode 0770)"},
       {"shared, as /tmp", 01777, 0, Case::Sub::kNone, 0, 0, private_sub, ""},
       {"shared, own subdirectory there", 01777, 0, Case::Sub::kDirectory, 0700, 0, private_sub, ""},
       {"shared, but another user's", 01777, kOther, Case::Sub::kNone, 0, 0, "",
@@ -206,8 +207,9 @@ TEST(ConsoleDirectoryTrust, ASharedDirectoryIsUsedThroughTheUsersOwnSubdirectory
   ASSERT_EQ(place.directory, own);
   VirtualClock clock;
   Screen screen;
-  auto door =
-      ConsoleEndpoint::Open(ConsoleSocketPath(place.directory, 1), screen, clock, vel::platform::kNoTermination).endpoint;
+  auto door = ConsoleEndpoint::Open(ConsoleSocketPath(place.directory, 1), screen, clock,
+                                    vel::platform::kNoTermination)
+                  .endpoint;
   ASSERT_NE(door, nullptr);
   door->SetStatus(1, "Jane Doe", false);
   EXPECT_EQ(RunConsole(shared, {"--list"}, door.get()), "Node 1: Jane Doe\n");

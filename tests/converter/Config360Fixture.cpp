@@ -102,19 +102,19 @@ std::vector<std::string> WithTitle(std::vector<std::string> lines) {
 
 const std::vector<std::string>& ConversionLines() {
   static const std::vector<std::string> lines = WithTitle({
-    "Beginning Conversion .. ",
-    "Opening Velmora.Cfg (v3.60) ..",
-    "Internal Data Converted ..",
-    "Creating Velmora.Cfg (v3.80) ..",
-    "Writing Velmora.Cfg (v3.80) ..",
-    "Velmora.Cfg (v3.80) Successfully Created ..",
-    "Process Complete - Thank you for choosing Velmora!",
-    "",
-    "Be sure to look over the configuration to be sure everything has been",
-    "correctly converted. Also,  you may wish to run Velmora in a local test",
-    "mode.",
-    "",
-});
+      "Beginning Conversion .. ",
+      "Opening Velmora.Cfg (v3.60) ..",
+      "Internal Data Converted ..",
+      "Creating Velmora.Cfg (v3.80) ..",
+      "Writing Velmora.Cfg (v3.80) ..",
+      "Velmora.Cfg (v3.80) Successfully Created ..",
+      "Process Complete - Thank you for choosing Velmora!",
+      "",
+      "Be sure to look over the configuration to be sure everything has been",
+      "correctly converted. Also,  you may wish to run Velmora in a local test",
+      "mode.",
+      "",
+  });
   return lines;
 }
 

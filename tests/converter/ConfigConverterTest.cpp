@@ -20,7 +20,6 @@ using namespace vel::testing;
 
 using namespace vel::converter::testing;
 
-
 TEST(ConfigConverter, ConvertsA360File) {
   TestHost t;
   const Bytes old = Old360Fixture();

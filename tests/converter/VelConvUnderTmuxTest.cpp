@@ -38,7 +38,8 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   Write360File(dir.path());
 
   const std::string velconv = std::string(build) + "/converter/VelConv";
-  vel::platform::testing::TmuxPane pane(velconv + "; echo rc=$?; " + velconv + " </dev/null", {.dir = dir.path()});
+  vel::platform::testing::TmuxPane pane(velconv + "; echo rc=$?; " + velconv + " </dev/null",
+                                        {.dir = dir.path()});
   const bool finished = pane.WaitForExit(20'000).has_value();
   const std::string pane_text = pane.Text();
 
@@ -48,7 +49,8 @@ TEST(VelConvUnderTmux, ConvertsThe360FileInTheCurrentDirectory) {
   EXPECT_NE(pane_text.find("Velmora.Cfg (v3.80) Successfully Created .."), std::string::npos);
   EXPECT_NE(pane_text.find("rc=0"), std::string::npos);
   // Run again with its input redirected, it still reports on the terminal.
-  EXPECT_NE(pane_text.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"), std::string::npos);
+  EXPECT_NE(pane_text.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format"),
+            std::string::npos);
   const std::string converted = ReadFileText(dir.path() + "/Velmora.Cfg");
   ASSERT_EQ(converted.size(), 2625u);
   EXPECT_EQ(converted.substr(146, 7), "Old BBS");
@@ -82,7 +84,8 @@ TEST(VelConvWithoutTerminal, ReportsEveryStepOnStandardOutput) {
             "rc=0\n");
   EXPECT_EQ(ReadFileText(dir.path() + "/Velmora.Cfg").size(), 2625u);
   const std::string second = ShellOutput(run);
-  EXPECT_NE(second.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format\n"), std::string::npos)
+  EXPECT_NE(second.find("Version Converter Need Not Be Run, Velmora.Cfg Is In v3.80 Format\n"),
+            std::string::npos)
       << second;
 }
 

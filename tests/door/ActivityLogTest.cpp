@@ -67,16 +67,16 @@ class ClockWithHook : public platform::Clock {
   mutable std::function<void()> hook_;
 };
 
-const std::string kHeader = "Velmora v3.80 Logfile created on 01-Jun at 12:00:00\r\n" + std::string(79, '\xDF') + "\r\n\r\n";
+const std::string kHeader =
+    "Velmora v3.80 Logfile created on 01-Jun at 12:00:00\r\n" + std::string(79, '\xDF') + "\r\n\r\n";
 
 // Another node (a second process) appends its line between our creating the
 // log and writing its header: both stay whole.
 TEST(ActivityLog, TheHeaderIsAppendedLikeEveryOtherLine) {
   platform::testing::TestHost host;
   const std::string path = host.HostPathOf("velmora.log");
-  ClockWithHook clock(host.clock(), [&] {
-    platform::testing::ShellOutput("printf 'node 2 line\\r\\n' >> '" + path + "'");
-  });
+  ClockWithHook clock(
+      host.clock(), [&] { platform::testing::ShellOutput("printf 'node 2 line\\r\\n' >> '" + path + "'"); });
   ActivityLog log(host.host().files, clock);
   ASSERT_EQ(log.Open("velmora.log", "Velmora", "3.80"), ActivityLog::OpenResult::kOpen);
   log.LogLine("door 1");

@@ -85,7 +85,8 @@ TEST(PageLimit, CountsThisPageAndRefusesPastTheLimit) {
     EXPECT_EQ(LogHas(log, kStamp + "John Smith modem connection was terminated"), c.hang_up);
     EXPECT_EQ(!p.host().caller().dtr_changes().empty(), c.hang_up);
     if (refused_page) {
-      const std::string limit = "You Have Exceeded Your Limit Of " + std::to_string(c.max_pages) + " Pages Per Call";
+      const std::string limit =
+          "You Have Exceeded Your Limit Of " + std::to_string(c.max_pages) + " Pages Per Call";
       EXPECT_EQ(Trimmed(refused.local.RowText(8)), std::string(40 - limit.size() / 2, ' ') + limit);
       EXPECT_EQ(refused.caller->RowText(8), refused.local.RowText(8));
       const std::string next = Trimmed(refused.local.RowText(9));
@@ -98,7 +99,8 @@ TEST(PageLimit, CountsThisPageAndRefusesPastTheLimit) {
 }
 
 TEST(PageLimit, IsNotAppliedWithoutExitInfo) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"/X"}, std::vector<std::string>{"/L"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/X"}, std::vector<std::string>{"/L"}}) {
     SCOPED_TRACE(args[0]);
     PagingScenario p;
     p.config().maxPages = -1;
@@ -123,7 +125,8 @@ TEST(PageLimit, WithAMessageBaseTheCallerIsOfferedAMessage) {
   p.CallerTypes("n");
   const Screens& offer = p.ScreensAt(kReasonInputOpenMs - 100);
   EXPECT_EQ(p.Run(), 10);
-  EXPECT_EQ(Trimmed(offer.local.RowText(9)), "                  Would You Like To Leave The SysOp A Message?");
+  EXPECT_EQ(Trimmed(offer.local.RowText(9)),
+            "                  Would You Like To Leave The SysOp A Message?");
 }
 
 TEST(PageReason, ShorterThanTheMinimumIsRefused) {
@@ -180,7 +183,8 @@ TEST(PagingHours, TheWindowTextTellsWhenTheSysopIsNextAvailable) {
     std::string window_text;
   };
   const Case cases[] = {
-      {"09:10, default hours", 9, 10, "12:00", "22:00", "The SysOp Will Next Be Available From 12:00 To 22:00."},
+      {"09:10, default hours", 9, 10, "12:00", "22:00",
+       "The SysOp Will Next Be Available From 12:00 To 22:00."},
       {"22:15, default hours", 22, 15, "12:00", "22:00", ""},
       {"18:00, open from 20:00 to midnight", 18, 0, "20:00", "24:00", ""},
   };
@@ -200,7 +204,8 @@ TEST(PagingHours, TheWindowTextTellsWhenTheSysopIsNextAvailable) {
     const auto& local = refused.local;
     SCOPED_TRACE(platform::testing::ScreenDump(local));
     EXPECT_EQ(Trimmed(local.RowText(13)), "                    You Have Paged Outside Of Paging Hours");
-    EXPECT_EQ(Trimmed(local.RowText(14)), "               Please Leave The SysOp A Message If It's Important");
+    EXPECT_EQ(Trimmed(local.RowText(14)),
+              "               Please Leave The SysOp A Message If It's Important");
     EXPECT_EQ(Trimmed(local.RowText(16)), std::string(40 - expected.size() / 2, ' ') + expected);
     EXPECT_EQ(Trimmed(local.RowText(18)), "                       Press Enter To Return To The BBS");
     for (int y = 13; y <= 18; ++y) EXPECT_EQ(refused.caller->RowText(y), local.RowText(y)) << y;
@@ -317,8 +322,8 @@ TEST(Refusals, ACallerWithoutAnsiGetsNoColourOrCursorCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HoursRun run(9, 10);
-    run.p.s.WriteLines("DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "SMITH",
-                                        "nowhere", "0", "100", "99"});
+    run.p.s.WriteLines("DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN",
+                                        "SMITH", "nowhere", "0", "100", "99"});
     auto& config = run.p.config();
     config.pageReasonLength = 3;
     config.pageDuration = 3;

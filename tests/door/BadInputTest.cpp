@@ -73,7 +73,8 @@ TEST(BadInput, GarbageDropAndControlFiles) {
       s.config.remoteAccessMode = seed % 2 == 0;
       s.WriteConfig();
       const auto junk = RandomBytes(100 + seed * 150, seed);
-      for (const char* name : {"DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS", "PAGESTAT.RA", "VIP.CTL", "RANDOM.CFG"}) {
+      for (const char* name :
+           {"DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS", "PAGESTAT.RA", "VIP.CTL", "RANDOM.CFG"}) {
         s.host().WriteFile(name, junk);
       }
       s.host().WriteFile("EXITINFO.BBS", RandomBytes(kExitInfoSize + seed, seed + 100));

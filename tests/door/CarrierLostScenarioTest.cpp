@@ -33,11 +33,13 @@ TEST(CarrierLost, AtEveryWaitOfThePageEndsWithSeven) {
          p.host().Pause(200);
          p.host().caller().Send("ysec");
        }},
-      {"tune", [](PagingScenario& p) {
+      {"tune",
+       [](PagingScenario& p) {
          p.CallerTypes("Help me\r");
          p.host().Pause(5000);
        }},
-      {"Enter wait after the page limit", [](PagingScenario& p) {
+      {"Enter wait after the page limit",
+       [](PagingScenario& p) {
          p.config().maxPages = 0;
          p.host().Pause(kReasonInputOpenMs);
        }},
@@ -79,7 +81,8 @@ TEST(CarrierLost, ALineHandedOverOnALocalPortAndTheEndRequestEndTheTuneWithSeven
     std::uint8_t drop_file_type;
     Ending ending;
   };
-  const std::vector<std::string> door32 = {"0", "0", "0", "The Board", "7", "John Smith", "", "20", "30", "1", "2"};
+  const std::vector<std::string> door32 = {"0", "0",  "0",  "The Board", "7", "John Smith",
+                                           "",  "20", "30", "1",         "2"};
   std::vector<std::string> door_sys(36);
   door_sys[0] = "COM0:";
   door_sys[1] = "0";
@@ -117,7 +120,8 @@ TEST(CarrierLost, ALineHandedOverOnALocalPortAndTheEndRequestEndTheTuneWithSeven
     const Screens& later = p.ScreensAt(ended_ms + 3000);
     EXPECT_EQ(p.Run(c.args), 7);
     ASSERT_TRUE(paging.taken);
-    EXPECT_NE(platform::testing::ScreenDump(paging.local).find("Paging The SysOp, Please Be Patient"), std::string::npos)
+    EXPECT_NE(platform::testing::ScreenDump(paging.local).find("Paging The SysOp, Please Be Patient"),
+              std::string::npos)
         << platform::testing::ScreenDump(paging.local);
     EXPECT_FALSE(later.taken) << "the call ended at once, not after the page's time";
     const auto log = p.EventLog();

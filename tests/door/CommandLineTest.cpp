@@ -23,15 +23,11 @@ TEST(CommandLine, PathAndNodeComeBeforeTheLetterSwitches) {
   };
   const Case cases[] = {
       // "D:" anywhere makes a path (from the fourth character), before /L or a node.
-      {"/LD:X", ":X\\", 1, Kind::kAuto, false},
-      {"/ND:X", ":X\\", 1, Kind::kAuto, false},
-      {"/LN:5", "", 1, Kind::kAuto, false},
-      {"/N:12X", "", 12, Kind::kAuto, false},
+      {"/LD:X", ":X\\", 1, Kind::kAuto, false},   {"/ND:X", ":X\\", 1, Kind::kAuto, false},
+      {"/LN:5", "", 1, Kind::kAuto, false},       {"/N:12X", "", 12, Kind::kAuto, false},
       {"/D:", "", 1, Kind::kAuto, false},  // no path is the current directory, not the root
-      {"/H:D:\\", "D:\\", 1, Kind::kAuto, false},
-      {"/H:7", "", 1, Kind::kSocket, false},
-      {"/HOME", "", 1, Kind::kAuto, false},
-      {"/I", "", 1, Kind::kStdio, false},
+      {"/H:D:\\", "D:\\", 1, Kind::kAuto, false}, {"/H:7", "", 1, Kind::kSocket, false},
+      {"/HOME", "", 1, Kind::kAuto, false},       {"/I", "", 1, Kind::kStdio, false},
       {"/LOCAL", "", 1, Kind::kAuto, true},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "DoorScenario.h"
 
-#include "door/base/ExitInfoRecord.h"
 #include "door/RunDoor.h"
+#include "door/base/ExitInfoRecord.h"
 
 namespace vel::door::testing {
 
@@ -28,8 +28,9 @@ void DoorScenario::WriteLines(std::string_view path, const std::vector<std::stri
 }
 
 void DoorScenario::WriteDorinfo(std::string_view dir, std::string_view first, std::string_view last) {
-  WriteLines(std::string(dir) + "DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0",
-                                                std::string(first), std::string(last), "nowhere", "1", "100", "99"});
+  WriteLines(std::string(dir) + "DORINFO1.DEF",
+             {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", std::string(first), std::string(last),
+              "nowhere", "1", "100", "99"});
 }
 
 void DoorScenario::WriteExitInfo(std::string_view dir, std::size_t size, std::uint16_t speed,
@@ -56,7 +57,9 @@ std::vector<std::string> DoorScenario::Messages() {
   return lines;
 }
 
-std::string DoorScenario::Log(std::string_view path) const { return host_.ReadTextFile(path).value_or("<no log>"); }
+std::string DoorScenario::Log(std::string_view path) const {
+  return host_.ReadTextFile(path).value_or("<no log>");
+}
 
 std::vector<std::string> LogLines(const std::string& text) {
   std::vector<std::string> lines;

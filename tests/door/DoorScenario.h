@@ -24,7 +24,8 @@ class DoorScenario {
   void WriteConfig(std::string_view path = "Velmora.Cfg");
   // Lines joined with CR LF, the last one ended too.
   void WriteLines(std::string_view path, const std::vector<std::string>& lines);
-  void WriteDorinfo(std::string_view dir = "", std::string_view first = "JOHN", std::string_view last = "SMITH");
+  void WriteDorinfo(std::string_view dir = "", std::string_view first = "JOHN",
+                    std::string_view last = "SMITH");
   void WriteExitInfo(std::string_view dir, std::size_t size, std::uint16_t speed = 14400,
                      std::string_view location = "Springfield", std::uint16_t time_limit = 42);
 

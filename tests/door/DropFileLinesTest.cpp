@@ -12,9 +12,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Dorinfo(std::string first, std::string last, std::string port = "COM1", std::string speed = "2400 BAUD,N,8,1",
-              std::string graphics = "1", std::string security = "100", std::string minutes = "45") {
-  return {"The Board", "Sys", "Op", port, speed, "0", first, last, "new york city", graphics, security, minutes};
+Lines Dorinfo(std::string first, std::string last, std::string port = "COM1",
+              std::string speed = "2400 BAUD,N,8,1", std::string graphics = "1", std::string security = "100",
+              std::string minutes = "45") {
+  return {"The Board", "Sys",           "Op",     port,     speed,  "0", first,
+          last,        "new york city", graphics, security, minutes};
 }
 
 TEST(DorinfoLines, NamesSpeedPortAndGraphics) {
@@ -28,7 +30,8 @@ TEST(DorinfoLines, NamesSpeedPortAndGraphics) {
   const Case cases[] = {
       {"upper-case names", Dorinfo("JOHN", "SMITH"), "John Smith", "John", "Smith", "2400", 1, true},
       {"two first names", Dorinfo("mary ann", ""), "Mary Ann", "Mary ann", "", "2400", 1, true},
-      {"speed with a space", Dorinfo("A", "B", "COM2", "38400 BAUD,N,8,1"), "A B", "A", "B", "38400", 2, true},
+      {"speed with a space", Dorinfo("A", "B", "COM2", "38400 BAUD,N,8,1"), "A B", "A", "B", "38400", 2,
+       true},
       {"speed without a space", Dorinfo("A", "B", "COM1", "14400"), "A B", "A", "B", "14400", 1, true},
       {"graphics 2 keeps ANSI", Dorinfo("A", "B", "COM1", "2400", "2"), "A B", "A", "B", "2400", 1, true},
       {"graphics 0 is ASCII", Dorinfo("A", "B", "COM1", "2400", "0"), "A B", "A", "B", "2400", 1, false},
@@ -72,7 +75,8 @@ TEST(DorinfoLines, ShortOrGarbledFilesKeepDefaults) {
       {"empty file", {}, 0, 60},
       {"ends after the names", {"BBS", "S", "O", "COM1", "2400", "0", "JOHN", "SMITH"}, 0, 60},
       {"words where numbers go", Dorinfo("A", "B", "COM1", "2400", "1", "lots", "many"), 0, 60},
-      {"numbers out of range", Dorinfo("A", "B", "COM1", "2400", "1", "99999999", "-99999999"), 65535, -32768},
+      {"numbers out of range", Dorinfo("A", "B", "COM1", "2400", "1", "99999999", "-99999999"), 65535,
+       -32768},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,10 +121,12 @@ TEST(DoorSysLines, Table) {
       {"GR keeps ANSI", DoorSys("COM2:", "GR"), false, "JOHN SMITH", "JOHN", 2, true},
       {"NG is ASCII", DoorSys("COM1:", "NG"), false, "JOHN SMITH", "JOHN", 1, false},
       {"ng in lower case keeps ANSI", DoorSys("COM1:", "ng"), false, "JOHN SMITH", "JOHN", 1, true},
-      {"alias when aliasUsage", DoorSys("COM1:", "GR", "Zorro The Great"), true, "Zorro The Great", "Zorro", 1, true},
-      {"alias ignored without aliasUsage", DoorSys("COM1:", "GR", "Zorro"), false, "JOHN SMITH", "JOHN", 1, true},
-      {"missing alias line keeps the name", WithoutLastLine(DoorSys("COM1:", "GR")), true, "JOHN SMITH", "JOHN", 1,
+      {"alias when aliasUsage", DoorSys("COM1:", "GR", "Zorro The Great"), true, "Zorro The Great", "Zorro",
+       1, true},
+      {"alias ignored without aliasUsage", DoorSys("COM1:", "GR", "Zorro"), false, "JOHN SMITH", "JOHN", 1,
        true},
+      {"missing alias line keeps the name", WithoutLastLine(DoorSys("COM1:", "GR")), true, "JOHN SMITH",
+       "JOHN", 1, true},
       {"local port", DoorSys("COM0:", "GR"), false, "JOHN SMITH", "JOHN", 0, true},
       {"two-digit port", DoorSys("COM11:", "GR"), false, "JOHN SMITH", "JOHN", 11, true},
   };
@@ -168,7 +174,8 @@ TEST(Door32Lines, Table) {
     bool ansi;
     int node;
   };
-  const Lines telnet = {"2", "7", "115200", "Cool BBS v1.0", "12", "John Smith", "Jonny", "50", "45", "1", "3"};
+  const Lines telnet = {"2",  "7", "115200", "Cool BBS v1.0", "12", "John Smith", "Jonny", "50",
+                        "45", "1", "3"};
   Lines seconds = telnet;
   seconds[8] = "2700";
   Lines zero_baud = telnet;
@@ -184,14 +191,16 @@ TEST(Door32Lines, Table) {
   const Case cases[] = {
       {"telnet socket", telnet, false, false, Kind::kSocket, 7, "115200", 1, "John Smith", 45, true, 3},
       {"alias in use", telnet, true, false, Kind::kSocket, 7, "115200", 1, "Jonny", 45, true, 3},
-      {"seconds in the minutes line are clamped", seconds, false, false, Kind::kSocket, 7, "115200", 1, "John Smith",
-       2700, true, 3},
-      {"remote line at speed 0", zero_baud, false, false, Kind::kSocket, 7, kFallbackRemoteSpeed, 1, "John Smith", 45,
-       true, 3},
-      {"emulation 0 is ASCII", ascii, false, false, Kind::kSocket, 7, "115200", 1, "John Smith", 45, false, 3},
+      {"seconds in the minutes line are clamped", seconds, false, false, Kind::kSocket, 7, "115200", 1,
+       "John Smith", 2700, true, 3},
+      {"remote line at speed 0", zero_baud, false, false, Kind::kSocket, 7, kFallbackRemoteSpeed, 1,
+       "John Smith", 45, true, 3},
+      {"emulation 0 is ASCII", ascii, false, false, Kind::kSocket, 7, "115200", 1, "John Smith", 45, false,
+       3},
       {"local", local, false, false, Kind::kLocal, 0, "115200", 0, "John Smith", 45, true, 3},
       {"serial", serial, false, false, Kind::kSerial, 7, "115200", 1, "John Smith", 45, true, 3},
-      {"switch keeps its line", telnet, false, true, Kind::kStdio, -1, "115200", 1, "John Smith", 45, true, 3},
+      {"switch keeps its line", telnet, false, true, Kind::kStdio, -1, "115200", 1, "John Smith", 45, true,
+       3},
       {"garbage", garbage, false, false, Kind::kLocal, -1, "0", 0, "Ann", 60, true, 1},
       {"empty file", {}, false, false, Kind::kLocal, -1, "0", 0, "", 60, true, 1},
   };
@@ -217,8 +226,8 @@ TEST(Door32Lines, Table) {
 TEST(Door32Lines, BbsNameAndSecurity) {
   CallerInfo caller;
   platform::ConnectionRequest connection;
-  ReadDoor32Lines({"2", "7", "38400", "Cool BBS v1.0", "12", "John Smith", "", "250", "45", "1", "3"}, true, caller,
-                  connection, false);
+  ReadDoor32Lines({"2", "7", "38400", "Cool BBS v1.0", "12", "John Smith", "", "250", "45", "1", "3"}, true,
+                  caller, connection, false);
   EXPECT_EQ(caller.bbsName, "Cool BBS v1.0");
   EXPECT_EQ(caller.securityLevel, 250);
   EXPECT_EQ(caller.fullName, "John Smith");  // an empty alias line keeps the real name

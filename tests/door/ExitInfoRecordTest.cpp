@@ -137,7 +137,7 @@ TEST(ExitInfoRecord, WritesChangedFieldsAndKeepsTheBbsBytes) {
 
 TEST(ExitInfoRecord, OddBlocksNeverReadPastTheirFields) {
   Bytes block = FixtureBlock();
-  block[277] = 200;   // location length beyond its 25 characters
+  block[277] = 200;    // location length beyond its 25 characters
   block[1317] = 0x80;  // any non-zero flag is set
   const ExitInfoRecord r = ReadExitInfo(block);
   EXPECT_EQ(r.location.size(), 25u);

@@ -52,7 +52,8 @@ class CallersTerminal {
       pollfd p{child_->master_fd(), POLLIN, 0};
       poll(&p, 1, 100);
       char buffer[4096];
-      const auto n = platform::UnlessWouldBlock(platform::kNoTermination, [&] { return read(child_->master_fd(), buffer, sizeof buffer); });
+      const auto n = platform::UnlessWouldBlock(
+          platform::kNoTermination, [&] { return read(child_->master_fd(), buffer, sizeof buffer); });
       if (!n) continue;
       if (*n <= 0) return false;
       shown_.append(buffer, static_cast<std::size_t>(*n));

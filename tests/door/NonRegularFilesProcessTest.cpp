@@ -62,7 +62,8 @@ TEST(NonRegularFilesProcess, EachOfTheDoorsFilesIsRefusedOrPassedOverAtOnce) {
     for (const auto& special : kinds) {
       auto& dir = *dirs.emplace_back(
           std::make_unique<testing::DoorDirectory>(NodeConfig(c.remote_access), "TONE 440 10\r\n"));
-      dir.Write("DORINFO1.DEF", "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
+      dir.Write("DORINFO1.DEF",
+                "BBS\r\nS\r\nO\r\nCOM0\r\n0 BAUD\r\n0\r\nANN\r\nLEE\r\nX\r\n1\r\n10\r\n30\r\n");
       fs::remove(dir.path() + "/" + c.file);
       special.make(dir.path() + "/" + c.file);
       ProgramLaunch& launch =

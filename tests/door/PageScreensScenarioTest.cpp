@@ -36,8 +36,8 @@ TEST(PageHeader, APageHdrFileForTheCallersGraphicsReplacesTheBuiltInOne) {
     SCOPED_TRACE(c.name);
     PagingScenario p;
     if (!c.ansi) {
-      p.s.WriteLines("DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "SMITH",
-                                      "nowhere", "0", "100", "99"});
+      p.s.WriteLines("DORINFO1.DEF", {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN",
+                                      "SMITH", "nowhere", "0", "100", "99"});
     }
     p.host().WriteTextFile(c.file, "\033[2J\033[3;5HOur own header\r\n");
     p.host().Pause(kReasonInputOpenMs - 300);

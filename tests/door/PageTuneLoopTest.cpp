@@ -110,7 +110,8 @@ TEST(PageTuneLoop, TheCountdownFallsOncePerLineSoLongNotesStretchThePage) {
   const Case cases[] = {
       {"short notes: about the page's 30 seconds", "TONE 440 20\r\nTONE 660 20\r\n", 29000, 31000},
       {"three-second notes: 30 lines of them", "TONE 440 300\r\n", 97000, 100000},
-      {"only rests and comments: silent, still 30 seconds", "WAIT 50\r\nREM a note\r\nWAIT 4\r\n", 29000, 31000},
+      {"only rests and comments: silent, still 30 seconds", "WAIT 50\r\nREM a note\r\nWAIT 4\r\n", 29000,
+       31000},
       {"nothing that takes time", "REM nothing\r\nWAIT 4\r\n", 29000, 31000},
   };
   for (const Case& c : cases) {

@@ -79,7 +79,8 @@ std::vector<std::uint8_t> PagingScenario::ExitInfo() {
 std::string PagingScenario::ExitInfoReason() {
   const auto bytes = ExitInfo();
   if (bytes.size() < kExitInfoSize) return "<no record>";
-  return std::string(reinterpret_cast<const char*>(&bytes[kExitInfoReasonOffset + 1]), bytes[kExitInfoReasonOffset]);
+  return std::string(reinterpret_cast<const char*>(&bytes[kExitInfoReasonOffset + 1]),
+                     bytes[kExitInfoReasonOffset]);
 }
 
 std::string Trimmed(std::string row) {

@@ -27,13 +27,13 @@ TEST(PagingScenario, TheSysopAnswersWithC) {
   EXPECT_EQ(p.Run(), 0);
 
   EXPECT_EQ(p.EventLog(), (std::vector<std::string>{
-                         kStamp + "Velmora v3.80 Executed - Node 1",
-                         kStamp + "John Smith entered this reason for chat:",
-                         ": I need help",
-                         kStamp + "John Smith paged the SysOp",
-                         kStamp + "SysOp Chatted with user [ANSi]",
-                         "> stamp VEL- John Smith exited Velmora",
-                     }));
+                              kStamp + "Velmora v3.80 Executed - Node 1",
+                              kStamp + "John Smith entered this reason for chat:",
+                              ": I need help",
+                              kStamp + "John Smith paged the SysOp",
+                              kStamp + "SysOp Chatted with user [ANSi]",
+                              "> stamp VEL- John Smith exited Velmora",
+                          }));
   const auto exit_info = p.ExitInfo();
   EXPECT_EQ(exit_info[kExitInfoWantsChatOffset], 0);
   EXPECT_EQ(exit_info[kExitInfoPagesOffset], 0);
@@ -126,7 +126,8 @@ TEST(PagingScenario, APageThatCannotSoundShowsSoundOff) {
   EXPECT_NE(paging.local.RowText(17).find('['), std::string::npos);
   EXPECT_EQ(paging.local.RowText(25).substr(kSoundStateColumn - 1, 3), "Off");
   const auto log = p.Log();
-  EXPECT_NE(std::find(log.begin(), log.end(), kStamp + "No sound output: no PC speaker, no sound card"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), kStamp + "No sound output: no PC speaker, no sound card"),
+            log.end());
 }
 
 // ALT-H cannot drop a caller whose line is the door's standard I/O (the BBS
@@ -145,7 +146,8 @@ TEST(PagingScenario, AltHOnAStdioLineSaysItCannotHangUp) {
     EXPECT_EQ(p.Run(c.args), 0);
     ASSERT_TRUE(pressed.taken);
     const std::string bar = pressed.local.RowText(25);
-    EXPECT_EQ(bar.find("ALT-H: a stdio door cannot hang up - the BBS holds the line") != std::string::npos, c.note)
+    EXPECT_EQ(bar.find("ALT-H: a stdio door cannot hang up - the BBS holds the line") != std::string::npos,
+              c.note)
         << bar;
   }
 }

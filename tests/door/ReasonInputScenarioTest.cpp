@@ -29,15 +29,18 @@ bool Sounded(PagingScenario& p) {
 TEST(ReasonInput, EditsOnBothScreens) {
   struct Case {
     const char* name;
-    std::string typed;     // before the snapshot
-    std::string row;       // line 10 then
-    std::string reason;    // after Enter
+    std::string typed;   // before the snapshot
+    std::string row;     // line 10 then
+    std::string reason;  // after Enter
   };
   const Case cases[] = {
       {"backspace at the first column does nothing", "\b", kDots, "x"},
       {"backspace after three characters restores the dot", "abc\b", "ab" + kDots.substr(2), "abx"},
       {"DEL is the Backspace key of today's terminals", "abc\x7f", "ab" + kDots.substr(2), "abx"},
-      {"Ctrl-K and other control codes are filtered out", "a\x0B\x01" "b", "ab" + kDots.substr(2), "abx"},
+      {"Ctrl-K and other control codes are filtered out",
+       "a\x0B\x01"
+       "b",
+       "ab" + kDots.substr(2), "abx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,11 +146,13 @@ TEST(ReasonInput, ScrollLockSetsTheSoundUnlessTheCallerIsQuiet) {
     EXPECT_EQ(typing.local.RowText(25).substr(55, 3), c.status);
     EXPECT_EQ(typing.local.At(56, 25).attr, 0x1F);
     const auto log = p.EventLog();
-    const bool logged_page =
-        std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.ends_with("John Smith paged the SysOp"); });
+    const bool logged_page = std::any_of(log.begin(), log.end(), [](const std::string& l) {
+      return l.ends_with("John Smith paged the SysOp");
+    });
     EXPECT_EQ(logged_page, c.page_shown);
-    EXPECT_EQ(Trimmed(paging.local.RowText(15)) == "                       Paging The SysOp, Please Be Patient",
-              c.page_shown);
+    EXPECT_EQ(
+        Trimmed(paging.local.RowText(15)) == "                       Paging The SysOp, Please Be Patient",
+        c.page_shown);
     EXPECT_EQ(Sounded(p), c.tune_heard);
   }
 }

@@ -25,7 +25,8 @@ constexpr int kWaitMs = 20'000;
 bool ReadUntil(int fd, const std::string& text, std::string& received) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
   while (received.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -59,7 +60,10 @@ TEST(SocketBridgeProcess, TheDoorRunsOnTheConnectionRawAndSeesTheHangUp) {
   std::string received;
   const bool reason_asked = caller.valid() && ReadUntil(caller.handle(), std::string(79, '\xFA'), received);
   // Raw bytes: 0xFF is no telnet command here, so the B after it arrives.
-  if (reason_asked) caller.Send("A\xFF" "B");
+  if (reason_asked)
+    caller.Send(
+        "A\xFF"
+        "B");
   const bool echoed = reason_asked && ReadUntil(caller.handle(), "B", received);
   if (caller.valid()) shutdown(caller.handle(), SHUT_RDWR);
   bbs.join();
@@ -78,7 +82,8 @@ TEST(SocketBridgeProcess, APortNobodyListensOnIsSaid) {
   const auto run = platform::testing::RunProgram({bridge, {std::to_string(port)}, ".", {}}, kWaitMs);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.errors.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos)
+      << run.errors;
 }
 
 }  // namespace

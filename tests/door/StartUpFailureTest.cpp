@@ -120,8 +120,8 @@ std::vector<FailureCase> FailureCases() {
          s.host().WriteFile("NoPage.Cfg", std::vector<std::uint8_t>(kNoPageFileSize - 1, 'x'));
        },
        {},
-       {"\xFA The file NOPAGE.CFG has an invalid file size.", "\xFA It is either corrupt, or in an invalid format.",
-        ""},
+       {"\xFA The file NOPAGE.CFG has an invalid file size.",
+        "\xFA It is either corrupt, or in an invalid format.", ""},
        8},
       {"log cannot be created",
        [](DoorScenario& s) {
@@ -244,29 +244,38 @@ struct StepFault {
 
 std::vector<StepFault> FaultsInStepOrder() {
   return {
-      {"blank co-SysOp", [](DoorScenario&, std::vector<std::string>& args) { args.push_back("/C"); },
-       {"\xFA Blank Co-SysOp name - Please Check Configuration \xFA "}, 4},
+      {"blank co-SysOp",
+       [](DoorScenario&, std::vector<std::string>& args) { args.push_back("/C"); },
+       {"\xFA Blank Co-SysOp name - Please Check Configuration \xFA "},
+       4},
       {"DORINFO1.DEF missing",
        [](DoorScenario& s, std::vector<std::string>&) {
          std::filesystem::remove(s.host().HostPathOf("DORINFO1.DEF"));
        },
-       {"\xFA Error : DORINFO1.DEF Not Found on Path : \"\" \xFA ", "\xFA Node# : 1 \xFA "}, 5},
+       {"\xFA Error : DORINFO1.DEF Not Found on Path : \"\" \xFA ", "\xFA Node# : 1 \xFA "},
+       5},
       {"EXITINFO.BBS too short",
        [](DoorScenario& s, std::vector<std::string>&) {
          s.config.remoteAccessMode = true;
          s.WriteExitInfo("", 100);
        },
-       {"\xFA Invalid RemoteAccess v2.0x ExitInfo.BBS \xFA "}, 8},
+       {"\xFA Invalid RemoteAccess v2.0x ExitInfo.BBS \xFA "},
+       8},
       {"NoPage.Cfg of the wrong size",
        [](DoorScenario& s, std::vector<std::string>&) {
          s.host().WriteFile("NoPage.Cfg", std::vector<std::uint8_t>(kNoPageFileSize + 1, 0));
        },
-       {"\xFA The file NOPAGE.CFG has an invalid file size.", "\xFA It is either corrupt, or in an invalid format.", ""},
+       {"\xFA The file NOPAGE.CFG has an invalid file size.",
+        "\xFA It is either corrupt, or in an invalid format.", ""},
        8},
-      {"log cannot be created", [](DoorScenario& s, std::vector<std::string>&) { s.config.logFile = "NODIR\\V.LOG"; },
-       {"\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}, 4},
-      {"no page tune", [](DoorScenario& s, std::vector<std::string>&) { s.config.regularPageTune = "NOTUNE.VEL"; },
-       {"\xFA Error : Valid Page Tune Can Not Be Found \xFA "}, 4},
+      {"log cannot be created",
+       [](DoorScenario& s, std::vector<std::string>&) { s.config.logFile = "NODIR\\V.LOG"; },
+       {"\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "},
+       4},
+      {"no page tune",
+       [](DoorScenario& s, std::vector<std::string>&) { s.config.regularPageTune = "NOTUNE.VEL"; },
+       {"\xFA Error : Valid Page Tune Can Not Be Found \xFA "},
+       4},
       {"Macro.Cfg in the previous format",
        [](DoorScenario& s, std::vector<std::string>&) {
          s.host().WriteFile("Macro.Cfg", std::vector<std::uint8_t>(kPreviousMacroFileSize, 0));
@@ -276,7 +285,8 @@ std::vector<StepFault> FaultsInStepOrder() {
        4},
       {"caller's line cannot be opened",
        [](DoorScenario& s, std::vector<std::string>&) { s.host().connections().set_open_fails(true); },
-       {"\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver."}, 1},
+       {"\xFA Fossil Driver Not Loaded / Unable To Open Fossil Driver."},
+       1},
   };
 }
 
@@ -306,7 +316,8 @@ TEST(StartUpFailure, TheLocalModeLineComesAfterTheQuietUsersAndBeforeTheLog) {
   log.config.logFile = "NODIR\\V.LOG";
   log.WriteConfig();
   EXPECT_EQ(log.Run({"/L"}), 4);
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{local, "\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}));
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{local, "\xFA Error opening LogFile [NODIR\\V.LOG] \xFA "}));
 }
 
 TEST(StartUpFailure, AfterTheLogStepTheNewLogHoldsItsHeaderAndTheRefusal) {

@@ -154,12 +154,9 @@ TEST(StartUpScenario, CoSysopSwitches) {
     bool selected;
   };
   const Case cases[] = {
-      {{}, false, "System Operator", false},
-      {{}, true, "Sparky", false},
-      {{"/A"}, false, "Alice", true},
-      {{"/b"}, true, "Bert", true},
-      {{"-C", "/L"}, false, "Carol", true},
-      {{"/L"}, true, "Sparky", false},
+      {{}, false, "System Operator", false}, {{}, true, "Sparky", false},
+      {{"/A"}, false, "Alice", true},        {{"/b"}, true, "Bert", true},
+      {{"-C", "/L"}, false, "Carol", true},  {{"/L"}, true, "Sparky", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -247,8 +244,8 @@ TEST(StartUpScenario, TheNodesOwnDorinfoFile) {
     s.WriteConfig();
     for (const std::string& name : c.files) {
       const std::string first = name == "DORINFO1.DEF" ? "One" : name == "DORINFO3.DEF" ? "Three" : "Twelve";
-      s.WriteLines(name, {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", first, "Node", "nowhere", "1",
-                          "100", "99"});
+      s.WriteLines(name, {"The Board", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", "0", first, "Node", "nowhere",
+                          "1", "100", "99"});
     }
     StartedDoor d(s, c.args);
     EXPECT_EQ(d.exit_code, c.exit_code);
@@ -376,9 +373,10 @@ TEST(StartUpScenario, ALocalDoor32SysNamingAnOpenSocketIsTheCallersSessionOnStan
       EXPECT_TRUE(requests.empty());
     }
     const std::string log = s.Log();
-    EXPECT_EQ(log.find(" Vel\xFE Warning : DOOR32.SYS says local, but line 2 names an open socket - the caller is "
-                       "on standard input/output\r\n") != std::string::npos,
-              c.warned)
+    EXPECT_EQ(
+        log.find(" Vel\xFE Warning : DOOR32.SYS says local, but line 2 names an open socket - the caller is "
+                 "on standard input/output\r\n") != std::string::npos,
+        c.warned)
         << log;
   }
 }
@@ -389,7 +387,9 @@ TEST(StartUpScenario, Door32SysBehindAByteOrderMark) {
   DoorScenario s;
   s.config.dropFileType = 3;
   s.WriteConfig();
-  s.WriteLines("door32.sys", {"\xEF\xBB\xBF" "2", "5", "0", "Cool BBS", "7", "Ann Lee", "", "20", "30", "1", "2"});
+  s.WriteLines("door32.sys", {"\xEF\xBB\xBF"
+                              "2",
+                              "5", "0", "Cool BBS", "7", "Ann Lee", "", "20", "30", "1", "2"});
   StartedDoor d(s, {});
   ASSERT_EQ(d.exit_code, -1);
   const auto request = LineRequest(d.door.state);
@@ -418,7 +418,8 @@ TEST(StartUpScenario, ControlFilesDecideSoundHoursAndVip) {
   };
   const auto vip_lines = [](int caller_line) {
     std::vector<std::string> lines;
-    for (int i = 1; i <= 30; ++i) lines.push_back(i == caller_line ? "john SMITH" : "Someone " + std::to_string(i));
+    for (int i = 1; i <= 30; ++i)
+      lines.push_back(i == caller_line ? "john SMITH" : "Someone " + std::to_string(i));
     return lines;
   };
   const Case cases[] = {
@@ -433,18 +434,20 @@ TEST(StartUpScenario, ControlFilesDecideSoundHoursAndVip) {
          s.host().WriteFile("NoPage.Cfg", bytes);
        },
        false, true, false, false},
-      {"page status 2", [](DoorScenario& s) { s.host().WriteTextFile("PAGESTAT.RA", "2\r\n"); }, false, false, false,
-       false},
-      {"page status 23 counts its first digit", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "23"); },
-       false, false, false, false},
-      {"page status 3", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "3\n"); }, true, false, true,
-       false},
-      {"empty page status", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", ""); }, true, false, false,
-       false},
-      {"scroll lock", [](DoorScenario& s) { s.host().keyboard().set_scroll_lock(true); }, false, false, false, false},
-      {"VIP on line 25", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(25)); }, true, false, false, true},
-      {"VIP on line 26 does not count", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(26)); }, true, false,
+      {"page status 2", [](DoorScenario& s) { s.host().WriteTextFile("PAGESTAT.RA", "2\r\n"); }, false, false,
        false, false},
+      {"page status 23 counts its first digit",
+       [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "23"); }, false, false, false, false},
+      {"page status 3", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", "3\n"); }, true, false,
+       true, false},
+      {"empty page status", [](DoorScenario& s) { s.host().WriteTextFile("PageStat.Ra", ""); }, true, false,
+       false, false},
+      {"scroll lock", [](DoorScenario& s) { s.host().keyboard().set_scroll_lock(true); }, false, false, false,
+       false},
+      {"VIP on line 25", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(25)); }, true, false, false,
+       true},
+      {"VIP on line 26 does not count", [&](DoorScenario& s) { s.WriteLines("VIP.CTL", vip_lines(26)); },
+       true, false, false, false},
       {"garbage control files",
        [](DoorScenario& s) {
          std::string junk;

@@ -126,14 +126,10 @@ TEST_F(DoorIoTest, AShortMoveLandsWhereTheFullPositionWould) {
     int from_x, from_y, x, y;
   };
   const Case cases[] = {
-      {"the next row's start", 77, 15, 1, 16},
-      {"nine rows down at the first column", 1, 15, 1, 24},
-      {"back along the row", 40, 3, 37, 3},
-      {"far back along the row", 70, 3, 2, 3},
-      {"forward along the row", 5, 9, 60, 9},
-      {"up to the left", 19, 23, 1, 15},
-      {"down to the right", 3, 2, 79, 20},
-      {"up one", 12, 12, 12, 11},
+      {"the next row's start", 77, 15, 1, 16}, {"nine rows down at the first column", 1, 15, 1, 24},
+      {"back along the row", 40, 3, 37, 3},    {"far back along the row", 70, 3, 2, 3},
+      {"forward along the row", 5, 9, 60, 9},  {"up to the left", 19, 23, 1, 15},
+      {"down to the right", 3, 2, 79, 20},     {"up one", 12, 12, 12, 11},
       {"to the end of a row", 1, 1, 79, 1},
   };
   for (const Case& c : cases) {

@@ -251,7 +251,8 @@ TEST_F(DoorProcessTest, AStdioDoorWithStandardInputOrOutputClosedHasNoLine) {
       dup2(sysop, 10);
       const int console = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(console, STDERR_FILENO);
-      dup2(closed == STDIN_FILENO ? pipe_fds[1] : pipe_fds[0], closed == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
+      dup2(closed == STDIN_FILENO ? pipe_fds[1] : pipe_fds[0],
+           closed == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
       for (int fd : {sysop, console, pipe_fds[0], pipe_fds[1]}) {
         if (fd > STDERR_FILENO && fd != 10) close(fd);
       }

@@ -14,7 +14,8 @@ bool SameBlind(const std::string& a, const std::string& b) {
          });
 }
 
-std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t offset,
+                                std::size_t size) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
           bytes.begin() + static_cast<std::ptrdiff_t>(offset + size)};
 }
@@ -48,7 +49,8 @@ std::optional<std::vector<std::uint8_t>> ReadBaseFile(const std::string& dir, co
   // character at a time, takes seconds under the sanitizers.
   std::vector<std::uint8_t> bytes;
   char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    bytes.insert(bytes.end(), block, block + in.gcount());
   return bytes;
 }
 
@@ -77,7 +79,8 @@ std::optional<HudsonBase> ReadHudsonBase(const std::string& dir) {
   base.lowest = static_cast<std::uint16_t>(Le(*info, 0, 2));
   base.highest = static_cast<std::uint16_t>(Le(*info, 2, 2));
   base.total = static_cast<std::uint16_t>(Le(*info, 4, 2));
-  for (std::size_t b = 0; b < 200; ++b) base.board_counts[b] = static_cast<std::uint16_t>(Le(*info, 6 + 2 * b, 2));
+  for (std::size_t b = 0; b < 200; ++b)
+    base.board_counts[b] = static_cast<std::uint16_t>(Le(*info, 6 + 2 * b, 2));
   base.header_records = hdr->size() / 187;
   base.index_records = idx->size() / 3;
   base.to_index_records = toidx->size() / 36;
@@ -132,7 +135,8 @@ std::optional<JamBase> ReadJamBase(const std::string& dir, const std::string& ba
   base.password_crc = Le(*jhr, 16, 4);
   base.base_number = Le(*jhr, 20, 4);
   base.text_size = jdt->size();
-  for (std::size_t at = 0; at + 8 <= jdx->size(); at += 8) base.index.push_back({Le(*jdx, at, 4), Le(*jdx, at + 4, 4)});
+  for (std::size_t at = 0; at + 8 <= jdx->size(); at += 8)
+    base.index.push_back({Le(*jdx, at, 4), Le(*jdx, at + 4, 4)});
   std::size_t at = 1024;
   while (at < jhr->size()) {
     if (at + 76 > jhr->size() || Slice(*jhr, at, 4) != std::vector<std::uint8_t>{'J', 'A', 'M', 0}) {

@@ -140,14 +140,15 @@ void RunWriters(const std::string& dir, const std::string& hudson_dir, const std
   for (int writer = 0; writer < kConcurrentWriters; ++writer) {
     std::vector<std::string> args{dir, hudson_dir + "/", jam_base, std::to_string(writer)};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    nodes.push_back(std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
-        .program = VELMORA_CONCURRENT_WRITER,
-        .args = args,
-        .output = logs.path() + "/writer" + std::to_string(writer)}));
+    nodes.push_back(std::make_unique<platform::testing::HeadlessProgram>(
+        platform::testing::HeadlessLaunch{.program = VELMORA_CONCURRENT_WRITER,
+                                          .args = args,
+                                          .output = logs.path() + "/writer" + std::to_string(writer)}));
   }
   for (int writer = 0; writer < kConcurrentWriters; ++writer) {
     EXPECT_EQ(nodes[writer]->WaitForExit(kWriterLimitMs), 0)
-        << writer << ": " << platform::testing::ReadFileText(logs.path() + "/writer" + std::to_string(writer));
+        << writer << ": "
+        << platform::testing::ReadFileText(logs.path() + "/writer" + std::to_string(writer));
   }
 }
 
@@ -198,8 +199,8 @@ TEST(ConcurrentWriters, HudsonWriterWaitsForAnotherProgramHoldingByte407) {
   ASSERT_EQ(waiting.OpenBase(), 0);
 
   const std::string ready = dir.path() + "/ready";
-  const std::string command = std::string("'") + VELMORA_LOCK_HOLDER + "' '" + dir.path() + "/msginfo.bbs' 407 '" +
-                              ready + "'";
+  const std::string command =
+      std::string("'") + VELMORA_LOCK_HOLDER + "' '" + dir.path() + "/msginfo.bbs' 407 '" + ready + "'";
   FILE* holder = ::popen(command.c_str(), "w");
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(platform::testing::WaitUntil([&] { return std::filesystem::exists(ready); }));

@@ -113,14 +113,16 @@ TEST_F(HudsonWriterTest, RefusesAnInconsistentBaseAndLeavesItUntouched) {
   const std::vector<Case> cases = {
       {"MSGINFO.BBS missing, others there",
        [](HudsonWriterTest& t) {
-         for (const char* name : {"MSGHDR.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"}) t.WriteFile(name, {});
+         for (const char* name : {"MSGHDR.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"})
+           t.WriteFile(name, {});
        }},
       {"MSGTOIDX.BBS missing",
        [](HudsonWriterTest& t) {
          t.WriteEmptyBase(0, 0);
          std::filesystem::remove(t.PathOf("MSGTOIDX.BBS"));
        }},
-      {"only MSGTXT.BBS", [](HudsonWriterTest& t) { t.WriteFile("msgtxt.bbs", std::vector<std::uint8_t>(256)); }},
+      {"only MSGTXT.BBS",
+       [](HudsonWriterTest& t) { t.WriteFile("msgtxt.bbs", std::vector<std::uint8_t>(256)); }},
       {"MSGINFO.BBS truncated",
        [](HudsonWriterTest& t) {
          t.WriteEmptyBase(0, 0);
@@ -148,7 +150,8 @@ TEST_F(HudsonWriterTest, RefusesAnInconsistentBaseAndLeavesItUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+      std::filesystem::remove(entry.path());
     c.prepare(*this);
     const auto before = Snapshot();
     auto writer = Writer(c.board);
@@ -179,12 +182,14 @@ TEST_F(HudsonWriterTest, DamagedBaseIsRefusedBeforeAnythingIsWritten) {
        [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 256); }},
       {"MSGTXT.BBS cut inside the last message's last block",
        [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 2 * 256 + 100); }},
-      {"MSGTXT.BBS empty", [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 0); }},
+      {"MSGTXT.BBS empty",
+       [](HudsonWriterTest& t) { std::filesystem::resize_file(t.PathOf("msgtxt.bbs"), 0); }},
   };
   for (bool open_before : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (open_before ? ", base open before" : ""));
-      for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+      for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+        std::filesystem::remove(entry.path());
       auto writer = Writer();
       ASSERT_EQ(writer->OpenBase(), 0);
       ASSERT_EQ(Post(*writer, "Sysop", {"one"}), 0);
@@ -213,12 +218,15 @@ TEST_F(HudsonWriterTest, BaseBeingCreatedIsWaitedFor) {
   const std::vector<Case> cases = {
       {"MSGINFO.BBS just made", {"msginfo.bbs"}, false},
       {"MSGINFO.BBS written, two others made", {"msgidx.bbs", "msgtoidx.bbs"}, true},
-      {"all but MSGTXT.BBS, no record yet", {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs", "msghdr.bbs"}, false},
+      {"all but MSGTXT.BBS, no record yet",
+       {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs", "msghdr.bbs"},
+       false},
       {"an older writer's order: no MSGINFO.BBS yet", {"msgidx.bbs", "msgtoidx.bbs"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+      std::filesystem::remove(entry.path());
     for (const std::string& name : c.empty_files) WriteFile(name, {});
     if (c.info_record) {
       std::vector<std::uint8_t> info(406, 0);
@@ -323,7 +331,8 @@ TEST_F(HudsonWriterTest, TextFillsBlocksOf255Characters) {
       {"empty text", {}, {0}},
       {"a thousand short lines", std::vector<std::string>(1000, "xy"), std::vector<std::size_t>(11, 255)},
       // Past the 64 blocks of the DOS text buffer: the buffer grows.
-      {"100 full blocks", std::vector<std::string>(100, std::string(254, 'c')), std::vector<std::size_t>(100, 255)},
+      {"100 full blocks", std::vector<std::string>(100, std::string(254, 'c')),
+       std::vector<std::size_t>(100, 255)},
   };
   auto writer = Writer();
   ASSERT_EQ(writer->OpenBase(), 0);

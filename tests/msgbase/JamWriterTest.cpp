@@ -187,9 +187,11 @@ TEST_F(JamWriterTest, BrokenOrMissingBaseIsNotOpened) {
        platform::doserr::kFileNotFound},
       {"no .JHR", [](JamWriterTest& t) { std::filesystem::remove(t.PathOf("sysop.jhr")); },
        platform::doserr::kFileNotFound},
-      {"short base header", [](JamWriterTest& t) { std::filesystem::resize_file(t.PathOf("sysop.jhr"), 1000); },
+      {"short base header",
+       [](JamWriterTest& t) { std::filesystem::resize_file(t.PathOf("sysop.jhr"), 1000); },
        status::kInconsistentBase},
-      {"no JAM signature", [](JamWriterTest& t) { t.WriteFile("sysop.jhr", std::vector<std::uint8_t>(1024, 'x')); },
+      {"no JAM signature",
+       [](JamWriterTest& t) { t.WriteFile("sysop.jhr", std::vector<std::uint8_t>(1024, 'x')); },
        status::kInconsistentBase},
   };
   for (const Case& c : cases) {
@@ -351,9 +353,9 @@ TEST_F(JamWriterTest, AnEmptyBaseWithBaseNumberZeroNumbersFromOne) {
   }
   jhr = *ReadBaseFile(Dir(), "sysop.jhr");
   const auto jdx = *ReadBaseFile(Dir(), "sysop.jdx");
-  EXPECT_EQ(Le32At(jhr, 20), 1u);          // base number
-  EXPECT_EQ(Le32At(jhr, 1024 + 48), 1u);   // the message's number
-  ASSERT_EQ(jdx.size(), 8u);               // index position 0
+  EXPECT_EQ(Le32At(jhr, 20), 1u);         // base number
+  EXPECT_EQ(Le32At(jhr, 1024 + 48), 1u);  // the message's number
+  ASSERT_EQ(jdx.size(), 8u);              // index position 0
   EXPECT_EQ(Le32At(jdx, 4), 1024u);
 
   // Another program's base whose messages are numbered from 0.
@@ -378,7 +380,8 @@ TEST_F(JamWriterTest, AnEmptyBaseWithBaseNumberZeroNumbersFromOne) {
 TEST_F(JamWriterTest, EmptyBaseWithoutATextFileGetsOne) {
   for (bool upper : {false, true}) {
     SCOPED_TRACE(upper ? "SYSOP.JHR" : "sysop.jhr");
-    for (const auto& entry : std::filesystem::directory_iterator(Dir())) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+      std::filesystem::remove(entry.path());
     CreateJamBase(Dir(), "sysop", 1);
     std::filesystem::remove(PathOf("sysop.jdt"));
     if (upper) {
@@ -478,11 +481,9 @@ TEST(JamTime, DatesAndTimesAsSecondsSince1970) {
     std::uint32_t seconds;
   };
   const std::vector<Case> cases = {
-      {"01-15-95", "13:07", 790175220u},
-      {"01-01-80", "00:00", 315532800u},
-      {"12-31-79", "23:59", 3471292740u},  // 2079
-      {"02-29-00", "12:00", 951825600u},
-      {"xx-yy-zz", "ab:cd", 946684800u},  // 1 January 2000 00:00
+      {"01-15-95", "13:07", 790175220u},  {"01-01-80", "00:00", 315532800u},
+      {"12-31-79", "23:59", 3471292740u},                                     // 2079
+      {"02-29-00", "12:00", 951825600u},  {"xx-yy-zz", "ab:cd", 946684800u},  // 1 January 2000 00:00
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date + " " + c.time);

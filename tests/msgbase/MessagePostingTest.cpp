@@ -154,7 +154,10 @@ TEST_F(MessagePostingTest, TextThatCouldNotBePostedIsKeptAside) {
          t.config_.msgBasePath = t.PathOf("msg") + "/nobase\\";
        },
        PostOutcome::kBaseUnopened, platform::doserr::kFileNotFound, "J", "/msg/nobase"},
-      {"inconsistent Hudson base", [](MessagePostingTest& t) { t.WriteFile("msg/msginfo.bbs", {1, 2, 3}); },
+      {"inconsistent Hudson base",
+       [](MessagePostingTest& t) {
+         t.WriteFile("msg/msginfo.bbs", {1, 2, 3});
+       },
        PostOutcome::kBaseUnopened, status::kInconsistentBase, "H005", "/msg\\"},
       {"Hudson board past 200", [](MessagePostingTest& t) { t.UseHudson(201); }, PostOutcome::kBaseUnopened,
        status::kInconsistentBase, "H201", "/msg\\"},
@@ -192,7 +195,8 @@ TEST_F(MessagePostingTest, TextThatCouldNotBePostedIsKeptAside) {
     // Stamped with the time of keeping; the clock moved on while waiting.
     EXPECT_TRUE(posted[0].kept_as.starts_with("Unposted-19980601-12")) << posted[0].kept_as;
     EXPECT_TRUE(posted[0].kept_as.ends_with("-MSGTMP.txt")) << posted[0].kept_as;
-    EXPECT_EQ(*ReadBaseFile(Dir(), posted[0].kept_as), std::vector<std::uint8_t>({'H', 'e', 'l', 'l', 'o', '\r'}));
+    EXPECT_EQ(*ReadBaseFile(Dir(), posted[0].kept_as),
+              std::vector<std::uint8_t>({'H', 'e', 'l', 'l', 'o', '\r'}));
     EXPECT_TRUE(Post().empty());
   }
 }
@@ -222,7 +226,8 @@ TEST_F(MessagePostingTest, KeptTextsNeverReplaceEachOther) {
   WriteText("Unposted-19980601-120000-MSGTMP.txt", "kept before");
   const auto kept = KeepLeftoverTextFiles(files_, clock_);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"MSGTMP", "Unposted-19980601-120000-MSGTMP-2.txt"}, {"MSGTMP2", "Unposted-19980601-120000-MSGTMP2.txt"}};
+      {"MSGTMP", "Unposted-19980601-120000-MSGTMP-2.txt"},
+      {"MSGTMP2", "Unposted-19980601-120000-MSGTMP2.txt"}};
   EXPECT_EQ(kept, expected);
   EXPECT_EQ(ReadBaseFile(Dir(), "Unposted-19980601-120000-MSGTMP.txt")->size(), 11u);
   EXPECT_EQ(ReadBaseFile(Dir(), "Unposted-19980601-120000-MSGTMP-2.txt")->size(), 7u);
@@ -246,7 +251,11 @@ TEST_F(MessagePostingTest, HostileTextsArePostedWhole) {
   for (int i = 0; i < 10000 / 255; ++i) long_line_text += std::string(255, 'w') + "\r";
   long_line_text += std::string(10000 % 255, 'w') + "\r";
   const std::vector<Case> cases = {
-      {"NUL bytes and Ctrl-Z", std::string("a\0b\r\x1A" "c\x1A\r", 8), std::string("a\0b\rc\r", 6)},
+      {"NUL bytes and Ctrl-Z",
+       std::string("a\0b\r\x1A"
+                   "c\x1A\r",
+                   8),
+       std::string("a\0b\rc\r", 6)},
       {"10000 characters in one line", std::string(10000, 'w'), long_line_text},
       {"no final CR", "one\rtwo", "one\rtwo\r"},
       {"LF line ends", "one\ntwo\n\nthree", "one\rtwo\r\rthree\r"},
@@ -363,8 +372,15 @@ TEST(BuildBasePath, FromTheConfiguration) {
 
 TEST(NameCase, LettersAfterNonLettersAreCapitals) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"john doe", "John Doe"}, {"McDONALD", "Mcdonald"}, {"o'brien-smith", "O'Brien-Smith"},
-      {"3rd user", "3Rd User"}, {"", ""},                   {"\x8E" "ber", "\x8E" "Ber"},
+      {"john doe", "John Doe"},
+      {"McDONALD", "Mcdonald"},
+      {"o'brien-smith", "O'Brien-Smith"},
+      {"3rd user", "3Rd User"},
+      {"", ""},
+      {"\x8E"
+       "ber",
+       "\x8E"
+       "Ber"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(NameCase(name), expected) << name;
 }
@@ -386,13 +402,17 @@ TEST_F(MessageTextReaderTest, SplitsLines) {
       {"CR Ctrl-Z LF is one line end", "a\r\x1A\nb", {"a", "b"}},
       {"255 characters", std::string(255, 'x') + "\r", {std::string(255, 'x')}},
       {"256 characters", std::string(256, 'x') + "\r", {std::string(255, 'x'), "x"}},
-      {"a leading byte-order mark is skipped", "\xEF\xBB\xBF" "a\rb\xEF\xBB\xBF\r", {"a", "b\xEF\xBB\xBF"}},
+      {"a leading byte-order mark is skipped",
+       "\xEF\xBB\xBF"
+       "a\rb\xEF\xBB\xBF\r",
+       {"a", "b\xEF\xBB\xBF"}},
       {"only a byte-order mark", "\xEF\xBB\xBF", {}},
       {"a byte-order mark and one line end", "\xEF\xBB\xBF\r\n", {""}},
       {"a byte-order mark and a buffer of text",
        "\xEF\xBB\xBF" + std::string(1021, 'x') + "yz",
        {std::string(255, 'x'), std::string(255, 'x'), std::string(255, 'x'), std::string(255, 'x'), "xyz"}},
-      {"over a buffer boundary", std::string(1023, '\r') + "ab\r", [] {
+      {"over a buffer boundary", std::string(1023, '\r') + "ab\r",
+       [] {
          std::vector<std::string> lines(1023, "");
          lines.push_back("ab");
          return lines;

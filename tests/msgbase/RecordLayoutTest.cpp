@@ -77,7 +77,8 @@ TEST(HudsonRecords, MsgHeader) {
 TEST(HudsonRecords, Indexes) {
   ExpectRoundTrip<hudson::MsgIndexLayout>(Image<3>{}.Int(0, 2, 0xBEEF).Int(2, 1, 42),
                                           hudson::MsgIndex{0xBEEF, 42});
-  ExpectRoundTrip<hudson::MsgToIndexLayout>(Image<36>{}.Text(0, "Sysop"), hudson::MsgToIndex{PString<35>("Sysop")});
+  ExpectRoundTrip<hudson::MsgToIndexLayout>(Image<36>{}.Text(0, "Sysop"),
+                                            hudson::MsgToIndex{PString<35>("Sysop")});
 }
 
 TEST(HudsonRecords, LengthBytePastTheFieldIsReadAsItsCapacity) {

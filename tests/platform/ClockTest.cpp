@@ -24,17 +24,14 @@ TEST(DosTimeOfDay, ReadsTheTimeInWholeTimerTicks) {
     LocalTime at;
     DosTime expected;
   } cases[] = {
-      {At(0, 0, 0, 0), {0, 0, 0, 0}},
-      {At(0, 0, 0, 54), {0, 0, 0, 0}},
-      {At(0, 0, 0, 55), {0, 0, 0, 5}},
-      {At(0, 0, 0, 110), {0, 0, 0, 10}},
-      {At(12, 0, 0, 0), {12, 0, 0, 0}},
-      {At(12, 0, 0, 30), {12, 0, 0, 0}},
+      {At(0, 0, 0, 0), {0, 0, 0, 0}},          {At(0, 0, 0, 54), {0, 0, 0, 0}},
+      {At(0, 0, 0, 55), {0, 0, 0, 5}},         {At(0, 0, 0, 110), {0, 0, 0, 10}},
+      {At(12, 0, 0, 0), {12, 0, 0, 0}},        {At(12, 0, 0, 30), {12, 0, 0, 0}},
       {At(23, 59, 59, 999), {23, 59, 59, 94}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.at.hour) + ":" + std::to_string(c.at.minute) + ":" + std::to_string(c.at.second) +
-                 "." + std::to_string(c.at.millisecond));
+    SCOPED_TRACE(std::to_string(c.at.hour) + ":" + std::to_string(c.at.minute) + ":" +
+                 std::to_string(c.at.second) + "." + std::to_string(c.at.millisecond));
     DosTime t = VirtualClock(c.at).DosTimeOfDay();
     EXPECT_EQ(t.hour, c.expected.hour);
     EXPECT_EQ(t.minute, c.expected.minute);

@@ -225,7 +225,8 @@ TEST_F(FilesTest, FindListsMatchingFilesSortedWithoutDirectories) {
   Touch("Node/MSGTMPDIR/x");
   Touch("Node/other");
   EXPECT_EQ(files_.Find("NODE", "MSGTMP*"), (std::vector<std::string>{"MSGTMP", "msgtmp2"}));
-  EXPECT_EQ(files_.Find("NODE\\", "*.*"), (std::vector<std::string>{"MSGTMP", "MSGTMP.BAK", "msgtmp2", "other"}));
+  EXPECT_EQ(files_.Find("NODE\\", "*.*"),
+            (std::vector<std::string>{"MSGTMP", "MSGTMP.BAK", "msgtmp2", "other"}));
   EXPECT_TRUE(files_.Find("ABSENT", "*.*").empty());
 }
 

@@ -34,7 +34,9 @@ TEST(PosixProcessRunner, ExitCodesWorkingDirectoryAndHandover) {
   };
   const std::vector<Case> cases = {
       {"exit code", {"sh", "-c", "exit 3"}, {true, 3}},
-      {"working directory", {"sh", "-c", "test \"$(pwd -P)\" = \"$(cd '" + dir + "' && pwd -P)\""}, {true, 0}},
+      {"working directory",
+       {"sh", "-c", "test \"$(pwd -P)\" = \"$(cd '" + dir + "' && pwd -P)\""},
+       {true, 0}},
       // Arguments go to the program as they are, never through a shell.
       {"no shell between", {"test", "a;exit 5", "=", "a;exit 5"}, {true, 0}},
       {"killed by a signal", {"sh", "-c", "kill -9 $$"}, {true, 128 + 9}},
@@ -74,7 +76,8 @@ struct SocketPair {
     std::string text;
     std::array<char, 256> buffer{};
     ssize_t n = 0;
-    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) text.append(buffer.data(), static_cast<std::size_t>(n));
+    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
+      text.append(buffer.data(), static_cast<std::size_t>(n));
     return text;
   }
   std::array<int, 2> fds{-1, -1};
@@ -87,7 +90,8 @@ TEST(PosixProcessRunner, AProgramForTheCallerTalksOnTheLineAndKeepsItsNumber) {
   RecordingHandover handover;
   PosixProcessRunner runner(&handover);
   ChildProgram program;
-  program.argv = {"sh", "-c", "read word; echo \"got $word\"; echo \"on $1\" >&$1", "sh", std::to_string(line)};
+  program.argv = {"sh", "-c", "read word; echo \"got $word\"; echo \"on $1\" >&$1", "sh",
+                  std::to_string(line)};
   program.console = ChildConsole::kCallersLine;
   program.line = {line, line};
   const ProcessResult result = runner.Run(program);
@@ -125,7 +129,10 @@ TEST(PosixProcessRunner, RefusalsCarryTheirDosError) {
   PosixProcessRunner runner(nullptr);
   EXPECT_EQ(runner.Run({"velmora-no-such-program"}, "").start_error, 2);
   const std::string plain_file = std::filesystem::temp_directory_path().string() + "/velmora-not-a-program";
-  { std::FILE* f = std::fopen(plain_file.c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(plain_file.c_str(), "w");
+    std::fclose(f);
+  }
   EXPECT_EQ(runner.Run({plain_file}, "").start_error, 5);
   std::filesystem::remove(plain_file);
 }

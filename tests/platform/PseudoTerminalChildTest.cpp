@@ -62,7 +62,8 @@ TEST(PseudoTerminalChild, TheProgramHasATerminalOfItsOwnWithTheSizeAndTypeAskedF
       "tty; stty size; echo \"TERM=$TERM\"; "
       // A controlling terminal: /dev/tty opens.
       "test -r /dev/tty && echo ctty; "
-      "if test -e /proc/$$/fd/" + line_fd + "; then echo inherited; else echo 'line withheld'; fi; exit 4");
+      "if test -e /proc/$$/fd/" +
+      line_fd + "; then echo inherited; else echo 'line withheld'; fi; exit 4");
   close(line[0]);
   close(line[1]);
   ASSERT_NE(child, nullptr);
@@ -72,7 +73,7 @@ TEST(PseudoTerminalChild, TheProgramHasATerminalOfItsOwnWithTheSizeAndTypeAskedF
   EXPECT_NE(shown.find("TERM=vt220"), std::string::npos) << shown;
   EXPECT_NE(shown.find("ctty"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\nline withheld\r\n"), std::string::npos) << "line ends as a terminal shows them\n"
-                                                                   << shown;
+                                                                    << shown;
   EXPECT_TRUE(child->Ended());
   EXPECT_EQ(child->exit_code(), 4);
 }
@@ -99,9 +100,8 @@ TEST(PseudoTerminalChild, AHangUpEndsTheProgramAndWhatItLeftRunning) {
   const std::string pid_file = dir.path() + "/pid";
   auto child = StartShell("sleep 300 & echo $! > '" + pid_file + "'; wait");
   ASSERT_NE(child, nullptr);
-  const std::string pid_text = testing::WaitForFileText(pid_file, [](const std::string& text) {
-    return text.ends_with("\n");
-  });
+  const std::string pid_text =
+      testing::WaitForFileText(pid_file, [](const std::string& text) { return text.ends_with("\n"); });
   ASSERT_FALSE(pid_text.empty());
   // Its end is told by a descriptor, also while it waits to be collected by
   // a parent that is not this test; a kernel without one says so only once

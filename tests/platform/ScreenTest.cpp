@@ -49,15 +49,36 @@ TEST(Screen, LineEditingStaysInsideTheWindow) {
     const char* rows[4];  // columns 1..6 of rows 1..4 afterwards
   };
   const Case cases[] = {
-      {"ClrEol clears to the window's right edge", [](Screen& s) { s.GotoXY(2, 1); s.ClrEol(); },
+      {"ClrEol clears to the window's right edge",
+       [](Screen& s) {
+         s.GotoXY(2, 1);
+         s.ClrEol();
+       },
        {"aaaaaa", "bb   b", "cccccc", "dddddd"}},
-      {"InsLine pushes the window's rows down", [](Screen& s) { s.GotoXY(1, 1); s.InsLine(); },
+      {"InsLine pushes the window's rows down",
+       [](Screen& s) {
+         s.GotoXY(1, 1);
+         s.InsLine();
+       },
        {"aaaaaa", "b    b", "cbbbbc", "dccccd"}},
-      {"DelLine pulls the window's rows up", [](Screen& s) { s.GotoXY(1, 1); s.DelLine(); },
+      {"DelLine pulls the window's rows up",
+       [](Screen& s) {
+         s.GotoXY(1, 1);
+         s.DelLine();
+       },
        {"aaaaaa", "bccccb", "cddddc", "d    d"}},
-      {"ClrScr clears the window and homes the cursor", [](Screen& s) { s.ClrScr(); s.Write("x"); },
+      {"ClrScr clears the window and homes the cursor",
+       [](Screen& s) {
+         s.ClrScr();
+         s.Write("x");
+       },
        {"aaaaaa", "bx   b", "c    c", "d    d"}},
-      {"GotoXY outside the window is ignored", [](Screen& s) { s.GotoXY(5, 1); s.GotoXY(1, 4); s.Write("y"); },
+      {"GotoXY outside the window is ignored",
+       [](Screen& s) {
+         s.GotoXY(5, 1);
+         s.GotoXY(1, 4);
+         s.Write("y");
+       },
        {"aaaaaa", "bybbbb", "cccccc", "dddddd"}},
   };
   for (const Case& c : cases) {
@@ -127,15 +148,36 @@ TEST(Screen, AWindowAsWideAsTheScreenScrollsOnlyItsRows) {
     const char* rows[6];  // the first six columns of rows 1..6 afterwards
   };
   const Case cases[] = {
-      {"two line feeds at the bottom", [](Screen& s) { s.GotoXY(1, 4); s.Write("x\n\ny"); },
+      {"two line feeds at the bottom",
+       [](Screen& s) {
+         s.GotoXY(1, 4);
+         s.Write("x\n\ny");
+       },
        {"aaaaaa", "dddddd", "xeeeee", "      ", " y    ", "ffffff"}},
-      {"a wrap at the right edge scrolls", [](Screen& s) { s.GotoXY(80, 4); s.Write("zw"); },
+      {"a wrap at the right edge scrolls",
+       [](Screen& s) {
+         s.GotoXY(80, 4);
+         s.Write("zw");
+       },
        {"aaaaaa", "cccccc", "dddddd", "eeeeee", "w     ", "ffffff"}},
       {"DelLine, InsLine and ClrEol after a scroll",
-       [](Screen& s) { s.GotoXY(1, 4); s.Write("\n"); s.GotoXY(1, 1); s.DelLine(); s.GotoXY(1, 2); s.InsLine();
-                       s.GotoXY(3, 1); s.ClrEol(); },
+       [](Screen& s) {
+         s.GotoXY(1, 4);
+         s.Write("\n");
+         s.GotoXY(1, 1);
+         s.DelLine();
+         s.GotoXY(1, 2);
+         s.InsLine();
+         s.GotoXY(3, 1);
+         s.ClrEol();
+       },
        {"aaaaaa", "dd    ", "      ", "eeeeee", "      ", "ffffff"}},
-      {"ClrScr clears the window only", [](Screen& s) { s.Write("\n\n\n\n"); s.ClrScr(); s.Write("q"); },
+      {"ClrScr clears the window only",
+       [](Screen& s) {
+         s.Write("\n\n\n\n");
+         s.ClrScr();
+         s.Write("q");
+       },
        {"aaaaaa", "q     ", "      ", "      ", "      ", "ffffff"}},
   };
   for (const Case& c : cases) {
@@ -231,11 +273,14 @@ TEST(Screen, ARendererIsToldOfTextOneStretchAtATime) {
   class StretchRenderer final : public ScreenRenderer {
    public:
     explicit StretchRenderer(const Screen& screen) : screen_(screen) {}
-    void OnTeletype(std::uint8_t ch, std::uint8_t) override { told.push_back(std::string(1, static_cast<char>(ch))); }
+    void OnTeletype(std::uint8_t ch, std::uint8_t) override {
+      told.push_back(std::string(1, static_cast<char>(ch)));
+    }
     void OnTeletypeRun(std::string_view run, std::uint8_t) override {
       std::string drawn;
       for (int x = 1; x <= kScreenWidth; ++x) drawn.push_back(static_cast<char>(screen_.At(x, row).ch));
-      told.push_back(std::string(run) + (drawn.find(run) == std::string::npos ? " (cells not yet changed)" : ""));
+      told.push_back(std::string(run) +
+                     (drawn.find(run) == std::string::npos ? " (cells not yet changed)" : ""));
     }
     void OnRowsChanged(int top, int) override { row = top; }
     std::vector<std::string> told;
@@ -252,7 +297,10 @@ TEST(Screen, ARendererIsToldOfTextOneStretchAtATime) {
   };
   const Case cases[] = {
       {"one stretch", {1, 1, kScreenWidth, kScreenHeight}, "hello", {"hello"}},
-      {"cut at each control", {1, 1, kScreenWidth, kScreenHeight}, "ab\rc\nd\a", {"ab", "\r", "c", "\n", "d", "\a"}},
+      {"cut at each control",
+       {1, 1, kScreenWidth, kScreenHeight},
+       "ab\rc\nd\a",
+       {"ab", "\r", "c", "\n", "d", "\a"}},
       {"cut at the window's edge", {3, 2, 6, 4}, "abcdefghij", {"abcd", "efgh", "ij"}},
   };
   for (const Case& c : cases) {

@@ -54,7 +54,8 @@ TEST(TempDirectory, WhatAProcessThatWentLeftBehindIsRemoved) {
   EXPECT_EQ(names().size(), 3u) << "just made, it may belong to a process the sweep cannot see";
 
   TempDirectory::RemoveLeftBehind(parent.path(), std::chrono::seconds{0});
-  EXPECT_EQ(names(), (std::vector<std::string>{"someone-elses", "velmora-test-" + std::to_string(getpid()) + "-running"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"someone-elses",
+                                               "velmora-test-" + std::to_string(getpid()) + "-running"}));
 }
 
 TEST(TestWaiter, MovesTimeToTheNextScriptedEventOrTheEndOfTheWait) {
@@ -128,8 +129,8 @@ TEST(TestWaiter, FailsWhenTheProgramSpinsWithoutLettingTimePass) {
     SCOPED_TRACE(c.name);
     TestHost t;
     if (c.key_waiting) t.keyboard().Key('q');
-    EXPECT_THROW(
-        for (int i = 0; i < 2 * TestWaiter::kSpinLimit; ++i) t.waiter().WaitForInput(c.wait_ms), ScriptExhausted);
+    EXPECT_THROW(for (int i = 0; i < 2 * TestWaiter::kSpinLimit; ++i) t.waiter().WaitForInput(c.wait_ms),
+                 ScriptExhausted);
   }
 }
 

@@ -27,14 +27,14 @@ TEST(VelPlayProcess, CtrlCCutsALongNoteShort) {
   vel::platform::testing::TempDirectory dir;
   std::ofstream(dir.path() + "/LONG.VEL", std::ios::binary) << "TONE 440 30000\r\n";
   // The signal goes once the player has written its title, so its handlers are in place.
-  std::ofstream(dir.path() + "/run.sh") << "cd '" << dir.path() << "' || exit 1\n"
-                                        << "VELMORA_SOUND=wav:out.wav '" << build
-                                        << "/player/VelPlay' LONG.VEL </dev/null >out.txt 2>&1 &\n"
-                                        << "pid=$!\n"
-                                        << "until grep -q 'For Use' out.txt 2>/dev/null; do sleep 0.02; done\n"
-                                        << "kill -INT $pid\n"
-                                        << "wait $pid\n"
-                                        << "echo rc=$?\n";
+  std::ofstream(dir.path() + "/run.sh")
+      << "cd '" << dir.path() << "' || exit 1\n"
+      << "VELMORA_SOUND=wav:out.wav '" << build << "/player/VelPlay' LONG.VEL </dev/null >out.txt 2>&1 &\n"
+      << "pid=$!\n"
+      << "until grep -q 'For Use' out.txt 2>/dev/null; do sleep 0.02; done\n"
+      << "kill -INT $pid\n"
+      << "wait $pid\n"
+      << "echo rc=$?\n";
   const std::string result = ShellOutput("timeout 20 sh '" + dir.path() + "/run.sh'");
   EXPECT_EQ(result, "rc=0\n");
 

@@ -27,7 +27,8 @@ class MarkerRecorder final : public platform::ScreenRenderer {
   };
   explicit MarkerRecorder(const platform::Screen& screen) : screen_(screen) {}
   void OnTeletype(std::uint8_t ch, std::uint8_t attr) override {
-    if (ch == '/' || ch == '\\' || ch == 196 || ch == 179) drawn.push_back({ch, attr, screen_.cursor_visible()});
+    if (ch == '/' || ch == '\\' || ch == 196 || ch == 179)
+      drawn.push_back({ch, attr, screen_.cursor_visible()});
   }
   std::vector<Drawn> drawn;
 

@@ -66,7 +66,8 @@ void ExpectSegments(const std::vector<Segment>& segments, const std::vector<Expe
 TEST(WavFormatTest, HeaderRoundTripsAgainstTheFieldTable) {
   std::array<std::uint8_t, platform::sound::kWavHeaderSize> fixture{};
   auto put = [&](WavField field, std::uint32_t value) {
-    for (std::size_t i = 0; i < Field(field).size; ++i) fixture[Field(field).offset + i] = (value >> (8 * i)) & 0xff;
+    for (std::size_t i = 0; i < Field(field).size; ++i)
+      fixture[Field(field).offset + i] = (value >> (8 * i)) & 0xff;
   };
   auto tag = [&](WavField field, const char* text) {
     for (std::size_t i = 0; i < 4; ++i) fixture[Field(field).offset + i] = static_cast<std::uint8_t>(text[i]);
@@ -111,7 +112,8 @@ class WavSpeakerTest : public ::testing::Test {
         PlayTuneStep(tune.NextStep(), *speaker, clock_, never);
       } else {
         stepper.Start(tune.NextStep());
-        while (!stepper.Advance(clock_.MonotonicMs())) clock_.Advance(*stepper.deadline_ms() - clock_.MonotonicMs());
+        while (!stepper.Advance(clock_.MonotonicMs()))
+          clock_.Advance(*stepper.deadline_ms() - clock_.MonotonicMs());
       }
     } while (!tune.at_end());
     speaker->Finish();
@@ -171,7 +173,8 @@ TEST_F(WavSpeakerTest, ToneZeroAndUnplayableFrequenciesAreRests) {
 // The page loop's lengths are whole PC clock ticks from noon, where the
 // virtual clock starts on a tick: 20, 10 and 2 ticks of 54.925 ms.
 TEST_F(WavSpeakerTest, ThePageLoopsNotesLastWholeClockTicks) {
-  std::vector<Segment> segments = Segments(Record("TONE 440 100\r\nWAIT 50\r\nTONE 880 10\r\n", TuneTiming::kDosTicks));
+  std::vector<Segment> segments =
+      Segments(Record("TONE 440 100\r\nWAIT 50\r\nTONE 880 10\r\n", TuneTiming::kDosTicks));
   ASSERT_EQ(segments.size(), 3u);
   ExpectSegments(segments, {{true, 1099, 440}, {false, 1648 - 1099, 0}, {true, 1758 - 1648, 880}});
 }

@@ -52,7 +52,6 @@ int Setting(const char* name, int fallback) {
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
 }
 
-
 // The caller's telnet connection, waiting for texts before he answers.
 class Caller {
  public:
@@ -137,7 +136,9 @@ class Sysop {
     has_keyboard_ = false;
   }
   void Keys(const std::string& keys) {
-    if (client_) client_->Send(pc::FrameType::kKeys, std::span(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size()));
+    if (client_)
+      client_->Send(pc::FrameType::kKeys,
+                    std::span(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size()));
   }
   // Takes in what the door sent, so that it never piles up.
   void TakeFrames() {
@@ -229,7 +230,8 @@ class Node {
         },
         kPatienceMs);
     result.call_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (!result.trouble.empty() || result.end != ExpectedEnd(kind)) result.trouble += "\nhost log:\n" + dir_.Read("host.log") + "\ndoor log tail:\n" + LogTail();
+    if (!result.trouble.empty() || result.end != ExpectedEnd(kind))
+      result.trouble += "\nhost log:\n" + dir_.Read("host.log") + "\ndoor log tail:\n" + LogTail();
     return result;
   }
 
@@ -278,11 +280,13 @@ class Node {
       return "";
     }
     caller.Send("hello sysop");
-    if (!caller.WaitForScreen("hello sysop", take)) return "the caller's text was not shown: " + caller.Tail();
+    if (!caller.WaitForScreen("hello sysop", take))
+      return "the caller's text was not shown: " + caller.Tail();
     sysop.Detach();
     if (!sysop.Attach()) return "the console could not attach again";
     sysop.Keys("hi caller");
-    if (!caller.WaitForScreen("hi caller", take)) return "the SysOp's text did not reach the caller: " + caller.Tail();
+    if (!caller.WaitForScreen("hi caller", take))
+      return "the SysOp's text did not reach the caller: " + caller.Tail();
     sysop.Keys("\x1B");
     if (!caller.WaitFor("(exit code", take)) return "no end after ESC: " + caller.Tail();
     return "";

@@ -69,12 +69,14 @@ std::string ForeignListener::ReceivedAfter(int connections, int wait_ms) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   const auto ended = [&] {
     int count = 0;
-    for (std::size_t at = received_.find(kClosed); at != std::string::npos; at = received_.find(kClosed, at + 1))
+    for (std::size_t at = received_.find(kClosed); at != std::string::npos;
+         at = received_.find(kClosed, at + 1))
       ++count;
     return count >= connections;
   };
   while (!ended()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{report_fd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) != 1) break;

@@ -5,9 +5,9 @@
 // It greets whoever connects with the given bytes and keeps what they send.
 // Needs root; the child ends with the object.
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vel::platform::testing {

@@ -22,8 +22,9 @@ namespace {
 [[noreturn]] void RunChild(const HeadlessLaunch& launch, const ChildCommand& command) {
   ::setsid();
   const int input = ::open("/dev/null", O_RDONLY);
-  const int output = launch.output.empty() ? ::open("/dev/null", O_WRONLY)
-                                           : ::open(launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int output = launch.output.empty()
+                         ? ::open("/dev/null", O_WRONLY)
+                         : ::open(launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (input < 0 || output < 0) ::_exit(126);
   ::dup2(input, STDIN_FILENO);
   ::dup2(output, STDOUT_FILENO);

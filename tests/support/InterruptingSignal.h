@@ -34,7 +34,8 @@ class InterruptingSignal {
 // Signals the thread until `done` says it has got past the call that the
 // signal is to interrupt; then, or after a time limit, `release` gives the
 // call what it waits for. True unless the limit passed.
-inline bool SignalUntil(std::thread& thread, const std::atomic<bool>& done, const std::function<void()>& release) {
+inline bool SignalUntil(std::thread& thread, const std::atomic<bool>& done,
+                        const std::function<void()>& release) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done.load()) {
     if (std::chrono::steady_clock::now() > limit) {

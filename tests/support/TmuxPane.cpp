@@ -24,10 +24,12 @@ TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options)
   // the exit code, and leaves the pane standing for reading.
   std::ofstream script(files_.path() + "/run.sh");
   if (!options.dir.empty()) script << "cd " << ShellQuoted(options.dir) << " || exit 126\n";
-  for (const auto& [name, value] : options.env) script << "export " << name << "=" << ShellQuoted(value) << "\n";
+  for (const auto& [name, value] : options.env)
+    script << "export " << name << "=" << ShellQuoted(value) << "\n";
   script << "tmux wait-for go\n"
          << command << "\necho $? > " << ShellQuoted(files_.path() + "/rc.tmp") << "\n"
-         << "mv " << ShellQuoted(files_.path() + "/rc.tmp") << " " << ShellQuoted(files_.path() + "/rc") << "\n"
+         << "mv " << ShellQuoted(files_.path() + "/rc.tmp") << " " << ShellQuoted(files_.path() + "/rc")
+         << "\n"
          << "tmux wait-for never\n";
   script.close();
   ShellOutput(Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " +
@@ -61,8 +63,8 @@ bool TmuxPane::WaitUntilGone(const std::string& text, std::int64_t timeout_ms) {
 
 bool TmuxPane::WaitForSignal(const std::string& channel, std::int64_t timeout_ms) {
   const std::string seconds = std::to_string((timeout_ms + 999) / 1000);
-  return ShellOutput("timeout " + seconds + " " + Tmux("wait-for " + ShellQuoted(channel)) + " && echo signalled") ==
-         "signalled\n";
+  return ShellOutput("timeout " + seconds + " " + Tmux("wait-for " + ShellQuoted(channel)) +
+                     " && echo signalled") == "signalled\n";
 }
 
 std::optional<int> TmuxPane::WaitForExit(std::int64_t timeout_ms) {

@@ -20,7 +20,8 @@ constexpr std::int64_t kEffectWaitMs = 10'000;
 constexpr std::int64_t kEffectPollMs = 20;
 
 template <typename Condition>
-bool WaitUntil(Condition condition, std::int64_t timeout_ms = kEffectWaitMs, std::int64_t poll_ms = kEffectPollMs) {
+bool WaitUntil(Condition condition, std::int64_t timeout_ms = kEffectWaitMs,
+               std::int64_t poll_ms = kEffectPollMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (condition()) return true;

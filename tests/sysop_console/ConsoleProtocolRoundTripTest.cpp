@@ -94,7 +94,8 @@ TEST(ConsoleProtocol, EveryFrameTypeDecodesToWhatWasEncoded) {
        4},
       {FrameType::kShellInput, Text("\x03ls\r"), nullptr, 0},
       {FrameType::kStatus, EncodeStatus(status),
-       [&](auto p) { return compared(DecodeStatus(p), [&](const StatusInfo& d) { return d == status; }); }, 3},
+       [&](auto p) { return compared(DecodeStatus(p), [&](const StatusInfo& d) { return d == status; }); },
+       3},
       {FrameType::kWatch, EncodeVersion(), Version(), 2},
   };
   // One stream of every frame, fed a byte at a time.

@@ -24,8 +24,8 @@ struct SeenConsole {
   std::vector<HelloInfo> hellos;
   std::vector<CellRun> runs;  // the Cells frames of the last Take
   std::vector<StatusInfo> statuses;
-  std::string types;          // every frame's type, in order
-  std::size_t bytes = 0;      // all it took
+  std::string types;      // every frame's type, in order
+  std::size_t bytes = 0;  // all it took
 };
 
 // The console takes everything it is owed.

@@ -18,9 +18,9 @@
 #include "platform/console_socket/ConsoleSocket.h"
 #include "platform/win32/Win32CommandLine.h"
 #include "platform/win32/Win32Text.h"
+#include "sysop_console/ConsoleClient.h"
 #include "tests/support/DoorDirectory.h"
 #include "tests/support/TcpCaller.h"
-#include "sysop_console/ConsoleClient.h"
 #include "tests/support/WaitUntil.h"
 
 namespace vel::door::testing {
@@ -174,8 +174,8 @@ TEST_F(DoorHostProcess, TheSysopsConsoleAttachesToTheRunningDoorAndTypesInTheCha
       [&] { return !(nodes = platform::console_socket::ConsoleNodes(consoles)).empty(); }, kWaitMs))
       << Log();
   std::string refusal;
-  auto console = sysop_console::ConsoleClient::Connect(platform::console_socket::ConsoleSocketPath(consoles, nodes[0]),
-                                                       platform::kNoTermination, &refusal);
+  auto console = sysop_console::ConsoleClient::Connect(
+      platform::console_socket::ConsoleSocketPath(consoles, nodes[0]), platform::kNoTermination, &refusal);
   ASSERT_NE(console, nullptr) << refusal;
   const auto first = console->WaitFrame(kWaitMs);
   ASSERT_TRUE(first && first->type == sysop_console::FrameType::kHello);
@@ -200,8 +200,8 @@ TEST_F(DoorHostProcess, TheSysopsConsoleAttachesToTheRunningDoorAndTypesInTheCha
 
   // The first console to attach types: its keys are the SysOp's in the chat.
   const std::string typed = "from the console";
-  ASSERT_TRUE(console->Send(sysop_console::FrameType::kKeys,
-                            std::vector<std::uint8_t>(typed.begin(), typed.end())));
+  ASSERT_TRUE(
+      console->Send(sysop_console::FrameType::kKeys, std::vector<std::uint8_t>(typed.begin(), typed.end())));
   EXPECT_TRUE(caller.ReadUntilPlain(typed)) << platform::testing::PlainCallerText(caller.received());
   ASSERT_TRUE(console->Send(sysop_console::FrameType::kDetach));
   console.reset();

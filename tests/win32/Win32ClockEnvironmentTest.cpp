@@ -2,8 +2,8 @@
 // local time agree with the system's, and a variable's value outside ASCII
 // comes back as UTF-8 as it was set.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

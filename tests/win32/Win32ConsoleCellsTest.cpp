@@ -2,8 +2,8 @@
 // the console cell WriteConsoleOutputW draws, a console key event as the
 // BIOS key word's bytes.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -21,23 +21,33 @@ TEST(Win32ConsoleCells, ACellIsItsGlyphAndThePcAttribute) {
   };
   const Case cases[] = {
       {"blank", {' ', 0x07}, false, {L' ', FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE}},
-      {"letter in bright yellow on blue", {'A', 0x1E}, false,
+      {"letter in bright yellow on blue",
+       {'A', 0x1E},
+       false,
        {L'A', FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE}},
       {"smiley (1)", {1, 0x0F}, false, {L'\u263A', 0x0F}},
-      {"double frame corner", {0xC9, 0x4F}, false, {L'\u2554', FOREGROUND_RED | FOREGROUND_GREEN |
-                                                                   FOREGROUND_BLUE | FOREGROUND_INTENSITY |
-                                                                   BACKGROUND_RED}},
+      {"double frame corner",
+       {0xC9, 0x4F},
+       false,
+       {L'\u2554',
+        FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_RED}},
       {"full block", {0xDB, 0x02}, false, {L'\u2588', FOREGROUND_GREEN}},
       {"half shade", {0xB1, 0x70}, false, {L'\u2592', BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE}},
       {"house (127)", {0x7F, 0x07}, false, {L'\u2302', 0x07}},
       {"0 is a blank", {0, 0x07}, false, {L' ', 0x07}},
       {"255 is a blank", {0xFF, 0x07}, false, {L' ', 0x07}},
-      {"bright white background", {'x', 0xF0}, false,
+      {"bright white background",
+       {'x', 0xF0},
+       false,
        {L'x', BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE | BACKGROUND_INTENSITY}},
-      {"bright background in blink mode stays dark", {'x', 0xF0}, true,
+      {"bright background in blink mode stays dark",
+       {'x', 0xF0},
+       true,
        {L'x', BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE}},
-      {"dark grey on bright red", {'x', 0xC8}, false, {L'x', FOREGROUND_INTENSITY | BACKGROUND_RED |
-                                                              BACKGROUND_INTENSITY}},
+      {"dark grey on bright red",
+       {'x', 0xC8},
+       false,
+       {L'x', FOREGROUND_INTENSITY | BACKGROUND_RED | BACKGROUND_INTENSITY}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,7 +42,8 @@ class Win32ConsoleEndpoint : public ::testing::Test {
   // Whether one of the handles the door's wait watches is signalled within ms.
   bool DoorWakes(DWORD ms) const {
     std::vector<HANDLE> handles;
-    for (const int handle : endpoint_->WaitHandles()) handles.push_back(platform::win32::HandleFromWait(handle));
+    for (const int handle : endpoint_->WaitHandles())
+      handles.push_back(platform::win32::HandleFromWait(handle));
     if (handles.empty()) return false;
     return ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, ms) <
            WAIT_OBJECT_0 + handles.size();
@@ -55,7 +56,8 @@ class Win32ConsoleEndpoint : public ::testing::Test {
       if (frame.type != FrameType::kCells) continue;
       const auto run = DecodeCells(frame.payload);
       if (!run || run->row != row) continue;
-      for (std::size_t i = 0; i < run->cells.size(); ++i) text[run->column - 1 + i] = static_cast<char>(run->cells[i].ch);
+      for (std::size_t i = 0; i < run->cells.size(); ++i)
+        text[run->column - 1 + i] = static_cast<char>(run->cells[i].ch);
     }
     return text;
   }

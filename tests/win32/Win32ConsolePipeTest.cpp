@@ -54,13 +54,13 @@ class ConsolePipe : public ::testing::Test {
 TEST_F(ConsolePipe, OnlyTheDoorsUserAndTheAdministratorsMayOpenIt) {
   auto made = PipeListener::Listen(NodePath(1));
   ASSERT_NE(made.listener, nullptr) << made.problem;
-  const HANDLE pipe = ::CreateFileW(platform::win32::Widen(PipeNameOf(NodePath(1))).c_str(), READ_CONTROL, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE pipe = ::CreateFileW(platform::win32::Widen(PipeNameOf(NodePath(1))).c_str(), READ_CONTROL, 0,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_EQ(::GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                              &descriptor),
+  ASSERT_EQ(::GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor),
             ERROR_SUCCESS);
   ASSERT_NE(dacl, nullptr) << "a null DACL would let everyone in";
   std::vector<std::wstring> allowed;
@@ -115,7 +115,8 @@ TEST_F(ConsolePipe, TheConsoleFindsWhoServesThePipeAndConnectsToItsOwnUsersDoor)
   ASSERT_NE(door_end, nullptr);
 
   // The server's process and user, as the console reads them.
-  const HANDLE pipe = ::CreateFileW(platform::win32::Widen(PipeNameOf(NodePath(1))).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE pipe = ::CreateFileW(platform::win32::Widen(PipeNameOf(NodePath(1))).c_str(),
+                                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   const auto server = ServerOf(pipe);
   ::CloseHandle(pipe);
@@ -147,7 +148,8 @@ TEST_F(ConsolePipe, FramesGoBothWaysAndEachEndSeesTheOtherGo) {
   sysop_console::AppendFrame(screen, FrameType::kHello, sysop_console::EncodeHello(hello));
   std::vector<platform::Cell> row(80);
   for (int i = 0; i < 3000; ++i) {
-    for (auto& cell : row) cell = platform::Cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 4)};
+    for (auto& cell : row)
+      cell = platform::Cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 4)};
     sysop_console::AppendCells(screen, 1 + i % 25, 1, row);
   }
   ASSERT_GT(screen.size(), 400u * 1024);

@@ -14,7 +14,9 @@ void Win32Directory::Put(std::string_view relative, std::string_view content) co
   std::ofstream(std::filesystem::path(Widen(Host(relative))), std::ios::binary) << content;
 }
 
-std::string Win32Directory::Get(std::string_view relative) const { return testing::ReadFileText(Host(relative)); }
+std::string Win32Directory::Get(std::string_view relative) const {
+  return testing::ReadFileText(Host(relative));
+}
 
 bool Win32Directory::UnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");

@@ -133,7 +133,8 @@ TEST_F(Win32FilesTest, NamesAreMatchedWithoutRegardToCase) {
 }
 
 TEST_F(Win32FilesTest, TheWildcardSearchMatchesAsDosDoes) {
-  for (const char* name : {"PAGE.VEL", "page2.vel", "MSGTMP01", "MSGTMP.BAK", "readme", "Grüße.ANS"}) Put(name, "x");
+  for (const char* name : {"PAGE.VEL", "page2.vel", "MSGTMP01", "MSGTMP.BAK", "readme", "Grüße.ANS"})
+    Put(name, "x");
   ASSERT_TRUE(::CreateDirectoryW(Widen(Host("TUNES.VEL")).c_str(), nullptr));
   struct Case {
     const char* pattern;

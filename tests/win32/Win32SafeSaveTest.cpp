@@ -20,7 +20,9 @@ class Win32SafeSaveTest : public Win32Directory {
   void Save(std::string_view dos_path, std::string_view content) const {
     files_.SaveReplacing(dos_path, [&](File& file) { file.Write(Bytes(content)); });
   }
-  DWORD Attributes(std::string_view relative) const { return ::GetFileAttributesW(Widen(Host(relative)).c_str()); }
+  DWORD Attributes(std::string_view relative) const {
+    return ::GetFileAttributesW(Widen(Host(relative)).c_str());
+  }
 };
 
 TEST_F(Win32SafeSaveTest, ReplacesTheFileKeepingItsAttributes) {

@@ -53,7 +53,8 @@ TEST(Win32SpeakerSelection, TheFileSilenceAndUnknownOutputs) {
       {"wav:", Kind::kSilent, "VELMORA_SOUND=wav:: no file named"},
       {"wav:" + dir.path() + "\\missing\\tune.wav", Kind::kSilent, "missing"},
       // Linux's outputs are no Windows output: the SysOp is told which are.
-      {"pcspkr", Kind::kSilent, "VELMORA_SOUND=pcspkr: unknown output (choose auto, waveout, wav:FILE or none)"},
+      {"pcspkr", Kind::kSilent,
+       "VELMORA_SOUND=pcspkr: unknown output (choose auto, waveout, wav:FILE or none)"},
       {"portaudio", Kind::kSilent, "VELMORA_SOUND=portaudio: unknown output"},
       {"beeper\x1B]0;x\x07", Kind::kSilent, "VELMORA_SOUND=beeper\\x1B]0;x\\x07: unknown output"},
   };
@@ -94,7 +95,8 @@ TEST(Win32SpeakerSelection, TheSoundCardPlaysOrFallsBackToSilenceWithoutWaiting)
       chosen.speaker.reset();
       return std::make_tuple(wave_out, silent, chosen.said);
     });
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the sound card's choice hangs";
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the sound card's choice hangs";
     const auto [wave_out, silent, said] = run.get();
     EXPECT_NE(wave_out, silent);
     if (card_there) {
@@ -104,7 +106,8 @@ TEST(Win32SpeakerSelection, TheSoundCardPlaysOrFallsBackToSilenceWithoutWaiting)
       EXPECT_EQ(said, "");
       continue;
     }
-    const std::string expected = setting == "waveout" ? "VELMORA_SOUND=waveout: waveOut" : "No sound output: waveOut";
+    const std::string expected =
+        setting == "waveout" ? "VELMORA_SOUND=waveout: waveOut" : "No sound output: waveOut";
     EXPECT_EQ(said.find(expected), 0u) << said;
     if (setting != "waveout") {
       EXPECT_NE(said.find("to waveout, wav:FILE or none"), std::string::npos) << said;

@@ -19,8 +19,8 @@ namespace vel::platform::console_socket {
 namespace {
 
 using platform::win32::Narrow;
-using platform::win32::Widen;
 using platform::win32::WaitHandleOf;
+using platform::win32::Widen;
 
 constexpr DWORD kPipeBufferBytes = 64 * 1024;
 constexpr std::size_t kReadBytes = 4096;
@@ -30,7 +30,8 @@ constexpr DWORD kConnectWaitMs = 2000;
 
 class OwnedHandle {
  public:
-  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  explicit OwnedHandle(HANDLE handle = nullptr)
+      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
   ~OwnedHandle() {
     if (handle_ != nullptr) ::CloseHandle(handle_);
   }
@@ -78,12 +79,13 @@ win32::PipeServer UserOfToken(HANDLE token) {
 // A pipe instance with its security, first or further.
 HANDLE NewInstance(const std::string& name, bool first) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(win32::PipeSecurity(win32::OwnUserSid()).c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          win32::PipeSecurity(win32::OwnUserSid()).c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
   const HANDLE pipe = ::CreateNamedPipeW(
-      Widen(name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+      Widen(name).c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
       kPipeBufferBytes, kPipeBufferBytes, 0, &attributes);
   const DWORD error = ::GetLastError();
@@ -204,7 +206,9 @@ struct ConsoleLink::State {
 ConsoleLink::ConsoleLink(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ConsoleLink::~ConsoleLink() = default;
 int ConsoleLink::WaitHandle() const { return state_->WaitHandle(); }
-std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) { return state_->SendNow(bytes); }
+std::optional<std::size_t> ConsoleLink::SendNow(std::span<const std::uint8_t> bytes) {
+  return state_->SendNow(bytes);
+}
 bool ConsoleLink::ReceiveNow(std::vector<std::uint8_t>& into, std::size_t limit) {
   return state_->ReceiveNow(into, limit);
 }
@@ -224,12 +228,14 @@ ConsoleListener::Taken ConsoleListener::Accept() { return state_->pipe->Accept()
 namespace win32 {
 
 std::unique_ptr<ConsoleLink> LinkOnPipe(void* connected_pipe) {
-  return std::make_unique<ConsoleLink>(std::make_unique<ConsoleLink::State>(static_cast<HANDLE>(connected_pipe)));
+  return std::make_unique<ConsoleLink>(
+      std::make_unique<ConsoleLink::State>(static_cast<HANDLE>(connected_pipe)));
 }
 
 std::string PipeNameOf(const std::string& node_path) {
   std::error_code error;
-  std::wstring full = std::filesystem::absolute(std::filesystem::path(Widen(node_path)), error).lexically_normal().wstring();
+  std::wstring full =
+      std::filesystem::absolute(std::filesystem::path(Widen(node_path)), error).lexically_normal().wstring();
   if (error) full = Widen(node_path);
   std::replace(full.begin(), full.end(), L'/', L'\\');
   ::CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
@@ -286,7 +292,8 @@ std::string UserName(const std::wstring& sid) {
       ::LookupAccountSidW(nullptr, binary, name.data(), &name_size, domain.data(), &domain_size, &use) != 0;
   ::LocalFree(binary);
   if (!known) return Narrow(sid);
-  const std::wstring account = domain_size > 0 ? std::wstring(domain.data()) + L"\\" + name.data() : name.data();
+  const std::wstring account =
+      domain_size > 0 ? std::wstring(domain.data()) + L"\\" + name.data() : name.data();
   return Narrow(account) + " (" + Narrow(sid) + ")";
 }
 
@@ -334,16 +341,18 @@ PipeListener::Made PipeListener::Listen(const std::string& node_path) {
     // The first instance is someone else's: a running door, or a pipe
     // another user made first under the name.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) return Made{nullptr, true, ""};
-    return Made{nullptr, false, node_path + ": no pipe can be made (" + platform::win32::Win32ErrorText(error) + ")"};
+    return Made{nullptr, false,
+                node_path + ": no pipe can be made (" + platform::win32::Win32ErrorText(error) + ")"};
   }
   std::unique_ptr<PipeListener> listener(new PipeListener(node_path, pipe));
   // The marker says a door listens here (--list); a stale one is replaced.
-  if (!OwnedHandle(::CreateFileW(Widen(node_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+  if (!OwnedHandle(::CreateFileW(Widen(node_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
            .get()) {
     const DWORD error = ::GetLastError();
     listener->marked_ = false;
-    return Made{nullptr, false, node_path + " cannot be made (" + platform::win32::Win32ErrorText(error) + ")"};
+    return Made{nullptr, false,
+                node_path + " cannot be made (" + platform::win32::Win32ErrorText(error) + ")"};
   }
   return Made{std::move(listener), false, ""};
 }
@@ -351,7 +360,8 @@ PipeListener::Made PipeListener::Listen(const std::string& node_path) {
 PipeListener::PipeListener(std::string node_path, void* first_instance)
     : node_path_(std::move(node_path)),
       connected_(NewEvent()),
-      waiting_(std::make_unique<Instance>(static_cast<HANDLE>(first_instance), static_cast<HANDLE>(connected_))) {}
+      waiting_(
+          std::make_unique<Instance>(static_cast<HANDLE>(first_instance), static_cast<HANDLE>(connected_))) {}
 
 PipeListener::~PipeListener() {
   // The marker goes while the pipe is still this door's: no later door can
@@ -366,9 +376,11 @@ int PipeListener::WaitHandle() const { return WaitHandleOf(connected_); }
 ConsoleListener::Taken PipeListener::Accept() {
   if (!waiting_->Connected()) return {};
   const HANDLE next = NewInstance(PipeNameOf(node_path_), false);
-  if (next == INVALID_HANDLE_VALUE) return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kOutOfResources, nullptr};
+  if (next == INVALID_HANDLE_VALUE)
+    return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kOutOfResources, nullptr};
   std::unique_ptr<Instance> connected = std::exchange(waiting_, std::make_unique<Instance>(next, connected_));
-  return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kConnection, LinkOnPipe(connected->pipe.release())};
+  return ConsoleListener::Taken{ConsoleListener::Taken::Outcome::kConnection,
+                                LinkOnPipe(connected->pipe.release())};
 }
 
 }  // namespace win32
@@ -380,24 +392,26 @@ DoorConnection ConnectToDoor(const std::string& path, const Termination&) {
   for (;;) {
     // Identification only: the pipe's server may learn who connects, never
     // act as him.
-    const HANDLE pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    const HANDLE pipe =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) {
       OwnedHandle owned(pipe);
       const auto server = win32::ServerOf(pipe);
       if (!server || !win32::TrustsServer(*server, win32::OwnUserSid())) {
-        const std::string who = server && !server->user_sid.empty()
-                                    ? win32::UserName(server->user_sid) + " (process " + std::to_string(server->pid) + ")"
-                                    : "a process whose user cannot be read";
-        return DoorConnection{nullptr, "Refusing " + path + ": its pipe is served by " + who + ", not by " +
-                                           TrustedUsers()};
+        const std::string who =
+            server && !server->user_sid.empty()
+                ? win32::UserName(server->user_sid) + " (process " + std::to_string(server->pid) + ")"
+                : "a process whose user cannot be read";
+        return DoorConnection{
+            nullptr, "Refusing " + path + ": its pipe is served by " + who + ", not by " + TrustedUsers()};
       }
       return DoorConnection{win32::LinkOnPipe(owned.release()), ""};
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED)
-      return DoorConnection{nullptr, "Refusing " + path + ": its pipe is another user's, not " + TrustedUsers() +
-                                         "'s"};
+      return DoorConnection{
+          nullptr, "Refusing " + path + ": its pipe is another user's, not " + TrustedUsers() + "'s"};
     // Every instance busy: a door that is answering, only slowly.
     const ULONGLONG now = ::GetTickCount64();
     if (error != ERROR_PIPE_BUSY || now >= give_up) return {};
@@ -409,10 +423,11 @@ ListenerOpening ListenForConsoles(const std::string& path, const Termination&) {
   win32::PipeListener::Made made = win32::PipeListener::Listen(path);
   if (made.listener != nullptr)
     return ListenerOpening{Listening::Outcome::kListening,
-                           std::make_unique<ConsoleListener>(
-                               std::make_unique<ConsoleListener::State>(ConsoleListener::State{std::move(made.listener)})),
+                           std::make_unique<ConsoleListener>(std::make_unique<ConsoleListener::State>(
+                               ConsoleListener::State{std::move(made.listener)})),
                            ""};
-  return ListenerOpening{made.held ? Listening::Outcome::kHeld : Listening::Outcome::kFailed, nullptr, made.problem};
+  return ListenerOpening{made.held ? Listening::Outcome::kHeld : Listening::Outcome::kFailed, nullptr,
+                         made.problem};
 }
 
 }  // namespace vel::platform::console_socket

@@ -36,7 +36,7 @@ std::wstring OwnUserSid();
 // Who runs the process that serves a pipe.
 struct PipeServer {
   unsigned long pid = 0;
-  std::wstring user_sid;  // empty when it cannot be read
+  std::wstring user_sid;       // empty when it cannot be read
   bool administrator = false;  // the administrators' group is enabled in its token
 };
 std::optional<PipeServer> ServerOf(void* pipe);

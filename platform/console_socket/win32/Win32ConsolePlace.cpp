@@ -39,7 +39,8 @@ SocketPlace Place(const std::string& configured, bool make) {
   const DWORD attributes = ::GetFileAttributesW(Widen(configured).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (make)
-      place.refusal = configured + " cannot be made (" + platform::win32::Win32ErrorText(::GetLastError()) + ")";
+      place.refusal =
+          configured + " cannot be made (" + platform::win32::Win32ErrorText(::GetLastError()) + ")";
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     place.refusal = configured + " is not a directory";
   }
@@ -48,7 +49,8 @@ SocketPlace Place(const std::string& configured, bool make) {
 
 }  // namespace
 
-std::string ConsoleDirectory(const Environment& env, const std::string& config_dir, const std::string& configured) {
+std::string ConsoleDirectory(const Environment& env, const std::string& config_dir,
+                             const std::string& configured) {
   if (auto dir = env.Get("VELMORA_CONSOLE_DIR"); dir && !dir->empty()) return *dir;
   if (!configured.empty()) return configured;
   return config_dir + "run";
@@ -76,8 +78,10 @@ std::vector<int> ConsoleNodes(const std::string& directory) {
   do {
     const std::string name = Narrow(found.cFileName);
     if (name.size() <= kPrefix.size() + kSuffix.size()) continue;
-    const std::string_view digits(name.data() + kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const std::string_view digits(name.data() + kPrefix.size(),
+                                  name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     nodes.push_back(std::stoi(std::string(digits)));
   } while (::FindNextFileW(search, &found));

@@ -23,7 +23,8 @@ std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms) 
     ::Sleep(timeout);
     return ready;
   }
-  const DWORD result = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, timeout);
+  const DWORD result =
+      ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, timeout);
   if (result == WAIT_TIMEOUT || result == WAIT_FAILED) return ready;
   // The wait names the first signalled handle only: each is looked at.
   for (std::size_t i = 0; i < watched.size(); ++i) {
@@ -46,7 +47,8 @@ std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into, const Terminat
 
 std::optional<long> WriteNow(int fd, std::span<const std::uint8_t> bytes, const Termination&) {
   DWORD put = 0;
-  if (!::WriteFile(HandleFromWait(fd), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) return 0;
+  if (!::WriteFile(HandleFromWait(fd), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
+    return 0;
   return static_cast<long>(put);
 }
 

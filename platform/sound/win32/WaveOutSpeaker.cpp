@@ -102,8 +102,8 @@ std::unique_ptr<WaveOutSpeaker> WaveOutSpeaker::Open(std::string& why_not) {
   format.wBitsPerSample = 16;
   format.nBlockAlign = 2;
   format.nAvgBytesPerSec = kSampleRateHz * 2;
-  const MMRESULT opened = ::waveOutOpen(&device.out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(device.done),
-                                        0, CALLBACK_EVENT);
+  const MMRESULT opened = ::waveOutOpen(&device.out, WAVE_MAPPER, &format,
+                                        reinterpret_cast<DWORD_PTR>(device.done), 0, CALLBACK_EVENT);
   if (opened != MMSYSERR_NOERROR) {
     device.out = nullptr;
     why_not = WaveOutError("waveOutOpen", opened);
@@ -122,7 +122,8 @@ std::unique_ptr<WaveOutSpeaker> WaveOutSpeaker::Open(std::string& why_not) {
     // Marked played, so that the thread fills and queues each at its start.
     header.dwFlags |= WHDR_DONE;
   }
-  device.feeder = std::thread([&device, &frequency_hz = speaker->frequency_hz_] { device.Feed(frequency_hz); });
+  device.feeder =
+      std::thread([&device, &frequency_hz = speaker->frequency_hz_] { device.Feed(frequency_hz); });
   ::SetEvent(device.done);
   return speaker;
 }

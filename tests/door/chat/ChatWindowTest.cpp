@@ -60,7 +60,8 @@ class WindowTest : public ::testing::Test {
     }
   }
   std::string Row(int y, int from = 1, int to = 80) {
-    return screen.RowText(y).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+    return screen.RowText(y).substr(static_cast<std::size_t>(from - 1),
+                                    static_cast<std::size_t>(to - from + 1));
   }
   static std::string Padded(std::string text, std::size_t width = 80) {
     text.resize(width, ' ');
@@ -70,7 +71,8 @@ class WindowTest : public ::testing::Test {
   platform::Screen screen;
   ScreenCanvas canvas{screen};
   SharedClass shared;
-  std::vector<MacroEntry> table{testing::ChatMacro("BRB", "be right back", 14), testing::ChatMacro("RW", "|04Red|15White", 3)};
+  std::vector<MacroEntry> table{testing::ChatMacro("BRB", "be right back", 14),
+                                testing::ChatMacro("RW", "|04Red|15White", 3)};
   MacroBook macros{table, true, [](std::string_view text) { return std::string(text); }};
   ChatPen pen{canvas, shared, macros};
   ChatWindow top{0, SplitTopShape(), kSysColours, pen};

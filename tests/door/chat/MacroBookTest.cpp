@@ -34,7 +34,10 @@ TEST(MacroRightsTest, CreatorSecurityLocalModeAndTheWindowDecide) {
       {"SysOp's, privileged caller", kCreatorSysopOnly, {.callerPrivileged = true}, true},
       {"SysOp's, local mode", kCreatorSysopOnly, {.localMode = true}, true},
       {"the caller's own", static_cast<std::int32_t>(john), {.callerChecksum = john}, true},
-      {"another caller's", static_cast<std::int32_t>(john), {.callerChecksum = NameChecksum("JANE DOE")}, false},
+      {"another caller's",
+       static_cast<std::int32_t>(john),
+       {.callerChecksum = NameChecksum("JANE DOE")},
+       false},
       {"another caller's, SysOp window", static_cast<std::int32_t>(john), {.sysopWindow = true}, true},
   };
   for (const auto& c : cases) {

@@ -52,7 +52,8 @@ TEST_F(MacroListingTest, MoreIsAskedAfterEveryFifteenListedEntries) {
     run.d.door.config.viewMacros = true;
     auto& table = run.d.door.state.macros;
     table.assign(kMacroSlots, NewMacroEntry(7));
-    for (int i = 0; i < entries; ++i) table[static_cast<std::size_t>(i)] = ChatMacro("K" + std::to_string(i), "v", 3);
+    for (int i = 0; i < entries; ++i)
+      table[static_cast<std::size_t>(i)] = ChatMacro("K" + std::to_string(i), "v", 3);
     // A SysOp-only entry is not listed: the listing has the caller's rights.
     table[static_cast<std::size_t>(entries)] = ChatMacro("HIDDEN", "v", 3, kCreatorSysopOnly);
     run.d.door.config.emergencySecurity = 100;
@@ -74,7 +75,8 @@ TEST_F(MacroListingTest, MoreIsAskedAfterEveryFifteenListedEntries) {
 }
 
 TEST_F(MacroListingTest, ADefinedMacroFillsTheFirstFreeRecordAndWorksAtOnce) {
-  const std::vector<MacroEntry> records = {ChatMacro("AA", "first", 3), NewMacroEntry(7), ChatMacro("CC", "third", 5)};
+  const std::vector<MacroEntry> records = {ChatMacro("AA", "first", 3), NewMacroEntry(7),
+                                           ChatMacro("CC", "third", 5)};
   const auto before = MacroFile(records);
   d.t.WriteFile("Macro.Cfg", before);
   LoadTable(records);

@@ -84,18 +84,19 @@ class ConsoleProcess : public ::testing::Test {
   // The door behind the host, with no terminal: a new session, every
   // standard descriptor on /dev/null; in `dir`, with the consoles' directory
   // of this test's.
-  void StartHeadlessDoorIn(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host,
-                           int port, const std::vector<std::string>& host_options) {
+  void StartHeadlessDoorIn(const DoorDirectory& dir,
+                           std::unique_ptr<platform::testing::HeadlessProgram>& host, int port,
+                           const std::vector<std::string>& host_options) {
     std::vector<std::string> args{"--once", "--port", std::to_string(port)};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.insert(args.end(), {"--", programs_.door});
-    host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
-        .program = programs_.host,
-        .args = args,
-        .dir = dir.path(),
-        .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
-                {"VELMORA_SOUND", "none"},
-                {"VELMORA_PAGE_NOTIFY", dir.path() + "/notify.sh"}}});
+    host = std::make_unique<platform::testing::HeadlessProgram>(
+        platform::testing::HeadlessLaunch{.program = programs_.host,
+                                          .args = args,
+                                          .dir = dir.path(),
+                                          .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
+                                                  {"VELMORA_SOUND", "none"},
+                                                  {"VELMORA_PAGE_NOTIFY", dir.path() + "/notify.sh"}}});
     ASSERT_TRUE(host->started());
   }
   void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {
@@ -119,10 +120,12 @@ class ConsoleProcess : public ::testing::Test {
   }
   // A caller the door host names pages with the reason "Hallo", on the node
   // whose directory is `dir`.
-  void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name, const DoorDirectory& dir,
-                          std::unique_ptr<platform::testing::HeadlessProgram>& host, int node) {
+  void PagedByCallerNamed(platform::testing::TcpCaller& caller, const std::string& name,
+                          const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host,
+                          int node) {
     const int port = platform::testing::FreeLoopbackPort();
-    ASSERT_NO_FATAL_FAILURE(StartHeadlessDoorIn(dir, host, port, {"--name", name, "--node", std::to_string(node)}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartHeadlessDoorIn(dir, host, port, {"--name", name, "--node", std::to_string(node)}));
     ASSERT_TRUE(caller.Connect(port));
     ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.received();
     caller.Send("Hallo\r");
@@ -173,8 +176,7 @@ TEST_F(ConsoleProcess, AHeadlessDoorsPageIsSeenAndAnsweredFromAnAttachedConsole)
   EXPECT_EQ(HostExit(), 0);
   EXPECT_EQ(again.WaitForExit(), 0) << again.Text();
   EXPECT_NE(again.Text().find("The door on node 1 has ended"), std::string::npos);
-  EXPECT_NE(dir_.Read("VELMORA.LOG").find("SysOp Chatted with user [ANSi]"),
-            std::string::npos);
+  EXPECT_NE(dir_.Read("VELMORA.LOG").find("SysOp Chatted with user [ANSi]"), std::string::npos);
   struct stat st {};
   EXPECT_NE(stat((dir_.path() + "/run/node1.sock").c_str(), &st), 0) << "the socket goes with the door";
 }
@@ -208,7 +210,8 @@ TEST_F(ConsoleProcess, ACallersNameComesBackAsTypedAndReachesNoTerminalRaw) {
   std::unique_ptr<platform::testing::HeadlessProgram> second_host;
   const DoorDirectory* dirs[] = {&dir_, &second};
   std::unique_ptr<platform::testing::HeadlessProgram>* hosts[] = {&host_, &second_host};
-  platform::testing::TcpCaller callers[] = {platform::testing::TcpCaller(kWaitMs), platform::testing::TcpCaller(kWaitMs)};
+  platform::testing::TcpCaller callers[] = {platform::testing::TcpCaller(kWaitMs),
+                                            platform::testing::TcpCaller(kWaitMs)};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(cases[i].what);
     ASSERT_NO_FATAL_FAILURE(PagedByCallerNamed(callers[i], cases[i].name, *dirs[i], *hosts[i], i + 1));
@@ -219,7 +222,8 @@ TEST_F(ConsoleProcess, ACallersNameComesBackAsTypedAndReachesNoTerminalRaw) {
     SCOPED_TRACE(cases[i].what);
     const std::string node = std::to_string(i + 1);
     EXPECT_NE(dirs[i]->Read("door32.sys").find(cases[i].in_drop_file + "\r\n"), std::string::npos);
-    EXPECT_NE(listing.find("Node " + node + ": " + cases[i].shown + ", paging the SysOp\n"), std::string::npos)
+    EXPECT_NE(listing.find("Node " + node + ": " + cases[i].shown + ", paging the SysOp\n"),
+              std::string::npos)
         << listing;
     const std::string arguments = dirs[i]->Read("notify.args");
     EXPECT_EQ(arguments, node + "\n" + cases[i].shown + "\nHallo\n");
@@ -242,7 +246,8 @@ TEST(ConsoleMessages, APathWithControlBytesIsShownEscaped) {
   const std::string dir = "/nonexistent/run\x1B]0;x\x07\x1B[6n\x9B";
   for (const std::string arg : {"--list", "3"}) {
     SCOPED_TRACE(arg);
-    const auto run = platform::testing::RunProgram({console, {arg}, "", {{"VELMORA_CONSOLE_DIR", dir}}}, kWaitMs);
+    const auto run =
+        platform::testing::RunProgram({console, {arg}, "", {{"VELMORA_CONSOLE_DIR", dir}}}, kWaitMs);
     ASSERT_TRUE(run.ended);
     const std::string text = run.output + run.errors;
     EXPECT_NE(text.find("/nonexistent/run\\x1B]0;x\\x07\\x1B[6n\\x9B"), std::string::npos) << text;

@@ -45,11 +45,12 @@ class ConsoleSocketProcess : public ::testing::Test {
 
   // A headless door behind the host, in its own node directory, on node 1
   // with the shared console directory.
-  void StartDoor(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host, int port,
-                 const std::string& caller, int open_files = 0) {
+  void StartDoor(const DoorDirectory& dir, std::unique_ptr<platform::testing::HeadlessProgram>& host,
+                 int port, const std::string& caller, int open_files = 0) {
     host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
         .program = programs_.host,
-        .args = {"--once", "--node", "1", "--port", std::to_string(port), "--name", caller, "--", programs_.door},
+        .args = {"--once", "--node", "1", "--port", std::to_string(port), "--name", caller, "--",
+                 programs_.door},
         .dir = dir.path(),
         .env = {{"VELMORA_CONSOLE_DIR", console_dir_}, {"VELMORA_SOUND", "none"}},
         .open_files = open_files});
@@ -90,8 +91,9 @@ TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds
   const int next_port = platform::testing::FreeLoopbackPort();
   ASSERT_NO_FATAL_FAILURE(StartDoor(second_, second_host_, next_port, "Next Caller"));
   ASSERT_NO_FATAL_FAILURE(CallIn(next, next_port));
-  EXPECT_NE(second_.Read("VELMORA.LOG").find("No SysOp console for this node yet: " + Path() +
-                                             " is held by another running door on this node"),
+  EXPECT_NE(second_.Read("VELMORA.LOG")
+                .find("No SysOp console for this node yet: " + Path() +
+                      " is held by another running door on this node"),
             std::string::npos)
       << second_.Read("VELMORA.LOG");
   EXPECT_EQ(Answering(), "Last Caller");
@@ -112,7 +114,8 @@ TEST_F(ConsoleSocketProcess, TheNextCallersDoorGetsTheConsoleWhileTheLastOneEnds
   EXPECT_EQ(first_host_->ExitCode(), 7);
   // Within a second or two of the old door's end at the latest (it gives the
   // socket up before its closing pauses, so usually before it has ended).
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*next_answered - *last_ended).count(), 2000);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*next_answered - *last_ended).count(),
+            2000);
 
   // The old door's end left the new socket where it is.
   EXPECT_EQ(Answering(), "Next Caller");

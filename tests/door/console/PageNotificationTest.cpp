@@ -76,7 +76,8 @@ TEST(SysopConsole, WatchersHearThePageEverySecondThenTheChat) {
   EXPECT_GE(at, 3u) << "a countdown of a few seconds";
   std::vector<DoorActivity> after;
   for (; at < seen.size(); ++at) after.push_back(seen[at].activity);
-  EXPECT_EQ(after, (std::vector<DoorActivity>{DoorActivity::kInDoor, DoorActivity::kChatting, DoorActivity::kInDoor}));
+  EXPECT_EQ(after, (std::vector<DoorActivity>{DoorActivity::kInDoor, DoorActivity::kChatting,
+                                              DoorActivity::kInDoor}));
 }
 
 // A door that finds its node's socket held (the last call's door still
@@ -117,7 +118,9 @@ TEST(PageNotification, TheReasonReachesTheCommandAsUtf8) {
   PagingScenario p;
   p.host().env().Set("VELMORA_PAGE_NOTIFY", "page-hook");
   // The caller's terminal speaks code page 437, as the door does.
-  p.CallerTypes("Gr\x81\xE1" "e aus K\x94ln\r");
+  p.CallerTypes(
+      "Gr\x81\xE1"
+      "e aus K\x94ln\r");
   p.Run();
   ASSERT_EQ(p.host().launcher().launched().size(), 1u);
   EXPECT_EQ(p.host().launcher().launched()[0].back(), "Grüße aus Köln");
@@ -247,11 +250,13 @@ TEST(SettingsFile, TheLogNamesIgnoredLinesAndUnknownKeysOnce) {
   for (const auto& line : log) {
     if (line.find("Velmora.ini") != std::string::npos) settings_lines.push_back(line);
   }
-  EXPECT_EQ(settings_lines,
-            (std::vector<std::string>{
-                "> stamp Vel\xFE Velmora.ini line 3 ignored (not a \"key = value\" line): page notify?[2J?forged line",
-                "> stamp Vel\xFE Velmora.ini line 4 ignored (transcripts takes on or off): transcripts = sometimes",
-                "> stamp Vel\xFE Velmora.ini has keys this door does not know, ignored: colour_scheme (line 5)"}));
+  EXPECT_EQ(
+      settings_lines,
+      (std::vector<std::string>{
+          "> stamp Vel\xFE Velmora.ini line 3 ignored (not a \"key = value\" line): page notify?[2J?forged "
+          "line",
+          "> stamp Vel\xFE Velmora.ini line 4 ignored (transcripts takes on or off): transcripts = sometimes",
+          "> stamp Vel\xFE Velmora.ini has keys this door does not know, ignored: colour_scheme (line 5)"}));
 }
 
 TEST(PageNotification, NothingRunsWithoutACommand) {

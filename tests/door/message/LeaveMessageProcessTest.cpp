@@ -148,12 +148,13 @@ class MessageNode {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     dir_.WriteDoor32(std::to_string(pair[1]));
     const std::string dir = dir_.path();
-    platform::testing::HeadlessProgram door({.program = DoorProgram(),
-                                             .args = {"/D:" + dir},
-                                             .dir = dir,
-                                             .env = {{"VEL", dir}, {"VELMORA_CONSOLE", "headless"}, {"VELMORA_SOUND", "none"}},
-                                             .output = dir + "/console.txt",
-                                             .inherit = {pair[1]}});
+    platform::testing::HeadlessProgram door(
+        {.program = DoorProgram(),
+         .args = {"/D:" + dir},
+         .dir = dir,
+         .env = {{"VEL", dir}, {"VELMORA_CONSOLE", "headless"}, {"VELMORA_SOUND", "none"}},
+         .output = dir + "/console.txt",
+         .inherit = {pair[1]}});
     ::close(pair[1]);
     door_ = &door;
     Caller caller(pair[0]);
@@ -233,8 +234,9 @@ TEST_F(LeaveMessageProcessTest, ThreeLinesInTheDoorsOwnEditorReachTheBase) {
       caller.Send("Hello Sam,\rplease call me back.\r" + long_line + "\r/S\r");
     });
     EXPECT_EQ(code, 6) << node.seen();
-    EXPECT_EQ(node.PostedText(), node.Pid() + "Hello Sam,\rplease call me back.\r" + long_line.substr(0, cut) +
-                                     "\r" + long_line.substr(cut + 1) + "\r" + Tear());
+    EXPECT_EQ(node.PostedText(), node.Pid() + "Hello Sam,\rplease call me back.\r" +
+                                     long_line.substr(0, cut) + "\r" + long_line.substr(cut + 1) + "\r" +
+                                     Tear());
     EXPECT_NE(node.seen().find("Now Returning To Test BBS"), std::string::npos) << node.seen();
   });
 }
@@ -305,7 +307,8 @@ TEST_F(LeaveMessageProcessTest, AnEditorScriptReadsTheCallersLinesFromItsStandar
     });
     EXPECT_EQ(code, 6) << node.seen();
     EXPECT_EQ(node.PostedText(), node.Pid() + "From Ann Lee\rHi from the script\rsecond line\r" + Tear());
-    EXPECT_NE(node.seen().find("Swapping Out For External Message Editor.. "), std::string::npos) << node.seen();
+    EXPECT_NE(node.seen().find("Swapping Out For External Message Editor.. "), std::string::npos)
+        << node.seen();
   });
 }
 

@@ -22,7 +22,8 @@ const std::string kPid = "\x01PID: Velmora v3.80\r";
 const std::string kTear = "--- Velmora v3.80\r * Origin: The Board, Springfield\r";
 
 // The scripted editor writes this text as MSGTMP.
-RecordingProcessRunner::Child WritesText(MessageDoor& d, const std::string& text, const std::string& name = "MSGTMP") {
+RecordingProcessRunner::Child WritesText(MessageDoor& d, const std::string& text,
+                                         const std::string& name = "MSGTMP") {
   return [&d, text, name](const RecordingProcessRunner::Call&) { d.t.WriteTextFile(name, text); };
 }
 
@@ -91,8 +92,9 @@ TEST(LeaveMessage, MsgInfTellsTheEditorWhoWritesToWhomAboutWhat) {
     d.UseExternalEditor();
     d.door.config.aliasUsage = c.alias_usage;
     std::optional<std::string> seen_by_editor;
-    d.t.processes().Script(ProcessResult{true, 0, 0},
-                           [&](const RecordingProcessRunner::Call&) { seen_by_editor = d.t.ReadTextFile("MsgInf"); });
+    d.t.processes().Script(ProcessResult{true, 0, 0}, [&](const RecordingProcessRunner::Call&) {
+      seen_by_editor = d.t.ReadTextFile("MsgInf");
+    });
     EXPECT_EQ(d.Leave(0), 6);
     EXPECT_EQ(seen_by_editor, "John Smith\r\n" + c.receiver + "\r\nNeed help\r\n\r\nSysOp Mail\r\n");
   }
@@ -182,7 +184,8 @@ TEST(LeaveMessage, EndsWithTheClosingScreenExitSixAndNoExitLine) {
   EXPECT_GE(d.t.clock().MonotonicMs() - start, 500);
   EXPECT_EQ(closing_row.substr(0, 33), "Thank you for using Velmora v3.80");
   const std::string shown = d.CallerText();
-  EXPECT_NE(shown.find("Thank you for using Velmora v3.80\r\n\r\nNow Returning To The Board\r\n"), std::string::npos)
+  EXPECT_NE(shown.find("Thank you for using Velmora v3.80\r\n\r\nNow Returning To The Board\r\n"),
+            std::string::npos)
       << shown;
   EXPECT_EQ(d.Log().find("exited"), std::string::npos) << d.Log();
   EXPECT_FALSE(d.door.state.logOpen);
@@ -202,12 +205,17 @@ TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
     std::string logged;  // followed by the kept name
     std::string kept_text;
     std::optional<std::string> posted_text;
-    std::function<std::string(const MessageDoor&)> console;  // the local console's line when nothing was posted
+    std::function<std::string(const MessageDoor&)>
+        console;  // the local console's line when nothing was posted
   };
   const std::vector<Case> cases = {
       {"a leftover from an earlier call",
-       [](MessageDoor& d) { d.t.WriteTextFile("MSGTMP", "an earlier caller's text\r\n"); }, "my text\r\n",
-       "Message text MSGTMP left by an earlier call kept as ", "an earlier caller's text\r\n", "my text\r", {}},
+       [](MessageDoor& d) { d.t.WriteTextFile("MSGTMP", "an earlier caller's text\r\n"); },
+       "my text\r\n",
+       "Message text MSGTMP left by an earlier call kept as ",
+       "an earlier caller's text\r\n",
+       "my text\r",
+       {}},
       {"a damaged base", [](MessageDoor& d) { d.t.WriteTextFile("msg/msginfo.bbs", "short"); }, "my text\r\n",
        "Message text MSGTMP not posted (status 5000), kept as ", "my text\r\n", std::nullopt,
        [](const MessageDoor& d) { return "\xFA Unable to open msg base: H005" + d.BaseDir() + "\\"; }},
@@ -233,7 +241,8 @@ TEST(LeaveMessage, TextsNotPostedForThisCallerAreKeptAsideAndLogged) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].text, kPid + *c.posted_text + kTear);
     } else {
-      EXPECT_NE(d.t.console().transcript().find(c.console(d)), std::string::npos) << d.t.console().transcript();
+      EXPECT_NE(d.t.console().transcript().find(c.console(d)), std::string::npos)
+          << d.t.console().transcript();
       EXPECT_TRUE(d.HudsonMessages().empty());
     }
   }

@@ -40,7 +40,8 @@ TEST(MessageOffer, EveryOfferReachesTheDoorsOwnEditorWithoutAnExternalOne) {
     ASSERT_EQ(base->messages.size(), 1u);
     EXPECT_EQ(base->messages[0].from, "John Smith");
     EXPECT_EQ(base->messages[0].board, 3);
-    EXPECT_NE(base->messages[0].text.find("\rPlease call me.\r"), std::string::npos) << base->messages[0].text;
+    EXPECT_NE(base->messages[0].text.find("\rPlease call me.\r"), std::string::npos)
+        << base->messages[0].text;
   }
 }
 

@@ -298,7 +298,8 @@ TEST_F(RawConsoleTest, AltJFromAConsoleWithoutATerminalRunsNothingAnywhere) {
         raw->Poll();
         while (auto frame = raw->Next()) {
           EXPECT_NE(frame->type, FrameType::kShellStart);
-          if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25) continue;
+          if (frame->type != FrameType::kCells || frame->payload.size() < 2 || frame->payload[0] != 25)
+            continue;
           for (std::size_t at = 2; at < frame->payload.size(); at += 2)
             status_row += static_cast<char>(frame->payload[at]);
         }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolDoor.h"
-#include "door/tools/SysopTools.h"
 #include "door/tools/ShellDrop.h"
+#include "door/tools/SysopTools.h"
 
 namespace vel::door::testing {
 namespace {
@@ -46,9 +46,11 @@ TEST_F(ShellDropTest, TheShellRunsOnTheSysopsTerminalAndTheChatComesBack) {
   const auto before = t.screen().Text();
   const int flushes_before = t.caller().flush_count();
   int flushes_while_the_shell_runs = 0;
-  t.processes().Script({true, 0}, [&](const auto&) { flushes_while_the_shell_runs = t.caller().flush_count(); });
+  t.processes().Script({true, 0},
+                       [&](const auto&) { flushes_while_the_shell_runs = t.caller().flush_count(); });
   EXPECT_EQ(DropToDos(door, kOwnTerminal), 18);
-  EXPECT_GT(flushes_while_the_shell_runs, flushes_before) << "the notice waits on the line while the shell runs";
+  EXPECT_GT(flushes_while_the_shell_runs, flushes_before)
+      << "the notice waits on the line while the shell runs";
   ASSERT_EQ(t.processes().calls().size(), 1u);
   const auto& call = t.processes().calls()[0];
   EXPECT_EQ(call.argv, std::vector<std::string>{"/bin/sh"});
@@ -190,7 +192,8 @@ TEST_F(ShellDropTest, AtAConsoleThatCannotShowOneNothingRunsAnywhere) {
     EXPECT_EQ(t.screen().Text(), before);
     EXPECT_EQ(t.keyboard().pending(), 1u) << "no question was asked";
     ASSERT_FALSE(status.rows.empty());
-    EXPECT_EQ(status.rows.front().rfind(" ALT-J: no shell here - this console has not told the door its terminal size  ", 0),
+    EXPECT_EQ(status.rows.front().rfind(
+                  " ALT-J: no shell here - this console has not told the door its terminal size  ", 0),
               0u)
         << status.rows.front();
     t.keyboard().ReadKey();
@@ -212,7 +215,10 @@ TEST_F(ShellDropTest, TheQuestionIsAnsweredOnlyWhereAltJWasPressed) {
        kConsole,
        {{kOwnTerminal, "y"}, {kOtherConsole, "y"}, {kConsole, "n"}},
        false},
-      {"at a console: the door's terminal says no, it says yes", kConsole, {{kOwnTerminal, "n"}, {kConsole, "y"}}, true},
+      {"at a console: the door's terminal says no, it says yes",
+       kConsole,
+       {{kOwnTerminal, "n"}, {kConsole, "y"}},
+       true},
       {"at the door's terminal: a console says no, it says yes",
        kOwnTerminal,
        {{kConsole, "n"}, {kOwnTerminal, "Y"}},

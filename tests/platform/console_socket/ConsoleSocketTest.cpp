@@ -73,7 +73,8 @@ TEST(ConsoleSocket, AConnectThatASignalInterruptsEndsOnceTheProgramIsAskedToEnd)
   // A door that takes its consoles after all is what ends a connect that ignored the request.
   const bool in_time = testing::SignalUntil(console, returned, [&] {
     for (Accepted taken = AcceptConnection(door.socket.fd, kNoTermination);
-         taken.outcome == Accepted::Outcome::kConnection; taken = AcceptConnection(door.socket.fd, kNoTermination))
+         taken.outcome == Accepted::Outcome::kConnection;
+         taken = AcceptConnection(door.socket.fd, kNoTermination))
       CloseDescriptor(taken.fd);
   });
   console.join();

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sstream>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -23,8 +23,8 @@ TEST(SpeakerSelectionTest, ChoicesThatDoNotDependOnTheMachine) {
   testing::TempDirectory dir;
   struct Case {
     std::string setting;
-    bool wav;                   // a WAV writer comes back (else a silent speaker)
-    std::string message_part;   // empty: nothing on standard error
+    bool wav;                  // a WAV writer comes back (else a silent speaker)
+    std::string message_part;  // empty: nothing on standard error
   };
   const std::vector<Case> cases = {
       {"none", false, ""},

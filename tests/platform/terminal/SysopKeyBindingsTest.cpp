@@ -69,7 +69,8 @@ TEST(SysopKeyBindings, ControlKeysAsTypedWhenTheProgramChoosesSo) {
   SysopKeyBindings bindings(true, false);
   std::deque<std::uint8_t> out;
   int toggles = 0;
-  for (const Key& key : std::vector<Key>{{false, 1}, {false, 'h'}, {false, 6}, {false, 20}, {false, 22}, {true, 134}}) {
+  for (const Key& key :
+       std::vector<Key>{{false, 1}, {false, 'h'}, {false, 6}, {false, 20}, {false, 22}, {true, 134}}) {
     toggles += bindings.Translate(key.extended, key.code, out) ? 1 : 0;
   }
   EXPECT_EQ(std::vector<int>(out.begin(), out.end()), (std::vector<int>{1, 'h', 6, 20, 22}));

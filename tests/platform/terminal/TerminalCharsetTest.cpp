@@ -28,7 +28,9 @@ TEST(TerminalCharset, WhetherTheTerminalTakesUtf8) {
       {"a UTF-8 locale not installed here", {{"LANG", "de_DE.UTF-8"}}, "ANSI_X3.4-1968", true},
       {"written utf8", {{"LC_CTYPE", "en_US.utf8"}}, "ANSI_X3.4-1968", true},
       {"LC_ALL over LANG", {{"LC_ALL", "de_DE.ISO-8859-1"}, {"LANG", "de_DE.UTF-8"}}, "ISO-8859-1", false},
-      {"a Latin-1 locale, even in tmux", {{"LANG", "de_DE.ISO-8859-1"}, {"TMUX", "/tmp/t,1,0"}}, "ISO-8859-1",
+      {"a Latin-1 locale, even in tmux",
+       {{"LANG", "de_DE.ISO-8859-1"}, {"TMUX", "/tmp/t,1,0"}},
+       "ISO-8859-1",
        false},
       {"no locale, no known terminal", {{"TERM", "xterm"}}, "ANSI_X3.4-1968", false},
       {"no locale in tmux", {{"TERM", "screen"}, {"TMUX", "/tmp/t,1,0"}}, "ANSI_X3.4-1968", true},
@@ -86,8 +88,9 @@ TEST(TerminalCharset, ConsoleTextInTheLocalesSet) {
   EXPECT_FALSE(LocaleHasCharacter(U'\u00FC'));
 
   const platform::testing::TempDirectory locales;
-  const std::string made = platform::testing::ShellOutput(
-      "localedef -i de_DE -f ISO-8859-1 '" + locales.path() + "/de_DE.ISO-8859-1' >/dev/null 2>&1 && echo made");
+  const std::string made =
+      platform::testing::ShellOutput("localedef -i de_DE -f ISO-8859-1 '" + locales.path() +
+                                     "/de_DE.ISO-8859-1' >/dev/null 2>&1 && echo made");
   if (made != "made\n") {
     std::setlocale(LC_CTYPE, before.c_str());
     GTEST_SKIP() << "no Latin-1 locale can be made here (localedef, package locales)";

@@ -60,9 +60,18 @@ TEST(TerminalKeyDecoder, BytesBecomeDosKeyCodes) {
       {"ALT-H", "\x1bh", {0, 35}},
       {"ALT-h upper case", "\x1bH", {0, 35}},
       {"ALT-X", "\x1bx", {0, 45}},
-      {"ALT-B", "\x1b" "b", {0, 48}},
-      {"ALT-1", "\x1b" "1", {0, 120}},
-      {"ALT-0", "\x1b" "0", {0, 129}},
+      {"ALT-B",
+       "\x1b"
+       "b",
+       {0, 48}},
+      {"ALT-1",
+       "\x1b"
+       "1",
+       {0, 120}},
+      {"ALT-0",
+       "\x1b"
+       "0",
+       {0, 129}},
       {"ALT-O decided by the wait", "\x1bO", {0, 24}},
       {"ALT with punctuation gives nothing", "\x1b.", {}},
       {"ESC then Enter", "\x1b\r", {0, 28}},
@@ -99,9 +108,18 @@ TEST(TerminalKeyDecoder, BytesBecomeDosKeyCodes) {
       {"UTF-8 square", "\xe2\x96\xa0", {0xFE}},
       {"UTF-8 without a CP437 form", "\xe2\x82\xac", {'?'}},
       {"UTF-8 four bytes", "\xf0\x9f\x98\x80", {'?'}},
-      {"stray continuation byte dropped", "\x80" "a", {'a'}},
-      {"truncated UTF-8 then ASCII", "\xc3" "a", {'a'}},
-      {"overlong UTF-8 dropped", "\xe0\x80\xaf" "b", {'b'}},
+      {"stray continuation byte dropped",
+       "\x80"
+       "a",
+       {'a'}},
+      {"truncated UTF-8 then ASCII",
+       "\xc3"
+       "a",
+       {'a'}},
+      {"overlong UTF-8 dropped",
+       "\xe0\x80\xaf"
+       "b",
+       {'b'}},
       {"truncated UTF-8 at the wait", "\xe2\x94", {}},
   };
   for (const Case& c : cases) {

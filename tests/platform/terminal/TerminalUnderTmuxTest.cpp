@@ -19,8 +19,8 @@
 
 namespace {
 
-using vel::platform::testing::ReadFileText;
 using vel::platform::testing::PaneOptions;
+using vel::platform::testing::ReadFileText;
 using vel::platform::testing::ShellOutput;
 using vel::platform::testing::ShellQuoted;
 using vel::platform::testing::TmuxPane;
@@ -40,8 +40,8 @@ class TerminalUnderTmux : public ::testing::Test {
   void Start(const std::string& demo_args, const std::string& env = "") {
     pane_.reset();
     const std::string files = ShellQuoted(files_.path());
-    const std::string command = "stty -g > " + files + "/before; sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + files +
-                                "/pid env LANG=C.UTF-8 " + env + " " + demo_ + " " + demo_args +
+    const std::string command = "stty -g > " + files + "/before; sh -c 'echo $$ > \"$0\"; exec \"$@\"' " +
+                                files + "/pid env LANG=C.UTF-8 " + env + " " + demo_ + " " + demo_args +
                                 "; echo rc=$?; stty -g > " + files + "/after";
     pane_ = std::make_unique<TmuxPane>(
         command, PaneOptions{.tmux_commands = {"set-option -g default-terminal screen-256color",
@@ -57,9 +57,12 @@ class TerminalUnderTmux : public ::testing::Test {
   std::string Pane() { return pane_->TextWithColours(); }
   std::string Snapshot() { return ShellOutput(pane_->Tmux("show-buffer -b snap")); }
   std::string Tmux(const std::string& args) { return ShellOutput(pane_->Tmux(args)); }
-  bool ModesRestored() { return ReadFileText(files_.path() + "/before") == ReadFileText(files_.path() + "/after"); }
+  bool ModesRestored() {
+    return ReadFileText(files_.path() + "/before") == ReadFileText(files_.path() + "/after");
+  }
 
-  static constexpr const char* kNotify = "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
+  static constexpr const char* kNotify =
+      "full -- sh -c 'tmux capture-pane -e -b snap; tmux wait-for -S snap'";
 
   std::string demo_;
   vel::platform::testing::TempDirectory files_;
@@ -83,7 +86,8 @@ TEST_F(TerminalUnderTmux, ADumbTerminalGetsTheConsoleTextWithoutEscapeCodes) {
   ASSERT_TRUE(WaitForEnd());
   const std::string pane = Pane();
   SCOPED_TRACE(pane);
-  EXPECT_NE(pane.find("Yellow words and grey ones\n\xc2\xb7 Cyan with a middle dot \xc2\xb7"), std::string::npos);
+  EXPECT_NE(pane.find("Yellow words and grey ones\n\xc2\xb7 Cyan with a middle dot \xc2\xb7"),
+            std::string::npos);
   EXPECT_EQ(pane.find("\x1b["), std::string::npos);
   EXPECT_NE(pane.find("rc=3"), std::string::npos);
 }
@@ -156,7 +160,10 @@ TEST_F(TerminalUnderTmux, FullScreenGlyphsShowInAnyLocale) {
   const Case cases[] = {
       {"LANG= LC_ALL= LC_CTYPE=", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 boxes",
        "\xe2\x98\xba\xe2\x98\xbb\xe2\x96\xa0\xe2\x94\x82\xe2\x8c\x82 glyphs", "\xc2\xb7 Cyan"},
-      {"LANG=C LC_ALL= LC_CTYPE= VELMORA_UTF8=0", "\x0elqqk\x0f boxes", "oo\x0e""0x\x0f^ glyphs", ". Cyan"},
+      {"LANG=C LC_ALL= LC_CTYPE= VELMORA_UTF8=0", "\x0elqqk\x0f boxes",
+       "oo\x0e"
+       "0x\x0f^ glyphs",
+       ". Cyan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);

@@ -25,7 +25,8 @@ void SetFileRights(const std::string& host_path, FileRights rights) {
 
 FileRights FileRightsOf(const std::string& host_path) {
   const DWORD attributes = ::GetFileAttributesW(win32::Widen(host_path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) throw RunTimeError(2, "cannot read the attributes of " + host_path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    throw RunTimeError(2, "cannot read the attributes of " + host_path);
   return attributes & kShown;
 }
 
