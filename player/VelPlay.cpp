@@ -102,10 +102,16 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args,
     screen.Flush();
     host.speaker.Off();
 
+    bool waited = false;
     if (tune.at_end()) {
-      if (!pass_took_time) host.waiter.WaitForInput(kClockTickMs);
+      if (!pass_took_time) {
+        host.waiter.WaitForInput(kClockTickMs);
+        waited = true;
+      }
       pass_took_time = false;
     }
+    // A pass that played a note never waited: the keyboard looks itself.
+    if (!waited) host.keyboard.Poll();
     // The key that stops the tune is taken whole, an extended one too.
   } while (!host.keyboard.TakeKeyEvent() && !host.termination.Requested());
 

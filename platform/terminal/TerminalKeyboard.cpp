@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -30,22 +31,37 @@ std::vector<int> TerminalKeyboard::WaitHandles() const {
 void TerminalKeyboard::Poll() {
   if (before_poll_) before_poll_();
   if (!gone_) {
-    std::array<std::uint8_t, 256> buffer;
     pollfd p{device_->input_fd(), POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const std::optional<long> read_now = device_->Read(buffer);
-      if (!read_now) break;
-      const long n = *read_now;
-      if (n <= 0) {
-        // The SysOp's terminal closed: no more keys, and nothing left to wait on.
-        gone_ = true;
-        break;
-      }
-      const std::int64_t now_ms = clock_.MonotonicMs();
-      for (long i = 0; i < n; ++i) decoder_.Feed(buffer[static_cast<std::size_t>(i)], now_ms);
-      if (static_cast<std::size_t>(n) < buffer.size()) break;
+    while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadOnce()) {
     }
   }
+  TakeDue();
+}
+
+void TerminalKeyboard::TakeReady(std::span<const int> ready) {
+  if (before_poll_) before_poll_();
+  // The wait has looked already: the terminal is read only when it was found
+  // readable, so a key costs the wait's one look and one read.
+  if (!gone_ && std::find(ready.begin(), ready.end(), device_->input_fd()) != ready.end()) ReadOnce();
+  TakeDue();
+}
+
+bool TerminalKeyboard::ReadOnce() {
+  std::array<std::uint8_t, 256> buffer;
+  const std::optional<long> read_now = device_->Read(buffer);
+  if (!read_now) return false;
+  const long n = *read_now;
+  if (n <= 0) {
+    // The SysOp's terminal closed: no more keys, and nothing left to wait on.
+    gone_ = true;
+    return false;
+  }
+  const std::int64_t now_ms = clock_.MonotonicMs();
+  for (long i = 0; i < n; ++i) decoder_.Feed(buffer[static_cast<std::size_t>(i)], now_ms);
+  return static_cast<std::size_t>(n) == buffer.size();
+}
+
+void TerminalKeyboard::TakeDue() {
   decoder_.Advance(clock_.MonotonicMs());
   TakeDecodedKeys();
 }
@@ -59,13 +75,9 @@ void TerminalKeyboard::TakeDecodedKeys() {
   }
 }
 
-bool TerminalKeyboard::KeyPressed() {
-  if (keys_.empty()) Poll();
-  return !keys_.empty();
-}
+bool TerminalKeyboard::KeyPressed() { return !keys_.empty(); }
 
 std::uint8_t TerminalKeyboard::ReadKey() {
-  if (keys_.empty()) Poll();
   if (keys_.empty()) return 0;
   const std::uint8_t key = keys_.front();
   keys_.pop_front();

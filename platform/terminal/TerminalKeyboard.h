@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "platform/MergedKeyboard.h"
 #include "platform/RealWaiter.h"
@@ -34,12 +35,15 @@ class TerminalKeyboard final : public WaitableKeyboard {
   TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock,
                    bool control_stand_ins, std::function<void()> before_poll = {});
 
+  // The keys already taken: a loop that never waits calls Poll() first.
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
   bool ScrollLock() override;
 
   // Takes whatever the terminal has sent, without waiting.
   void Poll() override;
+  // Reads the terminal only when the wait found it readable.
+  void TakeReady(std::span<const int> ready) override;
   // Readable when the terminal sends; none when headless or the terminal is gone.
   std::vector<int> WaitHandles() const override;
   // The terminal has closed (or there never was one).
@@ -48,6 +52,10 @@ class TerminalKeyboard final : public WaitableKeyboard {
   std::optional<std::int64_t> deadline_ms() const override { return decoder_.deadline_ms(); }
 
  private:
+  // One read into the decoder; true when more may be waiting.
+  bool ReadOnce();
+  // Decides an ESC whose time is up and queues the decoded keys.
+  void TakeDue();
   void TakeDecodedKeys();
 
   TerminalDevice* device_;
