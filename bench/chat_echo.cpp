@@ -31,6 +31,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@
 #include "door/chat/TwoWindowChat.h"
 #include "door/startup/StartUp.h"
 #include "platform/RealHost.h"
+#include "platform/terminal/TerminalDevice.h"
 #include "platform/testing/TempDirectory.h"
 #include "platform/testing/TestHost.h"
 #include "sysop_console/ConsoleClient.h"
@@ -269,7 +271,10 @@ struct AttachedConsole {
 void SpacedKeys(benchmark::State& state) {
   constexpr int kKeys = 300;
   constexpr auto kSpacing = std::chrono::milliseconds(20);
-  const bool console_socket = state.range(0) != 0;
+  // 0: headless; 1: the console socket listening; 2: a console attached;
+  // 3: a pseudo-terminal as the SysOp's terminal, the chat drawn on it too.
+  const bool local_terminal = state.range(0) == 3;
+  const bool console_socket = state.range(0) != 0 && !local_terminal;
   const bool console_attached = state.range(0) == 2;
   for (auto _ : state) {
     PlainEcho plain;
@@ -277,6 +282,22 @@ void SpacedKeys(benchmark::State& state) {
     SocketChat chat(pair.door);
     vel::platform::testing::TempDirectory console_directory;
     std::unique_ptr<AttachedConsole> console;
+    int master = -1;
+    std::thread screen_reader;
+    if (local_terminal) {
+      int slave = -1;
+      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+      auto device = vel::platform::terminal::TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true,
+                                                                             vel::platform::kNoTermination);
+      if (!device) std::abort();
+      chat.real->AttachTerminal(std::move(device));
+      chat.real->host().screen.BeginFullScreen();
+      screen_reader = std::thread([master] {
+        char buffer[65536];
+        while (read(master, buffer, sizeof buffer) > 0) {
+        }
+      });
+    }
     if (console_socket) {
       const std::string path = chat.real->host().consoles.Listen(console_directory.path(), 1).path;
       if (console_attached) console = std::make_unique<AttachedConsole>(path);
@@ -310,6 +331,12 @@ void SpacedKeys(benchmark::State& state) {
     const double chat_cpu_us = (ThreadCpuUs(chat.thread) - chat_cpu_before) / keys;
     const double plain_cpu_us = (ThreadCpuUs(plain.thread) - plain_cpu_before) / keys;
     pair.HangUp();
+    if (chat.thread.joinable()) chat.thread.join();
+    if (master >= 0) {
+      chat.real.reset();
+      close(master);
+      screen_reader.join();
+    }
     state.counters["chat_p50_us"] = Quantile(chat_us, 0.5);
     state.counters["chat_p99_us"] = Quantile(chat_us, 0.99);
     state.counters["plain_p50_us"] = Quantile(plain_us, 0.5);
@@ -326,7 +353,14 @@ void SpacedKeys(benchmark::State& state) {
     state.counters["writes_per_key"] = static_cast<double>(counted_calls.writes - writes) / keys;
   }
 }
-BENCHMARK(SpacedKeys)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SpacedKeys)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Counts the waits a program makes while the test host's clock runs.
 class CountingWaiter final : public vel::platform::Waiter {
