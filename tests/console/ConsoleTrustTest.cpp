@@ -405,8 +405,9 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
       if (fcntl(fd, F_GETFD) != -1) highest = fd;
     }
     // Room for two consoles, no more: every free slot below the limit is
-    // filled, then two are freed.
-    const rlimit limit{static_cast<rlim_t>(highest + 1), static_cast<rlim_t>(highest + 1)};
+    // filled, then two are freed. The limit leaves two beyond the highest
+    // open descriptor, as the slots below it may all be taken.
+    const rlimit limit{static_cast<rlim_t>(highest + 3), static_cast<rlim_t>(highest + 3)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
     std::vector<int> fillers;
     for (int fd; (fd = dup(report[1])) >= 0;) fillers.push_back(fd);
@@ -431,7 +432,12 @@ TEST(ConsoleAccept, OutOfDescriptorsTheDoorWaitsWithoutSpinning) {
   pollfd ready{report[0], POLLIN, 0};
   char mark = 0;
   ASSERT_EQ(poll(&ready, 1, 10'000), 1);
-  ASSERT_EQ(read(report[0], &mark, 1), 1);
+  if (read(report[0], &mark, 1) != 1) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    FAIL() << "the child ended before it was ready: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+           << ", signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  }
   // More connections than the child has descriptors for, left waiting.
   std::vector<int> waiting;
   for (int i = 0; i < 6; ++i) {
