@@ -15,6 +15,9 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUIL
 cmake --build "$build" -j"$(nproc)"
 
 export WINEDEBUG=-all WINEPREFIX="$PWD/$build/wine-prefix"
+# Wine spells Windows file names in the host's character set: without a UTF-8
+# locale (CI may have none) a name outside ASCII cannot be made at all.
+export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 # The first run makes the prefix; the tests then start in well under a second each.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
