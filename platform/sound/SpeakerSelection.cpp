@@ -5,16 +5,9 @@
 #include "platform/Environment.h"
 #include "platform/sound/PcSpeakerDevice.h"
 #include "platform/sound/PortAudioSpeaker.h"
-#include "platform/sound/SilentChoice.h"
-#include "platform/sound/WavSpeaker.h"
+#include "platform/sound/SharedChoices.h"
 
 namespace vel::platform {
-
-namespace {
-
-constexpr std::string_view kWavPrefix = "wav:";
-
-}  // namespace
 
 std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
                                                     std::ostream& errors) {
@@ -29,19 +22,13 @@ std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, cons
                                      " to pcspkr, portaudio, wav:FILE or none to choose one.");
     return std::make_unique<SilentSpeaker>();
   }
-  if (setting == "none") return std::make_unique<SilentSpeaker>();
+  if (auto speaker = sound::ChooseFileOrSilence(setting, clock, errors)) return speaker;
   if (setting == "pcspkr") {
     if (auto speaker = sound::PcSpeakerDevice::Open(why_not)) return speaker;
     return sound::SilentBecause(errors, setting, why_not);
   }
   if (setting == "portaudio") {
     if (auto speaker = sound::PortAudioSpeaker::Open(why_not)) return speaker;
-    return sound::SilentBecause(errors, setting, why_not);
-  }
-  if (setting.starts_with(kWavPrefix)) {
-    std::string path = setting.substr(kWavPrefix.size());
-    if (path.empty()) return sound::SilentBecause(errors, setting, "no file named after \"wav:\"");
-    if (auto speaker = sound::WavSpeaker::Create(path, clock, why_not)) return speaker;
     return sound::SilentBecause(errors, setting, why_not);
   }
   return sound::SilentBecause(errors, setting,
