@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "platform/Environment.h"
-#include "platform/FileOpenError.h"
+#include "platform/FileHost.h"
 #include "platform/RunTimeError.h"
 #include "platform/SystemCalls.h"
 
@@ -28,17 +27,6 @@ bool SameBlind(std::string_view a, std::string_view b) {
     if (Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
-}
-
-std::string Join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
-
-bool LStatExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The entry of dir whose name equals name without regard to case; the first in
@@ -140,7 +128,20 @@ void File::Commit() {
   }
 }
 
-namespace {
+namespace file_host {
+
+const int kCreateNewOpen = O_RDWR | O_CREAT | O_EXCL;
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool EntryExists(const std::string& host_path) {
+  struct stat st {};
+  return ::lstat(host_path.c_str(), &st) == 0;
+}
 
 // A write lock needs a descriptor open for writing; a read-only holder takes a
 // read lock, which still keeps writers' locks out.
@@ -164,19 +165,7 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
   return doserr::kInvalidFunction;
 }
 
-}  // namespace
-
-int File::LockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, true); }
-
-int File::UnlockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, false); }
-
-int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
-  return SetRegionLock(fd_, offset, length, true);
-}
-
-int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
-  return SetRegionLock(fd_, offset, length, false);
-}
+}  // namespace file_host
 
 // ---- FileSystem ------------------------------------------------------------
 
@@ -215,10 +204,10 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
     std::string_view component(path.data() + pos, slash - pos);
     pos = slash + 1;
     if (component.empty() || component == ".") continue;
-    std::string exact = Join(result, component);
-    if (matching && component != ".." && !LStatExists(exact)) {
+    std::string exact = file_host::Join(result, component);
+    if (matching && component != ".." && !file_host::EntryExists(exact)) {
       if (auto found = FindBlind(result, component)) {
-        result = Join(result, *found);
+        result = file_host::Join(result, *found);
         continue;
       }
       matching = false;
@@ -266,10 +255,6 @@ OpenResult FileSystem::TryCreate(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_TRUNC);
 }
 
-OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
-  return OpenHost(HostPath(dos_path), O_RDWR | O_CREAT | O_EXCL);
-}
-
 OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const {
   const std::string host = HostPath(dos_path);
   const int fd = OpenRegularFile(host, O_RDWR | O_CREAT | O_EXCL, termination_, 0600);
@@ -305,13 +290,13 @@ int FileSystem::Delete(std::string_view dos_path) const {
 int FileSystem::Rename(std::string_view from, std::string_view to) const {
   std::string host_from = HostPath(from);
   std::string host_to = HostPath(to);
-  if (!LStatExists(host_from)) return NotFoundError(host_from);
+  if (!file_host::EntryExists(host_from)) return NotFoundError(host_from);
   if (host_from == host_to) return 0;
   // DOS never replaces an existing file by a rename.
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno == EEXIST) return doserr::kAccessDenied;
   if (errno != EINVAL && errno != ENOSYS) return DosErrorOfErrno(errno, host_to);
-  if (LStatExists(host_to)) return doserr::kAccessDenied;
+  if (file_host::EntryExists(host_to)) return doserr::kAccessDenied;
   if (::rename(host_from.c_str(), host_to.c_str()) != 0) return DosErrorOfErrno(errno, host_to);
   return 0;
 }
@@ -332,38 +317,12 @@ std::vector<std::string> FileSystem::Find(std::string_view dos_dir, std::string_
     if (name == "." || name == "..") continue;
     if (!MatchesDosPattern(pattern, name)) continue;
     struct stat st {};
-    if (::stat(Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat(file_host::Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     names.emplace_back(name);
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::pair<File, std::string> FileSystem::CreateUnique(std::string_view dos_dir) const {
-  std::string dir = HostPath(dos_dir);
-  std::random_device seed;
-  std::mt19937 gen(seed());
-  std::uniform_int_distribution<std::uint32_t> digits;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  int last_error = doserr::kAccessDenied;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint32_t value = digits(gen);
-    std::string name(8, '0');
-    for (int i = 7; i >= 0; --i, value >>= 4) name[static_cast<std::size_t>(i)] = kHex[value & 0xF];
-    std::string host = Join(dir, name);
-    OpenResult r = OpenHost(host, O_RDWR | O_CREAT | O_EXCL);
-    if (r.file) {
-      std::string dos_name(dos_dir);
-      if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' && dos_name.back() != ':') {
-        dos_name += '\\';
-      }
-      return {std::move(*r.file), dos_name + name};
-    }
-    last_error = r.dos_error;
-    if (!LStatExists(host)) break;
-  }
-  ThrowOpenError(last_error, Join(dir, "????????"));
 }
 
 }  // namespace vel::platform

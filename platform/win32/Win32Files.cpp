@@ -8,10 +8,9 @@
 #include <io.h>
 
 #include <algorithm>
-#include <random>
 
 #include "platform/Environment.h"
-#include "platform/FileOpenError.h"
+#include "platform/FileHost.h"
 #include "platform/Files.h"
 #include "platform/RunTimeError.h"
 #include "platform/win32/Win32Handles.h"
@@ -30,12 +29,6 @@ bool HasDriveLetter(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-std::string Join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') return dir + std::string(name);
-  return dir + "\\" + std::string(name);
-}
-
 std::string ErrorText(const std::string& what, const std::string& host_path) {
   return what + " " + host_path + ": " + win32::Win32ErrorText(::GetLastError());
 }
@@ -45,6 +38,23 @@ LARGE_INTEGER Offset(std::uint64_t value) {
   offset.QuadPart = static_cast<LONGLONG>(value);
   return offset;
 }
+
+// FileSystem::OpenHost's flags on Windows: one of these, by number.
+enum HostOpen : int { kOpenRead, kOpenWrite, kOpenReadWrite, kCreate, kCreateNew, kAppend };
+
+}  // namespace
+
+namespace file_host {
+
+const int kCreateNewOpen = kCreateNew;
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '\\' || dir.back() == '/' || dir.back() == ':') return dir + std::string(name);
+  return dir + "\\" + std::string(name);
+}
+
+bool EntryExists(const std::string& host_path) { return LookAt(host_path).exists; }
 
 int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock) {
   OVERLAPPED where{};
@@ -64,7 +74,7 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
   return win32::DosErrorOfWin32(error);
 }
 
-}  // namespace
+}  // namespace file_host
 
 // ---- File ------------------------------------------------------------------
 
@@ -146,18 +156,6 @@ void File::Commit() {
   }
 }
 
-int File::LockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, true); }
-
-int File::UnlockByte(std::uint64_t offset) { return SetRegionLock(fd_, offset, 1, false); }
-
-int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
-  return SetRegionLock(fd_, offset, length, true);
-}
-
-int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
-  return SetRegionLock(fd_, offset, length, false);
-}
-
 // ---- FileSystem ------------------------------------------------------------
 
 FileSystem::FileSystem(std::string current_dir, const Environment& env, const Termination& termination)
@@ -171,7 +169,7 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
     if (auto root = env_.Get(var); root && !root->empty()) {
       path.erase(0, 2);
       while (!path.empty() && path.front() == '\\') path.erase(0, 1);
-      return Join(*root, path);
+      return file_host::Join(*root, path);
     }
     return path;
   }
@@ -188,7 +186,7 @@ std::string FileSystem::HostPath(std::string_view dos_path) const {
     std::string_view component(path.data() + pos, slash - pos);
     pos = slash + 1;
     if (component.empty() || component == ".") continue;
-    result = Join(result, component);
+    result = file_host::Join(result, component);
   }
   return result;
 }
@@ -204,9 +202,6 @@ std::optional<std::uint64_t> FileSystem::SizeOf(std::string_view dos_path) const
 }
 
 namespace {
-
-// FileSystem::OpenHost's flags on Windows: one of these, by number.
-enum HostOpen : int { kOpenRead, kOpenWrite, kOpenReadWrite, kCreate, kCreateNew, kAppend };
 
 struct Access {
   DWORD rights;
@@ -261,10 +256,6 @@ OpenResult FileSystem::TryCreate(std::string_view dos_path) const {
   return OpenHost(HostPath(dos_path), kCreate);
 }
 
-OpenResult FileSystem::TryCreateNew(std::string_view dos_path) const {
-  return OpenHost(HostPath(dos_path), kCreateNew);
-}
-
 // A new file takes the directory's inherited rights, which on a user's own
 // folder are his alone already.
 OpenResult FileSystem::TryCreateNewPrivate(std::string_view dos_path) const { return TryCreateNew(dos_path); }
@@ -293,7 +284,7 @@ int FileSystem::Delete(std::string_view dos_path) const {
 int FileSystem::Rename(std::string_view from, std::string_view to) const {
   const std::string host_from = HostPath(from);
   const std::string host_to = HostPath(to);
-  if (!LookAt(host_from).exists) return doserr::kFileNotFound;
+  if (!file_host::EntryExists(host_from)) return doserr::kFileNotFound;
   if (host_from == host_to) return 0;
   // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced, as under DOS.
   if (::MoveFileExW(Widen(host_from).c_str(), Widen(host_to).c_str(), 0)) return 0;
@@ -312,45 +303,19 @@ std::vector<std::string> FileSystem::Find(std::string_view dos_dir, std::string_
   const std::string dir = HostPath(dos_dir);
   std::vector<std::string> names;
   WIN32_FIND_DATAW entry{};
-  HANDLE search = ::FindFirstFileExW(Widen(Join(dir, "*")).c_str(), FindExInfoBasic, &entry,
+  HANDLE search = ::FindFirstFileExW(Widen(file_host::Join(dir, "*")).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     std::string name = win32::Narrow(entry.cFileName);
     if (!MatchesDosPattern(pattern, name)) continue;
-    if (!LookAt(Join(dir, name)).disk_file) continue;
+    if (!LookAt(file_host::Join(dir, name)).disk_file) continue;
     names.push_back(std::move(name));
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::pair<File, std::string> FileSystem::CreateUnique(std::string_view dos_dir) const {
-  const std::string dir = HostPath(dos_dir);
-  std::random_device seed;
-  std::mt19937 gen(seed());
-  std::uniform_int_distribution<std::uint32_t> digits;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  int last_error = doserr::kAccessDenied;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint32_t value = digits(gen);
-    std::string name(8, '0');
-    for (int i = 7; i >= 0; --i, value >>= 4) name[static_cast<std::size_t>(i)] = kHex[value & 0xF];
-    const std::string host = Join(dir, name);
-    OpenResult r = OpenHost(host, kCreateNew);
-    if (r.file) {
-      std::string dos_name(dos_dir);
-      if (!dos_name.empty() && dos_name.back() != '\\' && dos_name.back() != '/' && dos_name.back() != ':') {
-        dos_name += '\\';
-      }
-      return {std::move(*r.file), dos_name + name};
-    }
-    last_error = r.dos_error;
-    if (!LookAt(host).exists) break;
-  }
-  ThrowOpenError(last_error, Join(dir, "????????"));
 }
 
 }  // namespace vel::platform
