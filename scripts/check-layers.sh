@@ -3,7 +3,8 @@
 # (ctest runs this as the test Layers, so ./scripts/test.sh and CI do):
 #
 #  1. Only platform/ includes an operating-system header: POSIX, the
-#     terminal (curses), sound (PortAudio, ALSA), sockets, loading, spawning.
+#     terminal (curses), sound (PortAudio, ALSA), sockets, loading, spawning,
+#     and on Windows the Win32 API (windows.h, Winsock, waveOut, security).
 #     errno.h and cerrno count too: errno is how the system calls answer, and
 #     what lies above platform/ hears of a failure as a DOS error number or a
 #     run-time error, never as errno. tests/, bench/ and fuzz/ may include
@@ -39,7 +40,7 @@ declare -A may_include=(
 # Folders of the build that hold no program code, or code that may use anything.
 not_layers=" tests bench fuzz man share "
 
-os_headers='unistd\.h|fcntl\.h|sys/[^>]*|poll\.h|termios\.h|signal\.h|csignal|errno\.h|cerrno|n?curses[^>]*|curses\.h|term\.h|portaudio\.h|alsa/[^>]*|dlfcn\.h|pty\.h|netinet/[^>]*|arpa/[^>]*|net/[^>]*|netdb\.h|spawn\.h|dirent\.h|pwd\.h|grp\.h|linux/[^>]*|pthread\.h|sched\.h|langinfo\.h|libtelnet\.h'
+os_headers='unistd\.h|fcntl\.h|sys/[^>]*|poll\.h|termios\.h|signal\.h|csignal|errno\.h|cerrno|n?curses[^>]*|curses\.h|term\.h|portaudio\.h|alsa/[^>]*|dlfcn\.h|pty\.h|netinet/[^>]*|arpa/[^>]*|net/[^>]*|netdb\.h|spawn\.h|dirent\.h|pwd\.h|grp\.h|linux/[^>]*|pthread\.h|sched\.h|langinfo\.h|windows\.h|winsock2\.h|ws2tcpip\.h|io\.h|mmsystem\.h|aclapi\.h|sddl\.h|shellapi\.h'
 
 breaches=0
 breach() {

@@ -46,6 +46,7 @@ status=$?
 struct_cases=(
   "common/Clock.cpp|#include <cstdint>|#include <time.h>|#include <sys/time.h>|common/Clock.cpp:3: includes <sys/time.h>"
   "common/Error.cpp|#include <cerrno>|common/Error.cpp:1: includes <cerrno>"
+  "common/Console.cpp|#include <cstdint>|#include <windows.h>|common/Console.cpp:2: includes <windows.h>"
   "door/base/Wait.cpp|#include \"door/base/Session.h\"|  #  include <poll.h>|door/base/Wait.cpp:2: includes <poll.h>"
   "common/Upward.h|#pragma once|#include \"door/base/Session.h\"|common/Upward.h:2: includes door/base/Session.h: common/ may include only platform and itself"
   "platform/Upward.cpp|#include \"common/Record.h\"|platform/Upward.cpp:1: includes common/Record.h: platform/ may include only itself"
