@@ -19,8 +19,18 @@ export WINEDEBUG=-all WINEPREFIX="$PWD/$build/wine-prefix"
 # locale (CI may have none) a name outside ASCII cannot be made at all.
 export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
-# The first run makes the prefix; the tests then start in well under a second each.
-"$wine" cmd /c exit >/dev/null 2>&1 || true
+# The first run makes the prefix; the tests then start in well under a second
+# each. Making it, Wine says what it made and that a 64-bit Wine has no
+# syswow64\rundll32.exe to run (c0000135), and still exits 0; any other exit
+# means there is no prefix to run the tests in (WINEPREFIX not a directory,
+# not an absolute path, a prefix of a 32-bit Wine), so nothing goes on.
+prefix_code=0
+"$wine" cmd /c exit >"$build/wine-prefix.log" 2>&1 || prefix_code=$?
+if ((prefix_code != 0)); then
+  echo "windows-test: Wine could not make its prefix $WINEPREFIX (exit $prefix_code):" >&2
+  cat "$build/wine-prefix.log" >&2
+  exit 1
+fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
 # The waveOut speaker on a sound card: Wine's ALSA driver given ALSA's null
