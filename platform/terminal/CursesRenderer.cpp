@@ -107,6 +107,10 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
   for (int byte = 0; byte < 256; ++byte)
     state->glyphs[byte] = DrawnAs(static_cast<std::uint8_t>(byte), device.utf8());
   state->size = device.WindowSize();
+  // Until curses has once come back from endwin it writes every cursor move
+  // of a refresh on its own. Leaving at once, before anything is drawn, makes
+  // the first refresh that return and each one after it a single write.
+  curses.endwin();
   return std::unique_ptr<CursesRenderer>(new CursesRenderer(device, screen, std::move(state)));
 }
 
