@@ -90,13 +90,13 @@ class ConsoleProcess : public ::testing::Test {
     std::vector<std::string> args{"--once", "--port", std::to_string(port)};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.insert(args.end(), {"--", programs_.door});
-    host = std::make_unique<platform::testing::HeadlessProgram>(
-        platform::testing::HeadlessLaunch{.program = programs_.host,
-                                          .args = args,
-                                          .dir = dir.path(),
-                                          .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
-                                                  {"VELMORA_SOUND", "none"},
-                                                  {"VELMORA_PAGE_NOTIFY", dir.path() + "/notify.sh"}}});
+    host = std::make_unique<platform::testing::HeadlessProgram>(platform::testing::HeadlessLaunch{
+        .program = programs_.host,
+        .args = args,
+        .dir = dir.path(),
+        .env = {{"VELMORA_CONSOLE_DIR", dir_.path() + "/run"},
+                {"VELMORA_SOUND", "none"},
+                {"VELMORA_PAGE_NOTIFY", "\"" + dir.path() + "/notify.sh\""}}});
     ASSERT_TRUE(host->started());
   }
   void StartHeadlessDoor(int port, const std::vector<std::string>& host_options = {}) {

@@ -136,7 +136,9 @@ class MessageNode {
                "  printf '%s\\r\\n' \"$line\" >> MSGTMP\n"
                "done\n");
     fs::permissions(script, fs::perms::owner_all);
-    config_.externalEditor = script.string();
+    // Named from the door's directory: the line is split at blanks, and the
+    // node's directory (under TMPDIR) may hold one.
+    config_.externalEditor = "./editor.sh";
   }
 
   // Starts the door on a socket, pages as the caller, lets the page run out,

@@ -29,7 +29,9 @@ void MessageDoor::UseJam() {
 
 void MessageDoor::UseExternalEditor(const std::string& arguments) {
   t.WriteTextFile("bin/editor", "#!/bin/sh\n");
-  door.config.externalEditor = EditorPath() + arguments;
+  // Named from the door's directory: the line is split at blanks, and the
+  // test's directory (under TMPDIR) may hold one.
+  door.config.externalEditor = "bin/editor" + arguments;
 }
 
 void MessageDoor::AttachExitInfo() {

@@ -14,8 +14,8 @@ struct MessageDoor : OpenDoor {
   explicit MessageDoor(Line line = Line::kRemote);
 
   void UseJam();
-  // An editor program the recorded runner "runs"; its text is what the
-  // scripted child writes.
+  // An editor program the recorded runner "runs" (configured as bin/editor,
+  // found at EditorPath); its text is what the scripted child writes.
   void UseExternalEditor(const std::string& arguments = "");
   std::string EditorPath() const { return t.dir() + "/bin/editor"; }
   std::string BaseDir() const { return t.dir() + "/msg"; }

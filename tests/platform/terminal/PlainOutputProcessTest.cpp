@@ -5,6 +5,7 @@
 
 #include "tests/support/FileContents.h"
 #include "tests/support/RequireTool.h"
+#include "tests/support/ShellOutput.h"
 #include "tests/support/TmuxPane.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 namespace {
 
 using vel::platform::testing::ReadFileText;
+using vel::platform::testing::ShellQuoted;
 
 class PlainOutput : public ::testing::Test {
  protected:
@@ -38,8 +40,9 @@ class PlainOutput : public ::testing::Test {
   };
   Run RunDemo(const std::string& env, const std::string& args) {
     const std::string command = "timeout 20 setsid -w env -u VELMORA_CONSOLE LANG=C LC_ALL=C " + env + " " +
-                                demo_ + " " + args + " </dev/null >" + files_ +
-                                ".out 2>/dev/null; echo $? >" + files_ + ".rc";
+                                ShellQuoted(demo_) + " " + args + " </dev/null >" +
+                                ShellQuoted(files_ + ".out") + " 2>/dev/null; echo $? >" +
+                                ShellQuoted(files_ + ".rc");
     EXPECT_EQ(std::system(command.c_str()), 0);
     return Run{ReadFileText(files_ + ".out"), ReadFileText(files_ + ".rc")};
   }
@@ -77,7 +80,7 @@ TEST_F(PlainOutput, NothingOnASocketHandedOverAsStandardOutput) {
   // as a BBS that hands its caller's socket to every descriptor does.
   VELMORA_REQUIRE_TOOL("socat");
   const std::string command = "timeout 20 setsid -w socat -u EXEC:'env -u VELMORA_CONSOLE " + demo_ +
-                              " console' STDOUT >" + files_ + ".out 2>/dev/null";
+                              " console' STDOUT >" + ShellQuoted(files_ + ".out") + " 2>/dev/null";
   (void)std::system(command.c_str());  // socat passes the demo's exit code on
   EXPECT_EQ(ReadFileText(files_ + ".out"), "");
 }
