@@ -146,8 +146,9 @@ struct SocketChat {
   }
   void Start() {
     thread = std::thread([this] {
+      vel::door::chat::ChatMemory chat_memory;
       try {
-        vel::door::chat::RunTwoWindowChat(*door, vel::door::chat::ChatLayout::kSplit);
+        vel::door::chat::RunTwoWindowChat(*door, vel::door::chat::ChatLayout::kSplit, chat_memory);
       } catch (const vel::door::SessionEnd&) {
       }
     });
@@ -304,8 +305,9 @@ void SpacedKeys(benchmark::State& state) {
     }
     chat.thread = std::thread([&] {
       counted_thread = pthread_self();
+      vel::door::chat::ChatMemory chat_memory;
       try {
-        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit);
+        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit, chat_memory);
       } catch (const vel::door::SessionEnd&) {
       }
     });
@@ -393,8 +395,9 @@ void IdleChatVirtual(benchmark::State& state) {
     t.keyboard().Pause(kIdleMs).Key(27);
     const std::int64_t start = t.clock().MonotonicMs();
     const long before = waiter.waits;
+    vel::door::chat::ChatMemory chat_memory;
     try {
-      vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit);
+      vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit, chat_memory);
     } catch (const vel::door::SessionEnd&) {
     }
     state.counters["virtual_minutes"] = static_cast<double>(t.clock().MonotonicMs() - start) / 60000.0;
@@ -413,8 +416,9 @@ void IdleChatSocket(benchmark::State& state) {
     // The chat's own thread measures itself from its first wait to the hang-up.
     chat.thread = std::thread([&] {
       const ThreadUsage before = ThreadUsage::Now();
+      vel::door::chat::ChatMemory chat_memory;
       try {
-        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit);
+        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit, chat_memory);
       } catch (const vel::door::SessionEnd&) {
       }
       const ThreadUsage after = ThreadUsage::Now();
@@ -443,11 +447,11 @@ void ClockPerKeyPass(benchmark::State& state) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kPasses;
   };
   for (auto _ : state) {
-    vel::door::chat::MinuteTick(*chat.door, false);
+    vel::door::chat::MinuteTick(*chat.door, {});
     auto start = Clock::now();
     std::int64_t sum = 0;
     for (int i = 0; i < kPasses; ++i) {
-      vel::door::chat::MinuteTick(*chat.door, false);
+      vel::door::chat::MinuteTick(*chat.door, {});
       sum += chat.real->host().clock.Now().second;
     }
     benchmark::DoNotOptimize(sum);
@@ -484,8 +488,9 @@ Sent SentBeforeTheThanks(const std::string& typed) {
   t.caller().Pause(10).Send(typed).Pause(10);
   t.keyboard().Pause(20).Key(27);
   t.waiter().set_budget_ms(10'000);
+  vel::door::chat::ChatMemory chat_memory;
   try {
-    vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit);
+    vel::door::chat::RunTwoWindowChat(door, vel::door::chat::ChatLayout::kSplit, chat_memory);
   } catch (const vel::door::SessionEnd&) {
   }
   const std::string& sent = t.caller().transmitted();

@@ -80,7 +80,8 @@ void RunSessionFlow(DoorContext& door) {
       WriteExitInfo(door);
     }
   }
-  RunChat(door);
+  chat::ChatMemory chat_memory;
+  RunChat(door, chat_memory);
 }
 
 int RunDoor(platform::Host& host, const std::vector<std::string>& args, std::string* start_up_end) {

@@ -88,13 +88,6 @@ struct SessionState {
   bool pageEndedBySysop = false;
   bool callerAborted = false;
 
-  // A chat screen file was drawn: the status bar does not clear the screen.
-  bool chatScreenFileInUse = false;
-  // The chats' own: the greeting went into a chat window in this run, and
-  // the split-screen middle bar shows the CTRL key line instead of the hint.
-  bool greetingShown = false;
-  bool middleBarKeys = false;
-
   // Colours and owners of the split-screen chat's windows.
   ColourSet topColours;
   ColourSet bottomColours;

@@ -56,9 +56,9 @@ void DrawStatusBarRow(DoorContext& door, TypingMode mode) {
   PutField(door, 70, "Tl: " + FiveDigits(caller.minutesLeft));
 }
 
-void DrawStatusBar(DoorContext& door, TypingMode mode) {
+void DrawStatusBar(DoorContext& door, TypingMode mode, BarUnder under) {
   auto& screen = door.host.screen;
-  if (!door.state.chatScreenFileInUse) {
+  if (under == BarUnder::kClearedScreens) {
     if (door.state.caller.ansi) door.io.SetColour(kWhite);
     ClearBothScreens(door);
   }

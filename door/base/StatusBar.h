@@ -20,9 +20,12 @@ inline constexpr int kMinutesLeftColumn = 74;
 // chat switches; every other screen draws the bar in the normal mode.
 enum class TypingMode { kNormal, kSwitched };
 
-// Unless a chat screen file is in use, clears both screens first; then draws
-// row 25 and leaves the cursor at (1, 1).
-void DrawStatusBar(DoorContext& door, TypingMode mode);
+// What the bar is drawn over: both screens, cleared first, or the chat screen
+// file a chat has just shown, which stays.
+enum class BarUnder { kClearedScreens, kChatScreenFile };
+
+// Row 25 over what `under` says, the cursor left at (1, 1).
+void DrawStatusBar(DoorContext& door, TypingMode mode, BarUnder under = BarUnder::kClearedScreens);
 
 // Row 25 alone, over whatever the screen shows (after a display file).
 void DrawStatusBarRow(DoorContext& door, TypingMode mode);

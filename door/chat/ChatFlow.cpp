@@ -12,7 +12,7 @@
 
 namespace vel::door {
 
-void RunChat(DoorContext& door) {
+void RunChat(DoorContext& door, chat::ChatMemory& memory) {
   auto& state = door.state;
   const bool ansi = state.caller.ansi;
   LogStamped(door, std::string(kLogTag) + "SysOp Chatted with user " + (ansi ? "[ANSi]" : "[ASCii]"));
@@ -25,7 +25,7 @@ void RunChat(DoorContext& door) {
   chat::ChatLayout layout =
       state.verticalLayout || !state.splitLayout ? chat::ChatLayout::kVertical : chat::ChatLayout::kSplit;
   while (true) {
-    layout = chat::RunTwoWindowChat(door, layout, kept);
+    layout = chat::RunTwoWindowChat(door, layout, memory, kept);
     state.soundOn = true;
   }
 }

@@ -3,11 +3,14 @@
 // the log, then the layouts (split screen, vertical, line chat) until one of
 // them ends the call.
 
+#include "door/chat/ChatMemory.h"
+
 namespace vel::door {
 
 struct DoorContext;
 
-// Never returns: every chat ends the call through EndSession.
-[[noreturn]] void RunChat(DoorContext& door);
+// Never returns: every chat ends the call through EndSession. memory: what
+// the chat keeps from one layout to the next, held by the call.
+[[noreturn]] void RunChat(DoorContext& door, chat::ChatMemory& memory);
 
 }  // namespace vel::door

@@ -116,11 +116,11 @@ void DrawOwnerName(DoorContext& door, int row, int centre, std::string_view name
   Put(door, kWhite, std::string(1, door.config.rightNameBracket));
 }
 
-void DrawMiddleBar(DoorContext& door) {
+void DrawMiddleBar(DoorContext& door, bool key_line) {
   door.io.GotoXY(1, kMiddleBarRow);
   Put(door, kWhiteOnBlue, std::string(kBarWidth, ' '));
   door.io.GotoXY(1, kMiddleBarRow);
-  if (door.state.middleBarKeys) {
+  if (key_line) {
     WriteKeyHint(door, CtrlLine(door, " CTRL-R = Redraw Screen  "));
   } else {
     if (door.config.displayClockTimer) ShowClockAndTimer(door);

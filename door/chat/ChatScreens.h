@@ -25,9 +25,9 @@ void DrawVerticalFrame(DoorContext& door);
 // The name between the configured brackets (white), the left bracket at
 // centre - length / 2.
 void DrawOwnerName(DoorContext& door, int row, int centre, std::string_view name, std::int16_t colour);
-// Row 13 of the split screen: the CTRL key line or the hint (with the clock
-// and chat timer when they are shown).
-void DrawMiddleBar(DoorContext& door);
+// Row 13 of the split screen: the CTRL key line (key_line) or the hint (with
+// the clock and chat timer when they are shown).
+void DrawMiddleBar(DoorContext& door, bool key_line);
 // A key hint on blue: "CTRL", the key letter and each word's first letter in
 // light blue, the rest in white.
 void WriteKeyHint(DoorContext& door, std::string_view text);

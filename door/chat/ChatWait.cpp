@@ -46,18 +46,18 @@ void ShowClockAndTimer(DoorContext& door) {
   door.io.GotoXY(x, y);
 }
 
-bool MinuteTick(DoorContext& door, bool help_window_open) {
+bool MinuteTick(DoorContext& door, ChatView view) {
   auto& state = door.state;
   const std::string now = HoursMinutes(door.host.clock.Now());
   if (now == door.minuteCounted) return false;
   door.minuteCounted = now;
   if (!door.config.suspendTime) --state.caller.minutesLeft;
   door.chatTimer.AddMinute();
-  const bool clock_shown = state.splitLayout && !state.verticalLayout && !help_window_open &&
-                           !state.middleBarKeys && door.config.displayClockTimer;
+  const bool clock_shown = state.splitLayout && !state.verticalLayout && !view.helpWindowOpen &&
+                           !view.middleBarKeys && door.config.displayClockTimer;
   if (clock_shown) ShowClockAndTimer(door);
   UpdateStatusBarTick(door);
-  if (state.caller.minutesLeft <= 0 && !help_window_open) EndTimeExpired(door);
+  if (state.caller.minutesLeft <= 0 && !view.helpWindowOpen) EndTimeExpired(door);
   return true;
 }
 
@@ -65,7 +65,7 @@ ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view) {
   ChatKey got;
   while (true) {
     CheckCarrier(door);
-    got.ticked = MinuteTick(door, view.helpWindowOpen) || got.ticked;
+    got.ticked = MinuteTick(door, view) || got.ticked;
     const std::int64_t deadline_ms =
         IdleDeadline(door, door.host.clock.MonotonicMs() + MsToNextMinute(door.host.clock.Now()));
     const doorio::DoorEvent event = door.io.Next(what, deadline_ms);
@@ -82,8 +82,8 @@ ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view) {
   return got;
 }
 
-std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing) {
-  const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides, {.typing = typing}).key;
+std::uint8_t WaitKeyFromEitherSide(DoorContext& door, ChatView view) {
+  const platform::KeyEvent key = ChatWait(door, doorio::Listen::kBothSides, view).key;
   return key.extended ? 0 : key.code;
 }
 

@@ -23,22 +23,26 @@ struct ChatKey {
   bool ticked = false;
 };
 // What the chat's screen shows while it waits: where the SysOp's keys go
-// (the status bar's mode, drawn again when an idle warning is taken back)
-// and whether the help window is up over it.
+// (the status bar's mode, drawn again when an idle warning is taken back),
+// whether the help window is up over it, whether the split screen's middle
+// bar shows the CTRL key line (no clock there then) and whether a chat screen
+// file stands in for the frame.
 struct ChatView {
   TypingMode typing = TypingMode::kNormal;
   bool helpWindowOpen = false;
+  bool middleBarKeys = false;
+  bool screenFile = false;
 };
 ChatKey ChatWait(DoorContext& door, doorio::Listen what, ChatView view);
 
 // A key from either side (the SysOp's first), through ChatWait; an extended
 // local key gives 0.
-std::uint8_t WaitKeyFromEitherSide(DoorContext& door, TypingMode typing);
+std::uint8_t WaitKeyFromEitherSide(DoorContext& door, ChatView view);
 
 // The minute tick alone: does its work only when the minute changed since
 // the last one seen; true then. With the help window up, the clock is not
 // drawn over it and the caller's time does not run out.
-bool MinuteTick(DoorContext& door, bool help_window_open);
+bool MinuteTick(DoorContext& door, ChatView view);
 
 // The clock ("@T") and chat timer ("@C") at their configured places on both
 // screens; the cursor goes back where it was.

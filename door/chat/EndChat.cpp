@@ -34,7 +34,6 @@ void WriteFixedClassColoured(DoorContext& door, std::string_view text) {
 
 void EndChat(DoorContext& door, TypingMode typing) {
   auto& state = door.state;
-  state.chatScreenFileInUse = false;
   DrawStatusBar(door, typing);
   const std::string product = state.programName.str();
   if (state.caller.ansi) {

@@ -33,10 +33,10 @@ constexpr int kHighestColour = 15;
 
 class Listing {
  public:
-  Listing(DoorContext& door, TypingMode typing)
+  Listing(DoorContext& door, ChatView view)
       : door_(door),
         io_(door.io),
-        typing_(typing),
+        view_(view),
         book_(door.state.macros, true,
               [&door](std::string_view text) { return ExpandTextCodes(text, door); }) {}
 
@@ -56,7 +56,7 @@ class Listing {
       if (WaitYesOrNo()) Define();
     }
     Prompt("Press ENTER to Exit (> ");
-    while (WaitKeyFromEitherSide(door_, typing_) != 13) {
+    while (WaitKeyFromEitherSide(door_, view_) != 13) {
     }
   }
 
@@ -77,10 +77,11 @@ class Listing {
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
       io_.ShowFile(header);
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-      DrawStatusBarRow(door_, typing_);
+      DrawStatusBarRow(door_, view_.typing);
       return;
     }
-    DrawStatusBar(door_, typing_);
+    DrawStatusBar(door_, view_.typing,
+                  view_.screenFile ? BarUnder::kChatScreenFile : BarUnder::kClearedScreens);
     DrawTitle(door_);
     io_.GotoXY(1, 2);
     io_.SetColour(kWhiteOnBlue);
@@ -113,7 +114,7 @@ class Listing {
       if (++row < kPageEndRow) continue;
       io_.WriteLine("", 1);
       WriteFixedClassColoured(door_, "More (y/n) : ");
-      const std::uint8_t answer = WaitKeyFromEitherSide(door_, typing_);
+      const std::uint8_t answer = WaitKeyFromEitherSide(door_, view_);
       for (int y = kFirstListRow; y <= kLastClearedRow; ++y) {
         io_.GotoXY(1, y);
         io_.ClearToEol();
@@ -140,7 +141,7 @@ class Listing {
 
   bool WaitYesOrNo() {
     while (true) {
-      const std::uint8_t key = WaitKeyFromEitherSide(door_, typing_);
+      const std::uint8_t key = WaitKeyFromEitherSide(door_, view_);
       if (key == 'Y' || key == 'y') return true;
       if (key == 'N' || key == 'n') return false;
     }
@@ -199,7 +200,7 @@ class Listing {
 
   DoorContext& door_;
   doorio::DoorIo& io_;
-  TypingMode typing_;
+  ChatView view_;
   MacroBook book_;
   int saved_x_ = 1;
   int saved_y_ = 1;
@@ -207,9 +208,9 @@ class Listing {
 
 }  // namespace
 
-std::uint8_t RunMacroListing(DoorContext& door, TypingMode typing) {
+std::uint8_t RunMacroListing(DoorContext& door, ChatView view) {
   if (!door.config.viewMacros) return 0;
-  Listing(door, typing).Run();
+  Listing(door, view).Run();
   return kRedrawChat;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "door/base/StatusBar.h"
+#include "door/chat/ChatWait.h"
 
 namespace vel::door {
 struct DoorContext;
@@ -14,8 +14,9 @@ struct DoorContext;
 namespace vel::door::chat {
 
 // Returns kRedrawChat, for the chat to draw its screen again; with macro
-// listing switched off it shows nothing and returns 0. typing: the mode the
-// status bar shows meanwhile.
-std::uint8_t RunMacroListing(DoorContext& door, TypingMode typing);
+// listing switched off it shows nothing and returns 0. view: what the chat
+// under it shows (the status bar's mode meanwhile, whether a chat screen file
+// stays under the listing).
+std::uint8_t RunMacroListing(DoorContext& door, ChatView view);
 
 }  // namespace vel::door::chat

@@ -75,9 +75,10 @@ class TranscriptListener final : public LineListener {
 
 class TwoWindowChat {
  public:
-  TwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript)
+  TwoWindowChat(DoorContext& door, ChatLayout layout, ChatMemory& memory, ChatTranscript* transcript)
       : door_(door),
         state_(door.state),
+        memory_(memory),
         split_(layout == ChatLayout::kSplit),
         canvas_(door.io),
         macros_(door.state.macros, door.state.macrosLoaded,
@@ -122,6 +123,10 @@ class TwoWindowChat {
   std::uint8_t SysopKey() { return KeyVariable(sysop_); }
   ChatWindow& Active() { return Window(switched_ ? 1 - sysop_ : sysop_); }
   TypingMode Typing() const { return switched_ ? TypingMode::kSwitched : TypingMode::kNormal; }
+  ChatView View() const {
+    return {
+        .typing = Typing(), .middleBarKeys = memory_.middleBarKeys, .screenFile = memory_.screenFileInUse};
+  }
 
   bool InnerLoopEnds() {
     return last_key_[0] == kRedrawChat || last_key_[1] == kRedrawChat ||
@@ -131,13 +136,13 @@ class TwoWindowChat {
   void PlaceGreeting() {
     const auto& config = door_.config;
     const bool forced = state_.forcedChat;
-    const bool wanted = (!state_.greetingShown && !config.greetingString.empty() && !forced) ||
+    const bool wanted = (!memory_.greetingShown && !config.greetingString.empty() && !forced) ||
                         (forced && config.forceGreeting);
     if (!wanted) return;
     Window(sysop_).PlaceFirstLine(
         config.greetingString.str(),
         split_ ? kSplitGreetingLength : static_cast<std::size_t>(first_.shape().textWidth()));
-    state_.greetingShown = true;
+    memory_.greetingShown = true;
   }
 
   // The picture both people see, from scratch: frame or screen file, names, stored lines.
@@ -146,22 +151,22 @@ class TwoWindowChat {
     canvas_.Forget();
     shared_.lastWindow = -1;
     const std::string screen_file = state_.configDir + (split_ ? "HorizCht.ANS" : "VertCht.ANS");
-    state_.chatScreenFileInUse = door_.host.files.Exists(screen_file);
-    if (state_.chatScreenFileInUse) {
+    memory_.screenFileInUse = door_.host.files.Exists(screen_file);
+    if (memory_.screenFileInUse) {
       auto& screen = door_.host.screen;
       door_.io.SetColour(kWhite);
       door_.io.ClearScreen();
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight - 1);
       door_.io.ShowFile(screen_file);
       screen.SetWindowKeepCursor(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-      DrawStatusBar(door_, Typing());
+      DrawStatusBar(door_, Typing(), BarUnder::kChatScreenFile);
       if (split_ && door_.config.displayClockTimer) ShowClockAndTimer(door_);
     } else {
       DrawStatusBar(door_, Typing());
       DrawTitle(door_);
       if (split_) {
         DrawSplitBorders(door_);
-        DrawMiddleBar(door_);
+        DrawMiddleBar(door_, memory_.middleBarKeys);
       } else {
         DrawVerticalFrame(door_);
       }
@@ -223,7 +228,7 @@ class TwoWindowChat {
   }
 
   void Pass() {
-    const ChatKey got = ChatWait(door_, doorio::Listen::kBothSides, {.typing = Typing()});
+    const ChatKey got = ChatWait(door_, doorio::Listen::kBothSides, View());
     if (got.ticked) {
       canvas_.Forget();
       shared_.lastWindow = -1;
@@ -280,7 +285,7 @@ class TwoWindowChat {
         window.Backspace();
         break;
       case kCtrlL:
-        last_key_.fill(RunMacroListing(door_, Typing()));
+        last_key_.fill(RunMacroListing(door_, View()));
         break;
       default:
         break;
@@ -295,9 +300,9 @@ class TwoWindowChat {
   }
 
   void ToggleMiddleBar() {
-    if (state_.chatScreenFileInUse) return;
-    state_.middleBarKeys = !state_.middleBarKeys;
-    DrawMiddleBar(door_);
+    if (memory_.screenFileInUse) return;
+    memory_.middleBarKeys = !memory_.middleBarKeys;
+    DrawMiddleBar(door_, memory_.middleBarKeys);
     canvas_.Forget();
     door_.io.SetBackground(0);
     ChatWindow& sysop = Window(sysop_);
@@ -362,6 +367,7 @@ class TwoWindowChat {
 
   DoorContext& door_;
   SessionState& state_;
+  ChatMemory& memory_;
   bool split_;
   DoorCanvas canvas_;
   SharedClass shared_;
@@ -381,8 +387,9 @@ class TwoWindowChat {
 
 }  // namespace
 
-ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript) {
-  return TwoWindowChat(door, layout, transcript).Run();
+ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatMemory& memory,
+                            ChatTranscript* transcript) {
+  return TwoWindowChat(door, layout, memory, transcript).Run();
 }
 
 }  // namespace vel::door::chat

@@ -5,6 +5,8 @@
 // echoed on both screens, coloured, wrapped and expanded as macros; the
 // SysOp's extended keys start his tools.
 
+#include "door/chat/ChatMemory.h"
+
 namespace vel::door {
 struct DoorContext;
 }
@@ -17,8 +19,9 @@ class ChatTranscript;
 
 // Returns only when the SysOp asks for the other layout (ALT-F3 in the split
 // screen, ALT-F2 in the vertical one), and returns that layout. Every other
-// way out ends the call. transcript: where each completed line goes (none:
-// not kept).
-ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatTranscript* transcript = nullptr);
+// way out ends the call. memory: what the chat keeps from one layout to the
+// next. transcript: where each completed line goes (none: not kept).
+ChatLayout RunTwoWindowChat(DoorContext& door, ChatLayout layout, ChatMemory& memory,
+                            ChatTranscript* transcript = nullptr);
 
 }  // namespace vel::door::chat

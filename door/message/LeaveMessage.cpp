@@ -26,18 +26,11 @@ void WriteIn(DoorContext& door, std::uint8_t colour, std::string_view text) {
   door.io.Write(text);
 }
 
-// Both screens cleared under the status bar, even where a chat screen file
-// was shown before.
-void StatusBarScreen(DoorContext& door) {
-  door.state.chatScreenFileInUse = false;
-  DrawStatusBar(door, TypingMode::kNormal);
-}
-
 // The editor: the BBS's, run for the caller, or the door's own when none is
 // configured (an empty command line would otherwise start a command shell
 // for the caller). Whether the text came from the door's own editor.
 bool RunEditor(DoorContext& door) {
-  StatusBarScreen(door);
+  DrawStatusBar(door, TypingMode::kNormal);
   door.io.WriteLine("", 2);
   if (door.config.externalEditor.str().empty()) {
     // The receiver as the message's header will name him.
@@ -51,7 +44,7 @@ bool RunEditor(DoorContext& door) {
 }
 
 void ShowClosingScreen(DoorContext& door) {
-  StatusBarScreen(door);
+  DrawStatusBar(door, TypingMode::kNormal);
   door.io.WriteLine("", 1);
   const std::string name = door.state.programName.str();
   WriteIn(door, kLightGray, "Thank yo");

@@ -40,8 +40,18 @@ TEST(IdleGuard, EachPlaceThatWaitsForTextWarnsThenEndsTheCallAsALostCarrier) {
     bool ansi;
   };
   const Case cases[] = {
-      {"the chat", [](OpenDoor& d) { return d.ExitCodeOf([&] { RunChat(d.door); }); }, true},
-      {"the line chat", [](OpenDoor& d) { return d.ExitCodeOf([&] { RunChat(d.door); }); }, false},
+      {"the chat",
+       [](OpenDoor& d) {
+         chat::ChatMemory memory;
+         return d.ExitCodeOf([&] { RunChat(d.door, memory); });
+       },
+       true},
+      {"the line chat",
+       [](OpenDoor& d) {
+         chat::ChatMemory memory;
+         return d.ExitCodeOf([&] { RunChat(d.door, memory); });
+       },
+       false},
       {"the page's reason input", [](OpenDoor& d) { return d.ExitCodeOf([&] { ReadPageReason(d.door); }); },
        true},
       {"the message editor", [](OpenDoor& d) { return static_cast<MessageDoor&>(d).Leave(0); }, true},

@@ -80,9 +80,9 @@ TEST(StatusBar, ClearsBothScreensTheWayTheCallerUnderstands) {
     SCOPED_TRACE(c.name);
     OpenDoor d;
     d.door.state.caller.ansi = c.ansi;
-    d.door.state.chatScreenFileInUse = c.chat_screen_file;
     d.t.screen().PutText(1, 5, "old text", 7);
-    DrawStatusBar(d.door, TypingMode::kNormal);
+    DrawStatusBar(d.door, TypingMode::kNormal,
+                  c.chat_screen_file ? BarUnder::kChatScreenFile : BarUnder::kClearedScreens);
     EXPECT_NE(d.t.caller().transmitted().find(c.sent), std::string::npos) << d.t.caller().transmitted();
     if (c.sent.empty()) {
       EXPECT_EQ(d.t.caller().transmitted(), "");
@@ -128,7 +128,7 @@ TEST(MinuteTick, CountsEachMinuteThatTurnsOnceAndKeepsTheCallsStart) {
     elapsed_ms += step.advance_ms;
     SCOPED_TRACE(elapsed_ms);
     d.t.clock().Advance(step.advance_ms);
-    EXPECT_EQ(chat::MinuteTick(d.door, false), step.ticked);
+    EXPECT_EQ(chat::MinuteTick(d.door, {}), step.ticked);
     EXPECT_EQ(d.door.state.caller.minutesLeft, step.minutes_left);
   }
   EXPECT_EQ(d.door.state.startTime.str(), "12:00");

@@ -50,7 +50,7 @@ class ChatRun {
   int RunChat() {
     AssignChatColours(d.door);
     try {
-      return d.ExitCodeOf([this] { vel::door::RunChat(d.door); });
+      return d.ExitCodeOf([this] { vel::door::RunChat(d.door, memory); });
     } catch (const platform::testing::ScriptExhausted&) {
       return -1;
     }
@@ -74,6 +74,8 @@ class ChatRun {
   platform::testing::TestCommPort& caller() { return d.t.caller(); }
 
   OpenDoor d;
+  // What the chat kept from one layout to the next.
+  chat::ChatMemory memory;
 };
 
 class ChatTest : public ::testing::Test, public ChatRun {};

@@ -152,7 +152,7 @@ TEST_F(SplitChatTest, AGreetingIsCutTo79AndNotShownAgainAfterALayoutChange) {
   ASSERT_EQ(RunChat(), -1);
   // Back in the split screen the windows start empty.
   EXPECT_EQ(Cells(3, 1, 6), "split ");
-  EXPECT_TRUE(d.door.state.greetingShown);
+  EXPECT_TRUE(memory.greetingShown);
   EXPECT_TRUE(d.door.state.splitLayout);
   ExpectCallerSeesTheChat();
 }
@@ -254,7 +254,7 @@ TEST_F(SplitChatTest, CtrlUSwitchesTheMiddleBarBetweenTheHintAndTheKeyLine) {
   EXPECT_EQ(Attr(2, 13), 0x19);
   EXPECT_EQ(Attr(6, 13), 0x1F);
   EXPECT_EQ(Attr(7, 13), 0x19);
-  EXPECT_TRUE(d.door.state.middleBarKeys);
+  EXPECT_TRUE(memory.middleBarKeys);
   ExpectCallerSeesTheChat();
 }
 
@@ -301,8 +301,8 @@ TEST_F(SplitChatTest, AChatScreenFileReplacesTheFrameAndCtrlUThenDoesNothing) {
   EXPECT_EQ(Cells(1, 1, 19), "Our own chat screen");
   EXPECT_EQ(Attr(1, 1), 0x1E);
   EXPECT_EQ(Cells(3, 1, 6), "typed ");
-  EXPECT_FALSE(d.door.state.middleBarKeys);
-  EXPECT_TRUE(d.door.state.chatScreenFileInUse);
+  EXPECT_FALSE(memory.middleBarKeys);
+  EXPECT_TRUE(memory.screenFileInUse);
   EXPECT_EQ(Cells(25, 2, 10), "John Smith");
   ExpectCallerSeesTheChat();
 }
@@ -356,7 +356,10 @@ TEST_F(SplitChatTest, TheCaptureHoldsTheChatLinesNotWhatElseTheScreenShows) {
   }
 }
 
+// The thank-you lines start on a cleared screen, even after a chat screen
+// file stood in for the frame.
 TEST_F(SplitChatTest, TheClosingScreenFileComesBeforeTheThankYouLines) {
+  d.t.WriteTextFile("HorizCht.ANS", "Our own chat screen");
   d.t.WriteTextFile("ChatClr.Ans", "So long!");
   keys().Key(27);
   ASSERT_EQ(RunChat(), 0);
@@ -366,7 +369,7 @@ TEST_F(SplitChatTest, TheClosingScreenFileComesBeforeTheThankYouLines) {
   const auto returning = sent.find("eturning");  // the R comes in its own class colour
   ASSERT_NE(returning, std::string::npos);
   EXPECT_LT(so_long, returning);
-  EXPECT_FALSE(d.door.state.chatScreenFileInUse);
+  EXPECT_LT(sent.find("\033[2J", so_long), returning) << sent;
 }
 
 }  // namespace
