@@ -6,18 +6,21 @@
 //                 TCP segments it took and the door's CPU time per MB; /1
 //                 with the door's console socket listening, so that its
 //                 screen has a renderer to tell of every change;
-//   PlainLoop1MB  the same bytes through a plain write() loop of 4 KB blocks,
-//                 the yardstick for both figures.
+//   PlainLoop1MB  the same bytes read and sent as the door reads and sends
+//                 them, with nothing done in between: the floor for both
+//                 figures.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/tcp.h>  // tcp_info with the data segment count
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +31,10 @@
 #include <vector>
 
 #include "SocketDoor.h"
+#include "doorio/DisplayChunker.h"
 #include "doorio/DoorIo.h"
 #include "platform/RealHost.h"
+#include "platform/comm/LineTraffic.h"
 #include "platform/testing/TempDirectory.h"
 #include "tests/support/ThreadUsage.h"
 
@@ -215,28 +220,49 @@ void ShowFile1MB(benchmark::State& state) {
 }
 BENCHMARK(ShowFile1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor does the door's I/O and nothing else: the file read in the
+// door's reads, straight into a buffer that is sent once it holds what the
+// line gathers, each send as the line makes it (not waiting, and polling for
+// room when the socket is full), the rest sent at the end.
 void PlainLoop1MB(benchmark::State& state) {
-  constexpr std::size_t kBlock = 4096;
+  constexpr std::size_t kRead = vel::doorio::DisplayChunker::kReadSize;
+  constexpr std::size_t kGather = vel::platform::comm::LineTraffic::kGatherLimit;
   const OneMegabyteFile file;
   LoopbackLine pair;
+  // The door's line turns Nagle's algorithm off.
+  const int on = 1;
+  setsockopt(pair.door, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   Drain caller(pair.caller);
-  SendPerMegabyte(state, file, pair.door, caller, [&] {
-    const int in = open(file.path.c_str(), O_RDONLY);
-    char block[kBlock];
-    ssize_t n = 0;
-    while ((n = read(in, block, sizeof block)) > 0) {
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = write(pair.door, block + done, static_cast<std::size_t>(n - done));
-        if (w <= 0) std::abort();
-        done += w;
+  std::vector<char> gathered(kGather + kRead);
+  auto send_all = [&](std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = send(pair.door, gathered.data() + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd room{pair.door, POLLOUT, 0};
+        poll(&room, 1, -1);
+      } else {
+        std::abort();
       }
     }
+  };
+  SendPerMegabyte(state, file, pair.door, caller, [&] {
+    const int in = open(file.path.c_str(), O_RDONLY);
+    std::size_t size = 0;
+    ssize_t n = 0;
+    while ((n = read(in, gathered.data() + size, kRead)) > 0) {
+      size += static_cast<std::size_t>(n);
+      if (size < kGather) continue;
+      send_all(size);
+      size = 0;
+    }
+    send_all(size);
     close(in);
   });
   close(pair.door);
 }
 BENCHMARK(PlainLoop1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -22,6 +22,8 @@ struct DisplayChunk {
 
 class DisplayChunker {
  public:
+  // How much of a display file is read at a time.
+  static constexpr std::size_t kReadSize = 5000;
   static constexpr std::size_t kMaxChunk = 255;
   // 1-based first position where a sequence start moves to the next piece.
   static constexpr std::size_t kCarryFrom = 200;

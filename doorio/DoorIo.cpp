@@ -17,7 +17,6 @@ using namespace platform::key;
 
 constexpr int kLongestLine = 80;
 constexpr int kTabWidth = 5;
-constexpr std::size_t kFileBufferSize = 5000;
 constexpr std::int32_t kLargestTimeLeft = 60000;
 constexpr std::int32_t kClampedTimeLeft = 59999;
 
@@ -402,7 +401,7 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
   state.lastError = 0;
   platform::File& file = *opened.file;
   const std::uint64_t size = file.Size();
-  std::array<std::uint8_t, kFileBufferSize> buffer{};
+  std::array<std::uint8_t, DisplayChunker::kReadSize> buffer{};
   DisplayChunker chunker(kind);
   std::uint64_t read = 0;
   bool text_ended = false;

@@ -1,6 +1,7 @@
 #include "tests/support/ThreadUsage.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,11 +10,15 @@
 
 namespace vel::platform::testing {
 
+// The CPU time comes from the thread's clock: getrusage leaves out what the
+// thread has run since it last left the CPU (up to a scheduler tick), so a
+// span that never blocks read as almost nothing.
 ThreadUsage ThreadUsage::Now() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
-  return {static_cast<double>(usage.ru_utime.tv_sec) * 1e6 + static_cast<double>(usage.ru_utime.tv_usec) +
-              static_cast<double>(usage.ru_stime.tv_sec) * 1e6 + static_cast<double>(usage.ru_stime.tv_usec),
+  return {static_cast<double>(cpu.tv_sec) * 1e6 + static_cast<double>(cpu.tv_nsec) / 1e3,
           usage.ru_nvcsw + usage.ru_nivcsw};
 }
 
