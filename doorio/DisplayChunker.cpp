@@ -1,6 +1,7 @@
 #include "doorio/DisplayChunker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace vel::doorio {
@@ -18,7 +19,7 @@ bool EndsWithLineEnd(const std::string& s) {
 // The first sequence start in positions kCarryFrom..kMaxChunk. An ESC in the
 // very last position counts too, since its "[" may be the next character of
 // the file.
-std::size_t CarryPoint(const std::string& s) {
+std::size_t CarryPoint(std::string_view s) {
   for (std::size_t i = DisplayChunker::kCarryFrom - 1; i < s.size(); ++i) {
     if (s[i] != kEsc) continue;
     if (i + 1 == s.size() || s[i + 1] == '[') return i;
@@ -26,11 +27,50 @@ std::size_t CarryPoint(const std::string& s) {
   return std::string::npos;
 }
 
+// Where the first line end (CR LF or LF CR) wholly inside the first `limit`
+// characters ends, or npos. Every line end holds an LF, so only LFs are
+// looked for; an LF's CR before it ends a line sooner than one after it.
+std::size_t LineEndIn(std::string_view text, std::size_t limit) {
+  limit = std::min(limit, text.size());
+  std::size_t at = 0;
+  while (at < limit) {
+    const void* found = std::memchr(text.data() + at, '\n', limit - at);
+    if (found == nullptr) return std::string_view::npos;
+    const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (lf > 0 && text[lf - 1] == '\r') return lf;
+    if (lf + 1 < limit && text[lf + 1] == '\r') return lf + 1;
+    at = lf + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+// A piece that lies wholly in the text is given as part of it, uncopied;
+// only one that runs on into the next read is gathered.
+std::optional<DisplayChunk> DisplayChunker::Add(std::string_view& text) {
+  if (!chunk_.empty()) return AddToGathered(text);
+  if (const std::size_t end = LineEndIn(text, kMaxChunk); end != std::string_view::npos) {
+    const DisplayChunk piece{text.substr(0, end - 1), 1};
+    text.remove_prefix(end + 1);
+    return piece;
+  }
+  if (text.size() < kMaxChunk) {
+    chunk_.assign(text);
+    text = {};
+    return std::nullopt;
+  }
+  const std::size_t carry =
+      kind_ == DisplayKind::kAnsi ? CarryPoint(text.substr(0, kMaxChunk)) : std::string_view::npos;
+  const std::size_t cut = carry == std::string_view::npos ? kMaxChunk : carry;
+  const DisplayChunk piece{text.substr(0, cut), 0};
+  text.remove_prefix(cut);
+  return piece;
+}
 
 // Only a line end or a full piece completes one: the characters before
 // either are taken in one piece.
-std::optional<DisplayChunk> DisplayChunker::Add(std::string_view& text) {
+std::optional<DisplayChunk> DisplayChunker::AddToGathered(std::string_view& text) {
   while (!text.empty()) {
     const std::size_t room = kMaxChunk - chunk_.size();
     const std::string_view part = text.substr(0, room);

@@ -13,7 +13,8 @@ namespace vel::doorio {
 
 enum class DisplayKind { kAnsi, kPlain };
 
-// A piece's text stays valid until the chunker's next Add or Finish.
+// A piece's text stays valid until the chunker's next Add or Finish, and no
+// longer than the text handed to Add.
 struct DisplayChunk {
   std::string_view text;
   int line_ends = 0;
@@ -37,6 +38,8 @@ class DisplayChunker {
   std::optional<DisplayChunk> Finish();
 
  private:
+  // Add while an unfinished piece is gathered from earlier reads.
+  std::optional<DisplayChunk> AddToGathered(std::string_view& text);
   std::optional<DisplayChunk> Complete();
   DisplayChunk Take(std::size_t end, std::size_t next, int line_ends);
 

@@ -1,11 +1,28 @@
 #include "platform/Screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace vel::platform {
+namespace {
+
+// Blanks n cells with one store of both bytes per cell: std::fill of the
+// two-byte struct is built through the stack by GCC, and the load that
+// follows each store there stalls on every row cleared or scrolled in.
+void Fill(Cell* at, int n, Cell cell) {
+  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+  std::uint16_t both = 0;
+  std::memcpy(&both, &cell, sizeof both);
+  for (int i = 0; i < n; ++i) std::memcpy(static_cast<void*>(at + i), &both, sizeof both);
+}
+
+Cell Blank(std::uint8_t attr) { return Cell{' ', attr}; }
+
+}  // namespace
 
 Screen::Screen() {
-  cells_.fill(Cell{' ', 7});
+  Fill(cells_.data(), static_cast<int>(cells_.size()), Blank(7));
   for (std::size_t y = 0; y < row_at_.size(); ++y) row_at_[y] = static_cast<std::uint8_t>(y);
 }
 
@@ -39,7 +56,7 @@ void Screen::ScrollUp(int top, int bottom, int lines) {
   } else {
     for (int y = top; y + moved <= bottom; ++y) std::copy_n(WindowRow(y + moved), width, WindowRow(y));
   }
-  for (int y = bottom - moved + 1; y <= bottom; ++y) std::fill_n(WindowRow(y), width, Cell{' ', attr_});
+  for (int y = bottom - moved + 1; y <= bottom; ++y) Fill(WindowRow(y), width, Blank(attr_));
   Changed(top, bottom);
 }
 
@@ -90,6 +107,21 @@ namespace {
 // What teletype output draws as a cell; the others move the cursor or sound.
 bool Drawn(char c) { return c != '\r' && c != '\n' && c != 8 && c != 7; }
 
+// How many of the first `limit` characters at `text` are drawn ones. Text is
+// looked at eight characters at a time: only a word holding a byte below 14
+// (where the four controls are) is looked at character by character.
+std::size_t DrawnRun(const char* text, std::size_t limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + n, sizeof word);
+    if (((word - kOnes * 14) & ~word & (kOnes * 0x80)) != 0) break;
+  }
+  while (n < limit && Drawn(text[n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 void Screen::Write(std::string_view text) {
@@ -105,20 +137,20 @@ void Screen::Write(std::string_view text) {
     const std::size_t start = i;
     const int row = cur_y_;
     Cell* cell = Row(cur_y_) + (cur_x_ - 1);
-    const int room = win_x2_ - cur_x_ + 1;
-    int n = 0;
-    for (; n < room && i < text.size() && Drawn(text[i]); ++n, ++i) {
-      cell[n] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
-    }
+    const auto room = static_cast<std::size_t>(win_x2_ - cur_x_ + 1);
+    const std::size_t n = DrawnRun(text.data() + i, std::min(room, text.size() - i));
+    const std::uint8_t attr = attr_;
+    for (std::size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<std::uint8_t>(text[i + k]), attr};
+    i += n;
     if (shown) Changed(row, row);
     if (n < room) {
-      cur_x_ += n;
+      cur_x_ += static_cast<int>(n);
     } else {
       cur_x_ = win_x1_;
       LineFeed();
     }
     if (!shown) continue;
-    const std::string_view run = text.substr(start, static_cast<std::size_t>(n));
+    const std::string_view run = text.substr(start, n);
     Tell([&](ScreenRenderer& r) {
       r.OnTeletypeRun(run, attr_);
       r.OnCursorChanged();
@@ -161,7 +193,7 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::ClrScr() {
-  for (int y = win_y1_; y <= win_y2_; ++y) std::fill_n(WindowRow(y), window_width(), Cell{' ', attr_});
+  for (int y = win_y1_; y <= win_y2_; ++y) Fill(WindowRow(y), window_width(), Blank(attr_));
   cur_x_ = win_x1_;
   cur_y_ = win_y1_;
   Changed(win_y1_, win_y2_);
@@ -169,13 +201,13 @@ void Screen::ClrScr() {
 }
 
 void Screen::ClrEol() {
-  std::fill(Row(cur_y_) + (cur_x_ - 1), Row(cur_y_) + win_x2_, Cell{' ', attr_});
+  Fill(Row(cur_y_) + (cur_x_ - 1), win_x2_ - cur_x_ + 1, Blank(attr_));
   Changed(cur_y_, cur_y_);
 }
 
 void Screen::InsLine() {
   for (int y = win_y2_; y > cur_y_; --y) std::copy_n(WindowRow(y - 1), window_width(), WindowRow(y));
-  std::fill_n(WindowRow(cur_y_), window_width(), Cell{' ', attr_});
+  Fill(WindowRow(cur_y_), window_width(), Blank(attr_));
   Changed(cur_y_, win_y2_);
 }
 

@@ -81,5 +81,36 @@ TEST(DisplayChunker, Pieces) {
   }
 }
 
+// A piece found whole in one read is given from it; one that runs over the
+// end of a read is gathered. Both must cut the file alike, so files made of
+// the characters that decide the cuts are cut in reads of every size.
+TEST(DisplayChunker, PiecesDoNotDependOnTheReads) {
+  constexpr std::string_view kAlphabet = "\r\n\033[xx0";
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string file;
+    const std::size_t size = 1 + next() % 1200;
+    // In a sparse file long runs without a line end make pieces cut for
+    // their length.
+    const bool sparse = next() % 2 == 0;
+    while (file.size() < size) {
+      file.push_back(sparse && next() % 40 != 0 ? 'x' : kAlphabet[next() % kAlphabet.size()]);
+    }
+    for (const DisplayKind kind : {DisplayKind::kAnsi, DisplayKind::kPlain}) {
+      SCOPED_TRACE(testing::PrintToString(file));
+      const std::vector<Piece> one_by_one = Chunks(kind, file, 1);
+      for (const std::size_t read_size : {std::size_t{2}, std::size_t{254}, std::size_t{255},
+                                          std::size_t{256}, std::size_t{1000}, file.size()}) {
+        SCOPED_TRACE(read_size);
+        EXPECT_EQ(Chunks(kind, file, read_size), one_by_one);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vel::doorio

@@ -267,6 +267,41 @@ TEST(Screen, TextLandsAlikeWithAndWithoutARenderer) {
   }
 }
 
+// A stretch of text is written as its characters are one at a time, wherever
+// a control falls among them and whatever the bytes around it.
+TEST(Screen, TextLandsAsItsCharactersDoOneAtATime) {
+  std::vector<std::string> texts;
+  for (const char control : {'\a', '\b', '\n', '\r'}) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string text = "abcdefghijklmnopqrstuvwxyz";
+      text[at] = control;
+      texts.push_back(text);
+    }
+  }
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  texts.push_back(every_byte);
+  texts.push_back(std::string(200, '\xc4') + "\r\n" + std::string(9, '\x8e') + "\b\b" +
+                  std::string(90, '\x0e'));
+  for (const std::array<int, 4> window :
+       {std::array<int, 4>{1, 1, kScreenWidth, kScreenHeight}, {3, 2, 12, 5}}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(testing::PrintToString(text));
+      Screen whole, one_by_one;
+      for (Screen* screen : {&whole, &one_by_one}) {
+        screen->Window(window[0], window[1], window[2], window[3]);
+        screen->GotoXY(2, 2);
+        screen->SetTextAttr(0x1E);
+      }
+      whole.Write(text);
+      for (const char c : text) one_by_one.Write(static_cast<std::uint8_t>(c));
+      EXPECT_EQ(GridOf(whole), GridOf(one_by_one));
+      EXPECT_EQ(whole.cursor_x(), one_by_one.cursor_x());
+      EXPECT_EQ(whole.cursor_y(), one_by_one.cursor_y());
+    }
+  }
+}
+
 // A renderer hears of text a stretch at a time: a row's drawn characters up
 // to the window's edge or the next control, each after its cells changed.
 TEST(Screen, ARendererIsToldOfTextOneStretchAtATime) {
