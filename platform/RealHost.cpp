@@ -58,7 +58,11 @@ class TerminalHost final : public RealHost {
                const RealHostOptions& options)
       : kept_scroll_lock_{env_.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"},
         keyboard_(kept_scroll_lock_),
-        waiter_(real_clock_, keyboard_, termination_, [this] { screen_.Flush(); }),
+        waiter_(real_clock_, keyboard_, termination_,
+                [this] {
+                  terminals_.Resized();
+                  screen_.Flush();
+                }),
         clock_(real_clock_, screen_, waiter_),
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_, termination_),

@@ -207,12 +207,15 @@ void CursesRenderer::Flush() {
   if (suspended_) return;
   const CursesLibrary& curses = state_->curses;
   curses.set_term(state_->screen);
-  const TerminalDevice::Size size = device_.WindowSize();
-  if (size.rows > 0 && size.columns > 0 && !(size == state_->size)) {
-    state_->size = size;
-    curses.resizeterm(size.rows, size.columns);
-    curses.clearok(curses.Curscr(), TRUE);
-    RedrawAll();
+  if (!size_known_ || !device_.resizes_signalled()) {
+    size_known_ = true;
+    const TerminalDevice::Size size = device_.WindowSize();
+    if (size.rows > 0 && size.columns > 0 && !(size == state_->size)) {
+      state_->size = size;
+      curses.resizeterm(size.rows, size.columns);
+      curses.clearok(curses.Curscr(), TRUE);
+      RedrawAll();
+    }
   }
   // A terminal of fewer than 25 rows gives up the top ones: the status bar
   // at the bottom stays in sight.
@@ -254,6 +257,8 @@ void CursesRenderer::Resume() {
   state_->curses.set_term(state_->screen);
   state_->curses.clearok(state_->curses.Curscr(), TRUE);
   state_->cursor = {};
+  // The terminal may have changed its size while it was the child's.
+  size_known_ = false;
   RedrawAll();
   Flush();
 }

@@ -27,6 +27,8 @@ class CursesRenderer {
 
   void RowsChanged(int top, int bottom);
   void RedrawAll();
+  // The terminal may have a new size (SIGWINCH came): the next flush asks.
+  void Resized() { size_known_ = false; }
   void Bell();
   void Flush();
   // Leaves full-screen mode (for a child program); Resume draws everything again.
@@ -47,6 +49,9 @@ class CursesRenderer {
   std::unique_ptr<State> state_;
   std::vector<bool> dirty_;
   bool suspended_ = false;
+  // The size is known until a resize is told of; a terminal whose resizes
+  // are not signalled is asked at every flush.
+  bool size_known_ = true;
   int top_ = 1;  // the screen row on the terminal's first line
 };
 

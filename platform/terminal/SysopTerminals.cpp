@@ -65,6 +65,10 @@ void SysopTerminals::Detach(Id id) {
   attached_.erase(it);
 }
 
+void SysopTerminals::Resized() {
+  for (const auto& terminal : attached_) terminal->renderer->Resized();
+}
+
 TerminalHandover* SysopTerminals::handover(Id id) const {
   const Attached* terminal = Find(id);
   return terminal == nullptr ? nullptr : terminal->renderer.get();

@@ -43,6 +43,8 @@ class SysopTerminals {
   // were handed over. Unknown ids are ignored.
   void Detach(Id id);
   bool headless() const { return attached_.empty(); }
+  // A terminal's size may have changed (SIGWINCH): each asks at its next flush.
+  void Resized();
 
   // What a child program takes over and gives back (the terminal's own modes
   // and screen), or null for an unknown id.

@@ -83,7 +83,8 @@ TerminalDevice::TerminalDevice(const Descriptors& fds, const termios& original, 
       original_(original),
       term_(std::move(term)),
       utf8_(utf8),
-      termination_(termination) {}
+      termination_(termination),
+      resizes_signalled_(tcgetsid(output_fd_) == getsid(0)) {}
 
 TerminalDevice::~TerminalDevice() {
   SetMode(Mode::kOriginal);

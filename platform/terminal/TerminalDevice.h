@@ -79,6 +79,10 @@ class TerminalDevice {
     bool operator==(const Size&) const = default;
   };
   Size WindowSize() const;
+  // The process is told of each change of that size by SIGWINCH: the
+  // terminal is its session's controlling one. A terminal handed over from
+  // elsewhere is not, and its size has to be asked for.
+  bool resizes_signalled() const { return resizes_signalled_; }
 
  private:
   struct Descriptors {
@@ -97,6 +101,7 @@ class TerminalDevice {
   std::string term_;
   bool utf8_;
   const Termination& termination_;
+  bool resizes_signalled_;
   Mode mode_ = Mode::kOriginal;
 };
 

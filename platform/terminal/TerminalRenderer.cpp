@@ -69,6 +69,10 @@ void TerminalRenderer::OnEndFullScreen() {
   device_.SetMode(TerminalDevice::Mode::kConsoleKeys);
 }
 
+void TerminalRenderer::Resized() {
+  if (curses_ != nullptr) curses_->Resized();
+}
+
 void TerminalRenderer::Release() {
   if (curses_ != nullptr) {
     curses_->Flush();

@@ -30,6 +30,8 @@ class TerminalRenderer final : public ScreenRenderer, public TerminalHandover, p
   void Flush() override;
   void OnBeginFullScreen() override;
   void OnEndFullScreen() override;
+  // The terminal may have a new size (SIGWINCH).
+  void Resized();
 
   void Release() override;
   void Reclaim() override;

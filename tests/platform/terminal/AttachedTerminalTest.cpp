@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,6 +87,33 @@ TEST(AttachedTerminal, AHeadlessHostDrawsAndReadsKeysThereUntilItLeaves) {
   real->DetachTerminal(id);
   EXPECT_TRUE(real->headless());
   EXPECT_FALSE(host.keyboard.KeyPressed());
+  close(master);
+}
+
+// No signal tells the door of a resize of a terminal handed over from
+// elsewhere (it is not the door's controlling terminal): the next screen
+// shown there follows the new size all the same.
+TEST(AttachedTerminal, AResizeIsFollowedWithoutASignal) {
+  HeadlessHost real;
+  Host& host = real->host();
+  int master = -1, slave = -1;
+  winsize full{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &full), 0);
+  auto device = TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true, kNoTermination);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->resizes_signalled());
+  real->AttachTerminal(std::move(device));
+  host.screen.BeginFullScreen();
+  host.screen.PutText(10, 25, "F1 Help", 0x1E);
+  host.screen.Flush();
+  ASSERT_NE(ReadUntil(master, "F1 Help").find("F1 Help"), std::string::npos);
+
+  winsize short_one{20, 80, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &short_one), 0);
+  host.screen.PutText(10, 24, "typed", 0x0F);
+  host.screen.Flush();
+  const std::string notice = "80 x 25 needed: rows 1 to 6 are not shown";
+  EXPECT_NE(ReadUntil(master, notice).find(notice), std::string::npos);
   close(master);
 }
 
