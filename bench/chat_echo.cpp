@@ -24,8 +24,11 @@
 //                            beside one byte written and read back on a
 //                            socket pair in the same run, and the ratio;
 //   BytesPerTypedCharacter   what the caller is sent per character of a
-//                            transcript: /0 mixed classes, backspaces, a wrap
-//                            every line; /1 plain prose.
+//                            transcript (a plain echo's is one byte), by
+//                            kind: colour sequences, cursor motion, clears,
+//                            characters drawn (the echo and what a wrap or a
+//                            full window draws again): /0 mixed classes,
+//                            backspaces, a wrap every line; /1 plain prose.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -472,9 +475,13 @@ void ClockPerKeyPass(benchmark::State& state) {
 }
 BENCHMARK(ClockPerKeyPass)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the caller is sent, by kind.
 struct Sent {
   std::size_t bytes = 0;
-  std::size_t colour_bytes = 0;  // in colour sequences (ESC [ ... m)
+  std::size_t colour_bytes = 0;  // colour sequences (ESC [ ... m)
+  std::size_t cursor_bytes = 0;  // CR, LF, backspace and the cursor sequences
+  std::size_t clear_bytes = 0;   // ESC [ K and ESC [ J
+  std::size_t text_bytes = 0;    // characters drawn: the echo, and what is drawn again
 };
 
 // What the caller gets from the chat's start up to its closing lines.
@@ -496,12 +503,22 @@ Sent SentBeforeTheThanks(const std::string& typed) {
   const std::string& sent = t.caller().transmitted();
   Sent out;
   out.bytes = std::min(sent.size(), sent.find("Thank you"));
-  for (std::size_t at = sent.find("\033["); at < out.bytes; at = sent.find("\033[", at + 1)) {
-    // Any byte from '@' to '~' ends a sequence.
-    const auto final = std::find_if(sent.begin() + static_cast<std::ptrdiff_t>(at) + 2, sent.end(),
-                                    [](char c) { return c >= '@' && c <= '~'; });
-    if (final != sent.end() && *final == 'm')
-      out.colour_bytes += static_cast<std::size_t>(final - sent.begin()) - at + 1;
+  for (std::size_t at = 0; at < out.bytes;) {
+    const char c = sent[at];
+    if (c == '\033' && at + 1 < out.bytes && sent[at + 1] == '[') {
+      // Any byte from '@' to '~' ends a sequence.
+      std::size_t end = at + 2;
+      while (end < out.bytes && (sent[end] < '@' || sent[end] > '~')) ++end;
+      const std::size_t length = std::min(end + 1, out.bytes) - at;
+      const char final = end < out.bytes ? sent[end] : 0;
+      (final == 'm'                   ? out.colour_bytes
+       : final == 'K' || final == 'J' ? out.clear_bytes
+                                      : out.cursor_bytes) += length;
+      at += length;
+      continue;
+    }
+    (c == '\r' || c == '\n' || c == '\b' ? out.cursor_bytes : out.text_bytes) += 1;
+    ++at;
   }
   return out;
 }
@@ -527,12 +544,18 @@ void BytesPerTypedCharacter(benchmark::State& state) {
     const Sent without = SentBeforeTheThanks("");
     const auto typed = static_cast<double>(transcript.size());
     const auto chat_bytes = static_cast<double>(with.bytes - without.bytes);
-    const auto colour_bytes = static_cast<double>(with.colour_bytes - without.colour_bytes);
+    const auto per_char = [&](std::size_t Sent::*kind) {
+      return (static_cast<double>(with.*kind) - static_cast<double>(without.*kind)) / typed;
+    };
     state.counters["typed"] = typed;
     state.counters["sent"] = chat_bytes;
+    // A plain echo sends each typed byte back: one byte per character.
     state.counters["bytes_per_char"] = chat_bytes / typed;
-    state.counters["colour_bytes_per_char"] = colour_bytes / typed;
-    state.counters["other_bytes_per_char"] = (chat_bytes - colour_bytes) / typed;
+    state.counters["colour_bytes_per_char"] = per_char(&Sent::colour_bytes);
+    state.counters["other_bytes_per_char"] = chat_bytes / typed - per_char(&Sent::colour_bytes);
+    state.counters["cursor_bytes_per_char"] = per_char(&Sent::cursor_bytes);
+    state.counters["clear_bytes_per_char"] = per_char(&Sent::clear_bytes);
+    state.counters["text_bytes_per_char"] = per_char(&Sent::text_bytes);
   }
 }
 BENCHMARK(BytesPerTypedCharacter)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -44,6 +44,10 @@ std::string ForegroundChange(std::uint8_t from, std::uint8_t to) {
     s += 'm';
     return s;
   }
+  // Bold alone brightens a hue the terminal was given by its code. Light
+  // grey may be the terminal's own default colour (the reset), which bold
+  // need not brighten, so white is named.
+  if (bright && !was_bright && from != 7 && from + kBright == to) return "\033[1m";
   // The colour code without its intensity ("33" of "1;33;"); light grey,
   // sent as the reset elsewhere, is "37" here.
   if (bright && !was_bright) s += "1;";

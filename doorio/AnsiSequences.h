@@ -26,7 +26,8 @@ ColourChange ColourSequence(std::uint8_t colour, DoorIoState& state);
 
 // The foreground change from `from` to `to` (both 0..15, on black, no blink)
 // for a caller's terminal known to show `from`: only the colour code, with
-// bold switched on when the colour turns bright; a colour that turns dark
+// bold switched on when the colour turns bright (bold alone when a hue
+// other than light grey stays); a colour that turns dark
 // needs the reset, and so the black background again. Empty when they are
 // the same.
 std::string ForegroundChange(std::uint8_t from, std::uint8_t to);

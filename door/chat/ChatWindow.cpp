@@ -169,16 +169,17 @@ void ChatWindow::BlankRow(int row) {
   }
 }
 
-// From the cursor behind the word: back to its start, and the word gone
-// from the screen; a window that shares its rows blanks only the word.
+// The word behind the cursor column gone from the screen, the cursor at its
+// start; a window that shares its rows blanks only the word. The canvas
+// takes the shortest way back, from wherever the caller's cursor stands.
 void ChatWindow::EraseWordOnScreen(std::size_t length) {
-  const std::string back(length, '\b');
-  pen_.canvas.Put(back);
+  const int start = std::max(1, column_ - static_cast<int>(length));
+  pen_.canvas.MoveTo(start, row_);
   if (shape_.blankWidth == 0) {
     pen_.canvas.ClearToEndOfRow();
   } else {
     pen_.canvas.Put(std::string(length, ' '));
-    pen_.canvas.Put(back);
+    pen_.canvas.MoveTo(start, row_);
   }
 }
 
@@ -327,7 +328,6 @@ bool ChatWindow::ExpandMacro(const MacroRights& rights) {
   const auto entry = pen_.macros.Match(word_, rights);
   if (!entry) return false;
   const std::size_t length = word_.size();
-  PlaceCursor();
   RemoveWordFromLine();
   EraseWordOnScreen(length);
   const int visible = static_cast<int>(pen_.macros.Text(*entry, MaxMacroCells()).visible());

@@ -63,6 +63,17 @@ class ChatRun {
     return caller;
   }
   void ExpectCallerSeesTheChat() { vel::door::testing::ExpectSameScreens(d.t.screen(), CallerScreen(), 24); }
+  // The same, and a blank's background too (a blank on blue is seen).
+  void ExpectCallerSeesEveryCell() {
+    ExpectCallerSeesTheChat();
+    const auto caller = CallerScreen();
+    for (int y = 1; y <= 24; ++y) {
+      for (int x = 1; x <= platform::kScreenWidth; ++x) {
+        SCOPED_TRACE("column " + std::to_string(x) + ", line " + std::to_string(y));
+        ASSERT_EQ(caller.Attribute(x, y) & 0x70, Attr(x, y) & 0x70);
+      }
+    }
+  }
 
   std::string Row(int y) { return d.t.screen().RowText(y); }
   std::string Cells(int y, int from, int length) {
