@@ -59,7 +59,32 @@ struct NodeDirectory {
   }
 };
 
-enum class Program { kDoor, kPlainFloor };
+// kEarlierDoor: another build of the door to set beside this one in the
+// same run (VELMORA_BENCH_EARLIER_DOOR names its program), for figures before
+// and after a change.
+enum class Program { kDoor, kPlainFloor, kEarlierDoor };
+
+inline constexpr const char* kEarlierDoorVariable = "VELMORA_BENCH_EARLIER_DOOR";
+
+inline std::optional<std::string> EarlierDoor() {
+  const char* path = std::getenv(kEarlierDoorVariable);
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  return std::string(path);
+}
+
+inline std::string DoorPath(Program program) {
+  if (program == Program::kEarlierDoor) return EarlierDoor().value_or("");
+  return (BuildDirectory() / "door" / "Velmora").string();
+}
+
+// A program just built may still have dirty pages in the page cache, which
+// /proc counts as the process's dirty memory until they are written back.
+inline void WriteBackProgram(Program program) {
+  const int fd = open(DoorPath(program).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 // Forks and executes the door (or the floor) with the caller's line on
 // `door_end`, which the child keeps and the parent closes; the child closes
@@ -67,10 +92,10 @@ enum class Program { kDoor, kPlainFloor };
 // VELMORA_SOUND, unset when empty.
 inline pid_t StartProgram(Program program, const NodeDirectory& node, int door_end, int caller_end,
                           const std::string& sound = "none") {
-  const std::string door = (BuildDirectory() / "door" / "Velmora").string();
+  const std::string door = DoorPath(program);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string fd_text = std::to_string(door_end);
-  if (program == Program::kDoor) node.HandOver(door_end);
+  if (program != Program::kPlainFloor) node.HandOver(door_end);
   const pid_t child = fork();
   if (child == 0) {
     close(caller_end);
@@ -86,7 +111,7 @@ inline pid_t StartProgram(Program program, const NodeDirectory& node, int door_e
     } else {
       setenv("VELMORA_SOUND", sound.c_str(), 1);
     }
-    if (program == Program::kDoor) {
+    if (program != Program::kPlainFloor) {
       const std::string drop = "/D:" + node.dir.path();
       execl(door.c_str(), door.c_str(), drop.c_str(), static_cast<char*>(nullptr));
     } else {

@@ -9,6 +9,9 @@
 //                        alone) and its wake-ups over 2 s, against the
 //                        floor's while it waits. /0 VELMORA_SOUND=none,
 //                        /1 unset (auto, the default).
+// With VELMORA_BENCH_EARLIER_DOOR naming another build of the door, that door
+// is measured in the same rounds too ("earlier_..."), for a change's figures
+// before and after beside the one floor.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,22 +69,36 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The programs a run measures, the earlier door only when one is named.
+std::vector<Program> Measured() {
+  std::vector<Program> programs{Program::kDoor, Program::kPlainFloor};
+  if (vel::bench::EarlierDoor()) programs.push_back(Program::kEarlierDoor);
+  for (Program program : programs) vel::bench::WriteBackProgram(program);
+  return programs;
+}
+
 void FirstByteAfterExec(benchmark::State& state) {
   constexpr int kRounds = 15;
   const NodeDirectory node;
-  std::vector<double> door_ms, floor_ms;
+  const auto programs = Measured();
+  std::map<Program, std::vector<double>> ms;
   for (auto _ : state) {
     for (int i = 0; i < kRounds; ++i) {
-      for (Program program : {Program::kDoor, Program::kPlainFloor}) {
+      for (Program program : programs) {
         Started started = Start(program, node);
-        (program == Program::kDoor ? door_ms : floor_ms).push_back(started.first_byte_ms);
+        ms[program].push_back(started.first_byte_ms);
         HangUp(started);
       }
     }
   }
-  state.counters["door_p50_ms"] = Median(door_ms);
-  state.counters["floor_p50_ms"] = Median(floor_ms);
-  state.counters["ratio"] = Median(door_ms) / Median(floor_ms);
+  const double floor_ms = Median(ms[Program::kPlainFloor]);
+  state.counters["door_p50_ms"] = Median(ms[Program::kDoor]);
+  state.counters["floor_p50_ms"] = floor_ms;
+  state.counters["ratio"] = Median(ms[Program::kDoor]) / floor_ms;
+  if (ms.count(Program::kEarlierDoor) != 0) {
+    state.counters["earlier_p50_ms"] = Median(ms[Program::kEarlierDoor]);
+    state.counters["earlier_ratio"] = Median(ms[Program::kEarlierDoor]) / floor_ms;
+  }
 }
 BENCHMARK(FirstByteAfterExec)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -121,11 +139,21 @@ Idle MeasureIdle(Program program, const NodeDirectory& node, const std::string& 
 void IdleDoor(benchmark::State& state) {
   const std::string sound = state.range(0) != 0 ? "" : "none";
   const NodeDirectory node;
-  Idle door, floor;
+  const auto programs = Measured();
+  Idle door, floor, earlier;
   for (auto _ : state) {
     door = MeasureIdle(Program::kDoor, node, sound);
     floor = MeasureIdle(Program::kPlainFloor, node, sound);
+    if (programs.size() > 2) earlier = MeasureIdle(Program::kEarlierDoor, node, sound);
   }
+  if (programs.size() > 2) {
+    state.counters["earlier_private_kb"] = static_cast<double>(earlier.private_kb);
+    state.counters["earlier_private_dirty_kb"] = static_cast<double>(earlier.private_dirty_kb);
+    state.counters["earlier_dirty_ratio"] =
+        static_cast<double>(earlier.private_dirty_kb) / static_cast<double>(floor.private_dirty_kb);
+  }
+  state.counters["dirty_ratio"] =
+      static_cast<double>(door.private_dirty_kb) / static_cast<double>(floor.private_dirty_kb);
   state.counters["door_private_kb"] = static_cast<double>(door.private_kb);
   state.counters["door_private_dirty_kb"] = static_cast<double>(door.private_dirty_kb);
   state.counters["floor_private_kb"] = static_cast<double>(floor.private_kb);

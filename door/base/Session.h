@@ -60,6 +60,10 @@ struct SessionState {
   PString<40> version{kVersion};
   std::string configDir;  // "" = current directory, else ends in a separator
   std::string dropPath;   // the same
+  // dropPath as the host found it at start-up, for opening the files there:
+  // its directories are matched case-blind once, not again for every file.
+  // dropPath is what the messages show.
+  std::string dropDirectory;
   CallerInfo caller;
   PString<40> sysopChatName;
   bool localMode = false;

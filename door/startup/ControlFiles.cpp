@@ -54,7 +54,7 @@ void LoadQuietUsers(DoorContext& door) {
 
 void ReadPageStatus(DoorContext& door) {
   auto& state = door.state;
-  if (const auto lines = ReadLinesIfPresent(door.host.files, state.dropPath + "PageStat.Ra", 1)) {
+  if (const auto lines = ReadLinesIfPresent(door.host.files, state.dropDirectory + "PageStat.Ra", 1)) {
     const char status = !lines->empty() && !lines->front().empty() ? lines->front()[0] : '\0';
     if (status == '2') state.soundOn = false;
     if (status == '3') state.ignoreHours = true;
@@ -67,7 +67,7 @@ void LoadVipUsers(DoorContext& door) {
   state.vipUser = false;
   state.vipUsers = {};
   if (const auto lines =
-          ReadLinesIfPresent(door.host.files, state.dropPath + "Vip.Ctl", state.vipUsers.size())) {
+          ReadLinesIfPresent(door.host.files, state.dropDirectory + "Vip.Ctl", state.vipUsers.size())) {
     for (std::size_t i = 0; i < lines->size() && i < state.vipUsers.size(); ++i) {
       state.vipUsers[i] = std::string_view((*lines)[i]).substr(0, kVipNameLength);
     }

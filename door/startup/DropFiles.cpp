@@ -5,6 +5,7 @@
 #include "common/AsciiText.h"
 #include "door/base/DoorContext.h"
 #include "door/base/TextNumbers.h"
+#include "door/startup/CommandLine.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::door {
@@ -120,20 +121,25 @@ void ReadDoor32Lines(const std::vector<std::string>& lines, bool aliasUsage, Cal
   caller.nodeNumber = NumberOr<std::int16_t>(line(11), caller.nodeNumber);
 }
 
+std::string DropDirectoryOnHost(const platform::FileSystem& files, const std::string& drop_path) {
+  if (drop_path.empty()) return drop_path;
+  return WithTrailingSeparator(files.HostPath(drop_path));
+}
+
 void ReadDropFiles(DoorContext& door) {
   auto& state = door.state;
   if (state.localMode) return;
   const auto& files = door.host.files;
   const auto type = static_cast<DropFileType>(door.config.dropFileType);
-  const std::string dorinfo = DorinfoName(files, state.dropPath, state.caller.nodeNumber);
+  const std::string dorinfo = DorinfoName(files, state.dropDirectory, state.caller.nodeNumber);
   const char* missing = nullptr;
-  if (state.raMode && !files.Exists(state.dropPath + "ExitInfo.BBS")) {
+  if (state.raMode && !files.Exists(state.dropDirectory + "ExitInfo.BBS")) {
     missing = "EXITINFO.BBS";
-  } else if (type == DropFileType::kDorinfo && !files.Exists(state.dropPath + dorinfo)) {
+  } else if (type == DropFileType::kDorinfo && !files.Exists(state.dropDirectory + dorinfo)) {
     missing = "DORINFO1.DEF";
-  } else if (type == DropFileType::kDoorSys && !files.Exists(state.dropPath + "Door.Sys")) {
+  } else if (type == DropFileType::kDoorSys && !files.Exists(state.dropDirectory + "Door.Sys")) {
     missing = "DOOR.SYS";
-  } else if (type == DropFileType::kDoor32Sys && !files.Exists(state.dropPath + "Door32.Sys")) {
+  } else if (type == DropFileType::kDoor32Sys && !files.Exists(state.dropDirectory + "Door32.Sys")) {
     missing = "DOOR32.SYS";
   }
   if (missing) {
@@ -145,7 +151,7 @@ void ReadDropFiles(DoorContext& door) {
   auto& caller = state.caller;
   caller.minutesLeft = kFallbackMinutesLeft;
   const auto read_lines = [&](const std::string& name) {
-    auto file = files.Open(state.dropPath + name, platform::OpenMode::kRead);
+    auto file = files.Open(state.dropDirectory + name, platform::OpenMode::kRead);
     return platform::ReadTextLines(file, 40);
   };
   switch (type) {
@@ -164,7 +170,7 @@ void ReadDropFiles(DoorContext& door) {
 
 void ReadExitInfoFile(DoorContext& door) {
   auto& state = door.state;
-  const auto path = state.dropPath + "ExitInfo.BBS";
+  const auto path = state.dropDirectory + "ExitInfo.BBS";
   if (door.host.files.SizeOf(path).value_or(0) < kExitInfoSize) {
     Say(door, "\xFA Invalid RemoteAccess v2.0x ExitInfo.BBS \xFA ");
     EndSession(door, 8);
@@ -198,7 +204,7 @@ void FillLocalCaller(DoorContext& door) {
 
 void MarkWantsChat(DoorContext& door) {
   if (!UsesExitInfo(door)) return;
-  const auto path = door.state.dropPath + "UserOn.BBS";
+  const auto path = door.state.dropDirectory + "UserOn.BBS";
   if (!door.host.files.Exists(path)) return;
   auto file = door.host.files.Open(path, platform::OpenMode::kReadWrite);
   std::array<std::uint8_t, kUserOnRecordSize> record{};

@@ -8,6 +8,7 @@
 
 #include "door/base/Session.h"
 #include "platform/CommPort.h"
+#include "platform/Files.h"
 
 namespace vel::door {
 
@@ -29,6 +30,10 @@ void ReadDoor32Lines(const std::vector<std::string>& lines, bool aliasUsage, Cal
 inline constexpr std::int16_t kFallbackMinutesLeft = 60;
 // Line speed for a remote caller whose drop file says 0 or nothing.
 inline constexpr const char* kFallbackRemoteSpeed = "38400";
+
+// `dropDirectory` for a drop path: the host's directory with its separator;
+// empty (the current directory) stays empty.
+std::string DropDirectoryOnHost(const platform::FileSystem& files, const std::string& drop_path);
 
 // Start-up: the existence checks (exit code 5 with their messages) and the
 // text drop file. Nothing is read in local mode.

@@ -26,11 +26,9 @@ bool StdioIsCallersLine(const std::vector<std::string>& args, const platform::En
     auto config_file = files.Open(config_path, platform::OpenMode::kRead);
     const ConfigRecord config = ReadConfigRecordFrom(config_file);
     if (ParseCommandLine(args, config, state).blankCoSysop) return false;
-    const std::string drop_path = state.dropPath + "Door32.Sys";
-    if (static_cast<DropFileType>(config.dropFileType) != DropFileType::kDoor32Sys ||
-        !files.Exists(drop_path)) {
-      return false;
-    }
+    if (static_cast<DropFileType>(config.dropFileType) != DropFileType::kDoor32Sys) return false;
+    const std::string drop_path = DropDirectoryOnHost(files, state.dropPath) + "Door32.Sys";
+    if (!files.Exists(drop_path)) return false;
     auto drop_file = files.Open(drop_path, platform::OpenMode::kRead);
     ReadDoor32Lines(platform::ReadTextLines(drop_file, 40), config.aliasUsage, state.caller, state.connection,
                     state.connectionKindFromSwitch);

@@ -165,6 +165,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
     Say(door, "\xFA Blank Co-SysOp name - Please Check Configuration \xFA ");
     EndStartUp(door, 4);
   }
+  state.dropDirectory = DropDirectoryOnHost(door.host.files, state.dropPath);
   // /S alone asks for no split screen; the vertical chat is the other
   // full-screen layout, so a caller with ANSI is never left without one.
   if (!state.splitLayout && !state.verticalLayout) state.verticalLayout = true;

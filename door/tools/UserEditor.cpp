@@ -497,7 +497,7 @@ void WriteBack(platform::File& file, std::span<const std::uint8_t> as_read, cons
 std::uint8_t RunUserEditor(DoorContext& door) {
   const auto& state = door.state;
   if (state.localMode || !state.raMode) return 0;
-  const std::string path = state.dropPath + "ExitInfo.BBS";
+  const std::string path = state.dropDirectory + "ExitInfo.BBS";
   auto& files = door.host.files;
   if (!files.Exists(path)) return 0;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DoorScenario.h"
+#include "common/AsciiText.h"
 #include "common/MacroEntry.h"
 #include "common/NoPageRecord.h"
 #include "door/base/DoorContext.h"
@@ -143,6 +144,49 @@ TEST(StartUpScenario, SwitchTable) {
     EXPECT_EQ(st.raMode, c.ra);
     EXPECT_EQ(st.dropPath, c.dropPath);
     EXPECT_EQ(st.caller.nodeNumber, c.node);
+  }
+}
+
+// The /D: path comes upper-cased while the BBS's directories on the host are
+// not: the drop files are read from the directory it names whatever the case
+// of each part, and a message names the path as the door took it.
+TEST(StartUpScenario, DropPathOfAnyCaseFindsTheBbsDirectory) {
+  struct Case {
+    const char* name;
+    std::string drop;  // after "/D:"; "@" stands for the host's directory
+    std::string first_name;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"relative", "nodes\\node1", "Ann", {}},
+      {"absolute", "@/Nodes/Node1/", "Ann", {}},
+      {"the other node", "@/NODES/NODE2", "Bob", {}},
+      {"a node without its files",
+       "@/Nodes/Node3",
+       "",
+       {"\xFA Error : EXITINFO.BBS Not Found on Path : \"@/NODES/NODE3\\\" \xFA ", "\xFA Node# : 1 \xFA "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorScenario s;
+    s.config.remoteAccessMode = true;
+    s.WriteConfig();
+    s.WriteDorinfo("Nodes/Node1/", "ANN", "LEE");
+    s.WriteExitInfo("Nodes/Node1/", kExitInfoSize);
+    s.WriteDorinfo("Nodes/Node2/", "BOB", "LEE");
+    s.WriteExitInfo("Nodes/Node2/", kExitInfoSize);
+    std::filesystem::create_directories(std::filesystem::path(s.host().dir()) / "Nodes" / "Node3");
+    const auto with_dir = [](std::string text, const std::string& dir) {
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+      return text;
+    };
+    StartedDoor d(s, {"/D:" + with_dir(c.drop, s.host().dir())});
+    EXPECT_EQ(d.door.state.caller.firstName, c.first_name);
+    EXPECT_EQ(d.exit_code, c.messages.empty() ? -1 : 5);
+    std::vector<std::string> expected;
+    for (const auto& message : c.messages)
+      expected.push_back(with_dir(message, UpperCaseAscii(s.host().dir())));
+    EXPECT_EQ(s.Messages(), expected);
   }
 }
 
