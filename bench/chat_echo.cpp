@@ -14,10 +14,15 @@
 //                            by turns, and the ratios; with the system calls the
 //                            chat's thread makes per key, counted by the calls
 //                            this program passes on to the C library (reads,
-//                            waits, sends, accepts, other writes); /1 with
-//                            the door's console socket listening, as a door
-//                            run by a BBS has it; /2 with a console attached
-//                            that reads all the door sends it;
+//                            waits, sends, accepts, other writes, and the
+//                            rest: ioctl and sigaction); /1 with the door's
+//                            console socket listening, as a door run by a
+//                            BBS has it; /2 with a console attached that
+//                            reads all the door sends it; /3 with a
+//                            pseudo-terminal as the SysOp's own terminal (the
+//                            controlling terminal of a session the run has
+//                            to itself, in a child process), the chat drawn
+//                            there too;
 //   ClockPerKeyPass          what the chat's key wait asks of the clock on
 //                            every pass (the minute's turn, the time to the
 //                            next one) on the real host, in ns per pass,
@@ -35,8 +40,16 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +79,7 @@ namespace {
 // library: this program's own definitions below come first, count, and pass
 // each call on.
 struct CallCounts {
-  std::atomic<long> reads{0}, waits{0}, sends{0}, accepts{0}, writes{0};
+  std::atomic<long> reads{0}, waits{0}, sends{0}, accepts{0}, writes{0}, others{0};
 };
 CallCounts counted_calls;
 std::atomic<pthread_t> counted_thread{};
@@ -111,6 +124,21 @@ int accept4(int fd, sockaddr* address, socklen_t* size, int flags) {
   if (Counted()) ++counted_calls.accepts;
   static auto* next = Next<int(int, sockaddr*, socklen_t*, int)>("accept4");
   return next(fd, address, size, flags);
+}
+// Every request the door makes takes one pointer or none.
+int ioctl(int fd, unsigned long request, ...) noexcept {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  if (Counted()) ++counted_calls.others;
+  static auto* next = Next<int(int, unsigned long, void*)>("ioctl");
+  return next(fd, request, argument);
+}
+int sigaction(int sig, const struct sigaction* action, struct sigaction* old) noexcept {
+  if (Counted()) ++counted_calls.others;
+  static auto* next = Next<int(int, const struct sigaction*, struct sigaction*)>("sigaction");
+  return next(sig, action, old);
 }
 }
 
@@ -272,90 +300,145 @@ struct AttachedConsole {
   }
 };
 
-void SpacedKeys(benchmark::State& state) {
+using Figures = std::map<std::string, double>;
+
+// One run of spaced keys; kind as SpacedKeys' argument below.
+Figures MeasureSpacedKeys(int kind) {
   constexpr int kKeys = 300;
   constexpr auto kSpacing = std::chrono::milliseconds(20);
-  // 0: headless; 1: the console socket listening; 2: a console attached;
-  // 3: a pseudo-terminal as the SysOp's terminal, the chat drawn on it too.
-  const bool local_terminal = state.range(0) == 3;
-  const bool console_socket = state.range(0) != 0 && !local_terminal;
-  const bool console_attached = state.range(0) == 2;
-  for (auto _ : state) {
-    PlainEcho plain;
-    LoopbackLine pair;
-    SocketChat chat(pair.door);
-    vel::platform::testing::TempDirectory console_directory;
-    std::unique_ptr<AttachedConsole> console;
-    int master = -1;
-    std::thread screen_reader;
-    if (local_terminal) {
-      int slave = -1;
-      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
-      auto device = vel::platform::terminal::TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true,
-                                                                             vel::platform::kNoTermination);
-      if (!device) std::abort();
-      chat.real->AttachTerminal(std::move(device));
-      chat.real->host().screen.BeginFullScreen();
-      screen_reader = std::thread([master] {
-        char buffer[65536];
-        while (read(master, buffer, sizeof buffer) > 0) {
-        }
-      });
-    }
-    if (console_socket) {
-      const std::string path = chat.real->host().consoles.Listen(console_directory.path(), 1).path;
-      if (console_attached) console = std::make_unique<AttachedConsole>(path);
-    }
-    chat.thread = std::thread([&] {
-      counted_thread = pthread_self();
-      vel::door::chat::ChatMemory chat_memory;
-      try {
-        vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit, chat_memory);
-      } catch (const vel::door::SessionEnd&) {
+  const bool local_terminal = kind == 3;
+  const bool console_socket = kind != 0 && !local_terminal;
+  const bool console_attached = kind == 2;
+  PlainEcho plain;
+  LoopbackLine pair;
+  SocketChat chat(pair.door);
+  vel::platform::testing::TempDirectory console_directory;
+  std::unique_ptr<AttachedConsole> console;
+  int master = -1;
+  std::thread screen_reader;
+  if (local_terminal) {
+    int slave = -1;
+    const winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::abort();
+    // The session's controlling terminal, as the door's own terminal is:
+    // its resizes would come as signals.
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) std::abort();
+    auto device = vel::platform::terminal::TerminalDevice::FromDescriptors(slave, dup(slave), "xterm", true,
+                                                                           vel::platform::kNoTermination);
+    if (!device || !device->resizes_signalled()) std::abort();
+    chat.real->AttachTerminal(std::move(device));
+    chat.real->host().screen.BeginFullScreen();
+    screen_reader = std::thread([master] {
+      char buffer[65536];
+      while (read(master, buffer, sizeof buffer) > 0) {
       }
     });
-    // The chat screen is drawn once first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    char drain[65536];
-    while (recv(pair.caller, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+  }
+  if (console_socket) {
+    const std::string path = chat.real->host().consoles.Listen(console_directory.path(), 1).path;
+    if (console_attached) console = std::make_unique<AttachedConsole>(path);
+  }
+  chat.thread = std::thread([&] {
+    counted_thread = pthread_self();
+    vel::door::chat::ChatMemory chat_memory;
+    try {
+      vel::door::chat::RunTwoWindowChat(*chat.door, vel::door::chat::ChatLayout::kSplit, chat_memory);
+    } catch (const vel::door::SessionEnd&) {
     }
-    std::vector<double> chat_us, plain_us;
-    const double chat_cpu_before = ThreadCpuUs(chat.thread), plain_cpu_before = ThreadCpuUs(plain.thread);
-    const long reads = counted_calls.reads, waits = counted_calls.waits, sends = counted_calls.sends,
-               accepts = counted_calls.accepts, writes = counted_calls.writes;
-    counting = true;
-    for (int i = 0; i < kKeys; ++i) {
-      const char key = kTyped[static_cast<std::size_t>(i) % kTyped.size()];
-      chat_us.push_back(EchoOf(pair.caller, key));
-      std::this_thread::sleep_for(kSpacing / 2);
-      plain_us.push_back(EchoOf(plain.pair.caller, key));
-      std::this_thread::sleep_for(kSpacing / 2);
-    }
-    counting = false;
-    const double keys = kKeys;
-    const double chat_cpu_us = (ThreadCpuUs(chat.thread) - chat_cpu_before) / keys;
-    const double plain_cpu_us = (ThreadCpuUs(plain.thread) - plain_cpu_before) / keys;
-    pair.HangUp();
-    if (chat.thread.joinable()) chat.thread.join();
-    if (master >= 0) {
-      chat.real.reset();
-      close(master);
-      screen_reader.join();
-    }
-    state.counters["chat_p50_us"] = Quantile(chat_us, 0.5);
-    state.counters["chat_p99_us"] = Quantile(chat_us, 0.99);
-    state.counters["plain_p50_us"] = Quantile(plain_us, 0.5);
-    state.counters["plain_p99_us"] = Quantile(plain_us, 0.99);
-    state.counters["p50_ratio"] = Quantile(chat_us, 0.5) / Quantile(plain_us, 0.5);
-    state.counters["p99_ratio"] = Quantile(chat_us, 0.99) / Quantile(plain_us, 0.99);
-    state.counters["chat_cpu_us_per_key"] = chat_cpu_us;
-    state.counters["plain_cpu_us_per_key"] = plain_cpu_us;
-    state.counters["cpu_ratio"] = chat_cpu_us / plain_cpu_us;
-    state.counters["reads_per_key"] = static_cast<double>(counted_calls.reads - reads) / keys;
-    state.counters["waits_per_key"] = static_cast<double>(counted_calls.waits - waits) / keys;
-    state.counters["sends_per_key"] = static_cast<double>(counted_calls.sends - sends) / keys;
-    state.counters["accepts_per_key"] = static_cast<double>(counted_calls.accepts - accepts) / keys;
-    state.counters["writes_per_key"] = static_cast<double>(counted_calls.writes - writes) / keys;
+  });
+  // The chat screen is drawn once first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  char drain[65536];
+  while (recv(pair.caller, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+  }
+  std::vector<double> chat_us, plain_us;
+  const double chat_cpu_before = ThreadCpuUs(chat.thread), plain_cpu_before = ThreadCpuUs(plain.thread);
+  const long reads = counted_calls.reads, waits = counted_calls.waits, sends = counted_calls.sends,
+             accepts = counted_calls.accepts, writes = counted_calls.writes, others = counted_calls.others;
+  counting = true;
+  for (int i = 0; i < kKeys; ++i) {
+    const char key = kTyped[static_cast<std::size_t>(i) % kTyped.size()];
+    chat_us.push_back(EchoOf(pair.caller, key));
+    std::this_thread::sleep_for(kSpacing / 2);
+    plain_us.push_back(EchoOf(plain.pair.caller, key));
+    std::this_thread::sleep_for(kSpacing / 2);
+  }
+  counting = false;
+  const double keys = kKeys;
+  const double chat_cpu_us = (ThreadCpuUs(chat.thread) - chat_cpu_before) / keys;
+  const double plain_cpu_us = (ThreadCpuUs(plain.thread) - plain_cpu_before) / keys;
+  pair.HangUp();
+  if (chat.thread.joinable()) chat.thread.join();
+  if (master >= 0) {
+    chat.real.reset();
+    close(master);
+    screen_reader.join();
+  }
+  const auto per_key = [keys](long now, long before) { return static_cast<double>(now - before) / keys; };
+  return Figures{
+      {"chat_p50_us", Quantile(chat_us, 0.5)},
+      {"chat_p99_us", Quantile(chat_us, 0.99)},
+      {"plain_p50_us", Quantile(plain_us, 0.5)},
+      {"plain_p99_us", Quantile(plain_us, 0.99)},
+      {"p50_ratio", Quantile(chat_us, 0.5) / Quantile(plain_us, 0.5)},
+      {"p99_ratio", Quantile(chat_us, 0.99) / Quantile(plain_us, 0.99)},
+      {"chat_cpu_us_per_key", chat_cpu_us},
+      {"plain_cpu_us_per_key", plain_cpu_us},
+      {"cpu_ratio", chat_cpu_us / plain_cpu_us},
+      {"reads_per_key", per_key(counted_calls.reads, reads)},
+      {"waits_per_key", per_key(counted_calls.waits, waits)},
+      {"sends_per_key", per_key(counted_calls.sends, sends)},
+      {"accepts_per_key", per_key(counted_calls.accepts, accepts)},
+      {"writes_per_key", per_key(counted_calls.writes, writes)},
+      {"other_calls_per_key", per_key(counted_calls.others, others)},
+      {"calls_per_key", per_key(counted_calls.reads + counted_calls.waits + counted_calls.sends +
+                                    counted_calls.accepts + counted_calls.writes + counted_calls.others,
+                                reads + waits + sends + accepts + writes + others)},
+  };
+}
+
+// The figures of a run in a child process that leads a session of its own,
+// so that a terminal it opens can be that session's controlling terminal.
+// The benchmark's process has no other thread when it forks.
+Figures InOwnSession(int kind) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) std::abort();
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setsid() < 0) _exit(1);
+    std::string text;
+    for (const auto& [name, value] : MeasureSpacedKeys(kind))
+      text += name + " " + std::to_string(value) + "\n";
+    const bool sent = write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  Figures figures;
+  char name[64];
+  double value = 0;
+  for (const char* line = text.c_str(); std::sscanf(line, "%63s %lf", name, &value) == 2;) {
+    figures[name] = value;
+    line = std::strchr(line, '\n') + 1;
+  }
+  return figures;
+}
+
+void SpacedKeys(benchmark::State& state) {
+  // 0: headless; 1: the console socket listening; 2: a console attached;
+  // 3: a pseudo-terminal as the SysOp's own terminal, the chat drawn on it too.
+  const int kind = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const Figures figures = kind == 3 ? InOwnSession(kind) : MeasureSpacedKeys(kind);
+    for (const auto& [name, value] : figures) state.counters[name] = value;
   }
 }
 BENCHMARK(SpacedKeys)
