@@ -17,26 +17,32 @@ namespace vel::platform {
 namespace {
 
 // Ctrl-C typed at the child reaches the whole foreground group; while the
-// child runs it is the child's key, not a reason to end the call.
-class IgnoreInterruptsWhileWaiting {
+// child runs it is the child's key, not a reason to end the call. A stop of
+// the group (the child's Ctrl-Z) stops the door with it at once, as any job.
+class ChildSignalsWhileWaiting {
  public:
-  IgnoreInterruptsWhileWaiting() {
+  ChildSignalsWhileWaiting() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &saved_int_);
     sigaction(SIGQUIT, &ignore, &saved_quit_);
+    struct sigaction stop = ignore;
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &stop, &saved_stop_);
   }
-  ~IgnoreInterruptsWhileWaiting() {
+  ~ChildSignalsWhileWaiting() {
     sigaction(SIGINT, &saved_int_, nullptr);
     sigaction(SIGQUIT, &saved_quit_, nullptr);
+    sigaction(SIGTSTP, &saved_stop_, nullptr);
   }
-  IgnoreInterruptsWhileWaiting(const IgnoreInterruptsWhileWaiting&) = delete;
-  IgnoreInterruptsWhileWaiting& operator=(const IgnoreInterruptsWhileWaiting&) = delete;
+  ChildSignalsWhileWaiting(const ChildSignalsWhileWaiting&) = delete;
+  ChildSignalsWhileWaiting& operator=(const ChildSignalsWhileWaiting&) = delete;
 
  private:
   struct sigaction saved_int_ {};
   struct sigaction saved_quit_ {};
+  struct sigaction saved_stop_ {};
 };
 
 // Descriptors the child must not inherit are marked close-on-exec for the
@@ -117,7 +123,7 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
   if (before_child_) before_child_();
   HandedOver handed_over(terminal_);
   if (terminal_ != nullptr && !program.announcement.empty()) terminal_->Announce(program.announcement);
-  IgnoreInterruptsWhileWaiting ignore_interrupts;
+  ChildSignalsWhileWaiting child_signals;
   pid_t pid = -1;
   int spawn_error = 0;
   {

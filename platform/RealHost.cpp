@@ -58,11 +58,13 @@ class TerminalHost final : public RealHost {
                const RealHostOptions& options)
       : kept_scroll_lock_{env_.Get("VELMORA_SCROLL_LOCK").value_or("") == "1"},
         keyboard_(kept_scroll_lock_),
-        waiter_(real_clock_, keyboard_, termination_,
-                [this] {
-                  terminals_.Resized();
-                  screen_.Flush();
-                }),
+        waiter_(
+            real_clock_, keyboard_, termination_,
+            [this] {
+              terminals_.Resized();
+              screen_.Flush();
+            },
+            [this] { StopWithTerminalGivenBack(); }),
         clock_(real_clock_, screen_, waiter_),
         terminals_(screen_, keyboard_, real_clock_, kept_scroll_lock_, options.sysop_key_stand_ins),
         files_(CurrentDirectory(), env_, termination_),
@@ -130,6 +132,16 @@ class TerminalHost final : public RealHost {
   }
 
  private:
+  // A stop (a shell's job control) finds the terminal as the shell left it,
+  // as a child program does, and the screen is drawn afresh on continuing.
+  void StopWithTerminalGivenBack() {
+    TerminalHandover* const own = own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr;
+    waiter_.BeforeBlocking();
+    if (own != nullptr) own->Release();
+    StopUntilContinued();
+    if (own != nullptr) own->Reclaim();
+  }
+
   std::optional<TerminalId> AttachOwnTerminal(const RealHostOptions& options) {
     auto device = terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line, termination_);
     if (device == nullptr) return std::nullopt;

@@ -16,6 +16,9 @@
 namespace vel::platform {
 namespace {
 
+// The poll's first slots: the termination, the resize and the stop.
+constexpr std::size_t kSignalSlots = 3;
+
 void DrainWakeups(int fd) {
   std::array<char, 64> buffer;
   while (read(fd, buffer.data(), buffer.size()) > 0) {
@@ -59,11 +62,12 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     }
     sources_.BeforeBlocking();
 
-    // Slots: the termination's and the resize signal's wake-ups first, then each watched source, then the
-    // keyboards.
+    // Slots: the wake-ups of the termination, the resize and the stop signal
+    // first, then each watched source, then the keyboards.
     fds.clear();
     fds.push_back(pollfd{termination_fd, POLLIN, 0});
     fds.push_back(pollfd{on_resize_ ? ResizeWaitHandle() : -1, POLLIN, 0});
+    fds.push_back(pollfd{on_stop_ ? StopWaitHandle() : -1, POLLIN, 0});
     const std::vector<WaitSource*> watched = sources_.list();
     for (const WaitSource* source : watched) fds.push_back(pollfd{source->WaitHandle(), POLLIN, 0});
     for (int fd : keyboard_fds) fds.push_back(pollfd{fd, POLLIN, 0});
@@ -81,11 +85,15 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
       DrainWakeups(fds[1].fd);
       on_resize_();
     }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      DrainWakeups(fds[2].fd);
+      on_stop_();
+    }
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {
       // A source may have been unwatched by another one's OnReadable.
       if (!sources_.Has(*watched[i])) continue;
-      if (fds[i + 2].revents == 0) {
+      if (fds[i + kSignalSlots].revents == 0) {
         watched[i]->OnQuiet();
       } else if (watched[i]->OnReadable()) {
         input = true;
@@ -96,7 +104,7 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
     // top of the loop.
     ready_keyboard_fds.clear();
     for (std::size_t i = 0; i < keyboard_fds.size(); ++i) {
-      if (fds[i + 2 + watched.size()].revents != 0) ready_keyboard_fds.push_back(keyboard_fds[i]);
+      if (fds[i + kSignalSlots + watched.size()].revents != 0) ready_keyboard_fds.push_back(keyboard_fds[i]);
     }
     keyboard_.TakeReady(ready_keyboard_fds);
     if (input) return;

@@ -40,10 +40,15 @@ class WaitableKeyboard : public Keyboard {
 class RealWaiter final : public Waiter {
  public:
   // `termination` wakes a wait through its handle. `on_resize` runs, within
-  // a wait, when the terminal's size has changed.
+  // a wait, when the terminal's size has changed; `on_stop`, when the
+  // program is asked to stop (it stops there and returns once continued).
   RealWaiter(const Clock& clock, WaitableKeyboard& keyboard, const Termination& termination,
-             std::function<void()> on_resize = {})
-      : clock_(clock), keyboard_(keyboard), termination_(termination), on_resize_(std::move(on_resize)) {}
+             std::function<void()> on_resize = {}, std::function<void()> on_stop = {})
+      : clock_(clock),
+        keyboard_(keyboard),
+        termination_(termination),
+        on_resize_(std::move(on_resize)),
+        on_stop_(std::move(on_stop)) {}
 
   // Returns when a whole key waits, a keyboard has closed (it has fewer
   // handles than before), a watched source has input or a hang-up (and says
@@ -63,6 +68,7 @@ class RealWaiter final : public Waiter {
   WaitableKeyboard& keyboard_;
   const Termination& termination_;
   std::function<void()> on_resize_;
+  std::function<void()> on_stop_;
   WatchedSources sources_;
 };
 

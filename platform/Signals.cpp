@@ -11,11 +11,12 @@
 namespace vel::platform {
 namespace {
 
-// A signal handler can reach nothing but objects of static storage; these two
+// A signal handler can reach nothing but objects of static storage; these
 // are the process-wide facts the handlers record.
 volatile std::sig_atomic_t g_termination = 0;
 int g_wake_pipe[2] = {-1, -1};
 int g_resize_pipe[2] = {-1, -1};
+int g_stop_pipe[2] = {-1, -1};
 
 void WakeUp(int fd) {
   if (fd < 0) return;
@@ -37,13 +38,20 @@ extern "C" void OnResizeSignal(int) {
   errno = saved_errno;
 }
 
+extern "C" void OnStopSignal(int) {
+  const int saved_errno = errno;
+  WakeUp(g_stop_pipe[1]);
+  errno = saved_errno;
+}
+
+void OpenWakeUpPipe(int (&fds)[2]) {
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
+}
+
 void Install() {
-  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_wake_pipe[0] = g_wake_pipe[1] = -1;
-  }
-  if (pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_resize_pipe[0] = g_resize_pipe[1] = -1;
-  }
+  OpenWakeUpPipe(g_wake_pipe);
+  OpenWakeUpPipe(g_resize_pipe);
+  OpenWakeUpPipe(g_stop_pipe);
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -56,6 +64,10 @@ void Install() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
+  // The stop is made at the next wait, after the terminal is given back.
+  struct sigaction stop = resize;
+  stop.sa_handler = OnStopSignal;
+  sigaction(SIGTSTP, &stop, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -74,5 +86,17 @@ bool TerminationRequested() { return g_termination != 0; }
 int TerminationWaitHandle() { return g_wake_pipe[0]; }
 
 int ResizeWaitHandle() { return g_resize_pipe[0]; }
+
+int StopWaitHandle() { return g_stop_pipe[0]; }
+
+void StopUntilContinued() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction own {};
+  sigaction(SIGTSTP, &stop, &own);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &own, nullptr);
+}
 
 }  // namespace vel::platform

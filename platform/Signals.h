@@ -4,6 +4,8 @@
 // it at its next wait and ends the call as on a lost carrier, so every
 // destructor (terminal modes, files, locks) runs. SIGPIPE is ignored: a
 // caller who vanished shows up as a failed write, never as a killed door.
+// SIGTSTP is handled here too, so that curses leaves it alone (it would
+// otherwise turn it off and on around every refresh).
 
 #include "platform/Termination.h"
 
@@ -24,6 +26,15 @@ int TerminationWaitHandle();
 // (SIGWINCH), so that a waiting program draws the screen for the new size at
 // once; -1 before InstallTerminationHandlers.
 int ResizeWaitHandle();
+
+// A descriptor that becomes readable when the program is asked to stop
+// (SIGTSTP: a shell's job control, kill -TSTP), so that a waiting program
+// gives its terminal back first; -1 before InstallTerminationHandlers.
+int StopWaitHandle();
+
+// Stops the process as SIGTSTP does by default (the shell sees a stopped
+// job) and returns once it is continued.
+void StopUntilContinued();
 
 // The host's Termination: the signals above.
 class SignalTermination final : public Termination {

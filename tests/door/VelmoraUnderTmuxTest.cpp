@@ -3,6 +3,7 @@
 // hanging the test), in a directory with a new configuration and a tune.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <string>
@@ -127,6 +128,34 @@ TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
   SCOPED_TRACE(run.pane);
   EXPECT_NE(run.pane.find("VELMORA.CFG Can't Be Found"), std::string::npos);
   EXPECT_NE(run.pane.find("rc=2"), std::string::npos);
+}
+
+// The SysOp stops the door with his shell's job control (kill -TSTP, what a
+// shell's suspend sends): the shell gets its screen and its line editing
+// back (its "read" ends with Enter), and "fg" brings the chat back drawn.
+TEST_F(VelmoraUnderTmux, AStoppedDoorGivesTheShellItsTerminalAndComesBackDrawn) {
+  VELMORA_REQUIRE_TOOL("bash");
+  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
+  vel::platform::testing::TmuxPane pane(
+      "bash --norc --noprofile -c 'echo $$ > shell.pid; set -m; \"$0\" /L /F; echo door-stopped; read line; "
+      "fg; echo rc=$?' " +
+          build_ + "/door/Velmora",
+      {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+  // The door is the shell's one child.
+  const std::string shell = std::to_string(std::atoi(dir.Read("shell.pid").c_str()));
+  const pid_t door =
+      std::atoi(vel::door::testing::ReadFileText("/proc/" + shell + "/task/" + shell + "/children").c_str());
+  ASSERT_GT(door, 0);
+  ASSERT_EQ(kill(door, SIGTSTP), 0);
+  ASSERT_TRUE(pane.WaitFor("door-stopped")) << pane.Text();
+  EXPECT_EQ(pane.Text().find("F1 Help"), std::string::npos) << pane.Text();
+
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+  EXPECT_NE(pane.Text().find("[System Operator]"), std::string::npos) << pane.Text();
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitFor("rc=0")) << pane.Text();
 }
 
 }  // namespace
