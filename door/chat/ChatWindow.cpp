@@ -332,9 +332,9 @@ bool ChatWindow::ExpandMacro(const MacroRights& rights) {
   EraseWordOnScreen(length);
   const int visible = static_cast<int>(pen_.macros.Text(*entry, MaxMacroCells()).visible());
   if (column_ + visible < shape_.macroFitLimit) {
+    // The word's erase left the row blank behind the expansion.
     WriteMacro(*entry);
     CurrentLine() += MacroMark(*entry);
-    if (shape_.blankWidth == 0) pen_.canvas.ClearToEndOfRow();
     column_ = column_ - static_cast<int>(length) + visible;
   } else {
     if (row_ < shape_.lastRow) {
