@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "doorio/AnsiSequences.h"
@@ -164,6 +165,38 @@ void DoorIo::WriteRemote(std::string_view text, int line_ends) {
   Transmit(std::string(text) + LineEnds(line_ends));
 }
 
+namespace {
+
+constexpr std::string_view kClear = "\033[2J";
+
+// Where the first ESC[2J in text starts, or npos. The rare J is looked for,
+// and the three characters before it compared.
+std::size_t FindClear(std::string_view text) {
+  for (std::size_t from = kClear.size() - 1; from < text.size();) {
+    const void* found = std::memchr(text.data() + from, 'J', text.size() - from);
+    if (found == nullptr) break;
+    const auto j = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (text.substr(j + 1 - kClear.size(), kClear.size()) == kClear) return j + 1 - kClear.size();
+    from = j + 1;
+  }
+  return std::string_view::npos;
+}
+
+// ANSI text as it goes to the caller, in the pieces `send` is given. Display
+// files are drawn for ANSI.SYS, where ESC[2J also homes the cursor; a
+// VT-style terminal needs the ESC[H said (harmless on the others).
+template <typename Send>
+void AnsiForCaller(std::string_view text, Send send) {
+  for (std::size_t at = FindClear(text); at != std::string_view::npos; at = FindClear(text)) {
+    send(text.substr(0, at + kClear.size()));
+    send("\033[H");
+    text.remove_prefix(at + kClear.size());
+  }
+  send(text);
+}
+
+}  // namespace
+
 // The text goes out in the pieces it is made of: the line buffers them.
 void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
   if (!state.opened) return;
@@ -173,15 +206,7 @@ void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
   }
   if (!Remote()) return;
   caller_colour_known_ = false;
-  // Display files are drawn for ANSI.SYS, where ESC[2J also homes the cursor;
-  // a VT-style terminal needs the ESC[H said (harmless on the others).
-  constexpr std::string_view kClear = "\033[2J";
-  for (std::size_t at = text.find(kClear); at != std::string_view::npos; at = text.find(kClear)) {
-    Transmit(text.substr(0, at + kClear.size()));
-    Transmit("\033[H");
-    text.remove_prefix(at + kClear.size());
-  }
-  Transmit(text);
+  AnsiForCaller(text, [&](std::string_view part) { Transmit(part); });
   for (int i = 0; i < line_ends; ++i) Transmit(kLineEnd);
 }
 
@@ -381,12 +406,34 @@ void DoorIo::FlushOutput() {
 
 void DoorIo::ShowFile(std::string_view file_name) { ShowFile(file_name, DisplayKind::kAnsi); }
 
-void DoorIo::ShowChunk(const DisplayChunk& chunk, DisplayKind kind) {
-  if (kind == DisplayKind::kAnsi) {
-    WriteAnsi(chunk.text, chunk.line_ends);
-  } else {
-    WriteLine(chunk.text, chunk.line_ends);
+// A piece is shown as WriteAnsi or WriteLine would show it; what goes to the
+// caller is added to for_caller, so that the pieces of one read leave in one
+// send of the same bytes.
+void DoorIo::ShowChunk(const DisplayChunk& chunk, DisplayKind kind, std::string& for_caller) {
+  if (state.localOutput) {
+    if (kind == DisplayKind::kAnsi) {
+      InterpretAnsi(host_.screen, chunk.text, state);
+    } else {
+      WriteLocal(chunk.text);
+    }
+    // A line end holds no bell to drop.
+    for (int i = 0; i < chunk.line_ends; ++i) host_.screen.Write(kLineEnd);
   }
+  if (!Remote()) return;
+  if (kind == DisplayKind::kAnsi) {
+    caller_colour_known_ = false;
+    AnsiForCaller(chunk.text, [&](std::string_view part) { for_caller.append(part); });
+  } else {
+    if (chunk.text.find(static_cast<char>(kEscape)) != std::string_view::npos) caller_colour_known_ = false;
+    for_caller.append(chunk.text);
+  }
+  for (int i = 0; i < chunk.line_ends; ++i) for_caller.append(kLineEnd);
+}
+
+void DoorIo::SendShown(std::string& for_caller) {
+  if (for_caller.empty()) return;
+  Transmit(for_caller);
+  for_caller.clear();
 }
 
 // A Ctrl-Z ends the text, as in every DOS text file: what follows it (an
@@ -403,6 +450,7 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
   const std::uint64_t size = file.Size();
   std::array<std::uint8_t, DisplayChunker::kReadSize> buffer{};
   DisplayChunker chunker(kind);
+  std::string for_caller;
   std::uint64_t read = 0;
   bool text_ended = false;
   while (state.online && !text_ended && read < size && !host_.termination.Requested()) {
@@ -420,11 +468,13 @@ void DoorIo::ShowFile(std::string_view file_name, DisplayKind kind) {
       text_ended = true;
     }
     while (!text.empty() && state.online) {
-      if (auto chunk = chunker.Add(text)) ShowChunk(*chunk, kind);
+      if (auto chunk = chunker.Add(text)) ShowChunk(*chunk, kind, for_caller);
     }
+    SendShown(for_caller);
   }
   if (!state.online) return;
-  if (auto chunk = chunker.Finish()) ShowChunk(*chunk, kind);
+  if (auto chunk = chunker.Finish()) ShowChunk(*chunk, kind, for_caller);
+  SendShown(for_caller);
 }
 
 void DoorIo::ShowFileByBase(std::string_view name) {

@@ -160,7 +160,8 @@ class DoorIo {
   void LocalLineEnds(int n);
   void RemoteLineEnds(int n);
   void ShowFile(std::string_view file_name, DisplayKind kind);
-  void ShowChunk(const DisplayChunk& chunk, DisplayKind kind);
+  void ShowChunk(const DisplayChunk& chunk, DisplayKind kind, std::string& for_caller);
+  void SendShown(std::string& for_caller);
   bool RemoteWaiting();
   void WaitBriefly(std::int64_t max_ms);
   std::optional<platform::KeyEvent> TakeKey(Listen what);

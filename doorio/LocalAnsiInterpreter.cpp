@@ -40,6 +40,9 @@ class Interpreter {
   Interpreter(platform::Screen& screen, DoorIoState& state) : screen_(screen), state_(state) {}
 
   void Run(std::string_view text) {
+    // Text without a bell to drop goes to the screen as it stands; looked at
+    // once here rather than for every run of it.
+    drops_bells_ = !state_.localBell && text.find('\a') != std::string_view::npos;
     std::size_t i = 0;
     while (i < text.size()) {
       if (text[i] == kEsc && i + 1 < text.size() && text[i + 1] == '[') {
@@ -71,7 +74,7 @@ class Interpreter {
   }
 
   void PutText(std::string_view text) {
-    if (!state_.localBell && text.find('\a') != std::string_view::npos) {
+    if (drops_bells_ && text.find('\a') != std::string_view::npos) {
       for (char c : text) Put(c);
       return;
     }
@@ -137,11 +140,12 @@ class Interpreter {
     int bg = attr >> 4;
     bool bold = state_.boldOn;
     bool blink = state_.blinkOn;
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t semicolon = params.find(';', start);
-      const int value = Number(params.substr(
-          start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
+    // One pass over the parameters: each ends at a semicolon or the end, and
+    // one with anything but digits in it is no number.
+    int value = 0;
+    bool number = true;
+    const auto apply = [&] {
+      if (!number) return;
       if (value == 0) {
         fg = 7, bg = 0, bold = false, blink = false;
       } else if (value == 1) {
@@ -159,9 +163,19 @@ class Interpreter {
       } else if (value >= 40 && value <= 47) {
         bg = kPcColourOf[value - 40];
       }
-      if (semicolon == std::string_view::npos) break;
-      start = semicolon + 1;
+    };
+    for (const char c : params) {
+      if (c == ';') {
+        apply();
+        value = 0;
+        number = true;
+      } else if (c >= '0' && c <= '9') {
+        value = std::min(kLargestParameter, value * 10 + (c - '0'));
+      } else {
+        number = false;
+      }
     }
+    apply();
     state_.boldOn = bold;
     state_.blinkOn = blink;
     screen_.SetTextAttr(
@@ -170,6 +184,7 @@ class Interpreter {
 
   platform::Screen& screen_;
   DoorIoState& state_;
+  bool drops_bells_ = false;
 };
 
 }  // namespace

@@ -351,15 +351,19 @@ void StreamLine::WaitQueueEmpty(std::int64_t limit_ms) {
   // Timed on the steady clock itself: whole milliseconds would end the wait
   // up to one early.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  // No readiness says the queue is empty, so it is looked at again after a
+  // pause that grows from 1 ms: a queue that empties at once (a local peer)
+  // is seen soon after, a slow line is looked at only every 10 ms.
   constexpr std::int64_t kQueuePollMs = 10;
+  std::int64_t pause_ms = 1;
   while (!Gone() && OutputQueued() > 0 && !termination_.Requested()) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd watch = HangUpWatch();
-    if (poll(&watch, 1, static_cast<int>(std::min(kQueuePollMs, static_cast<std::int64_t>(left.count())))) >
-        0)
+    if (poll(&watch, 1, static_cast<int>(std::min(pause_ms, static_cast<std::int64_t>(left.count())))) > 0)
       NoteHangUp(watch);
+    pause_ms = std::min(2 * pause_ms, kQueuePollMs);
   }
 }
 

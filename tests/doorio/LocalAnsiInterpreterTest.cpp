@@ -40,6 +40,9 @@ TEST(LocalAnsiInterpreter, CursorAndAttributes) {
       {"empty parameter resets", 1, 1, 0x1F, "\033[m", 1, 1, 7},
       {"keeps the background", 1, 1, 0x17, "\033[32m", 1, 1, 0x12},
       {"unknown numbers are ignored", 1, 1, 7, "\033[38;99;1m", 1, 1, 15},
+      {"a parameter that is no number is ignored", 1, 1, 7, "\033[1;3:;34m", 1, 1, 9},
+      {"leading zeros and huge numbers", 1, 1, 7, "\033[00031;99999999999;1m", 1, 1, 12},
+      {"an empty first parameter resets", 1, 1, 0x1F, "\033[;1m", 1, 1, 15},
       {"save and restore", 4, 4, 7, "\033[s\033[10;10H\033[u", 4, 4, 7},
       {"clear to end of line keeps the cursor", 6, 2, 7, "\033[K", 6, 2, 7},
   };
