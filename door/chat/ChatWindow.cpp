@@ -169,18 +169,19 @@ void ChatWindow::BlankRow(int row) {
   }
 }
 
-// The word behind the cursor column gone from the screen, the cursor at its
-// start; a window that shares its rows blanks only the word. The canvas
-// takes the shortest way back, from wherever the caller's cursor stands.
-void ChatWindow::EraseWordOnScreen(std::size_t length) {
+// The word behind the cursor column gone from the screen; the column where
+// it started. The canvas takes the shortest way back, from wherever the
+// caller's cursor stands. A window that shares its rows blanks only the word,
+// and leaves the cursor behind the blanks: what follows places it anew.
+int ChatWindow::EraseWordOnScreen(std::size_t length) {
   const int start = std::max(1, column_ - static_cast<int>(length));
   pen_.canvas.MoveTo(start, row_);
   if (shape_.blankWidth == 0) {
     pen_.canvas.ClearToEndOfRow();
   } else {
     pen_.canvas.Put(std::string(length, ' '));
-    pen_.canvas.MoveTo(start, row_);
   }
+  return start;
 }
 
 void ChatWindow::RemoveWordFromLine() {
@@ -329,10 +330,11 @@ bool ChatWindow::ExpandMacro(const MacroRights& rights) {
   if (!entry) return false;
   const std::size_t length = word_.size();
   RemoveWordFromLine();
-  EraseWordOnScreen(length);
+  const int start = EraseWordOnScreen(length);
   const int visible = static_cast<int>(pen_.macros.Text(*entry, MaxMacroCells()).visible());
   if (column_ + visible < shape_.macroFitLimit) {
     // The word's erase left the row blank behind the expansion.
+    pen_.canvas.MoveTo(start, row_);
     WriteMacro(*entry);
     CurrentLine() += MacroMark(*entry);
     column_ = column_ - static_cast<int>(length) + visible;

@@ -127,7 +127,7 @@ class ChatWindow {
   void WriteLine(std::string_view line);
   void WriteMacro(int entry);
   void BlankRow(int row);
-  void EraseWordOnScreen(std::size_t length);
+  int EraseWordOnScreen(std::size_t length);
   void RemoveWordFromLine();
   void StartRow();
   void WrapWord();

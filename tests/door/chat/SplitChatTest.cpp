@@ -51,9 +51,10 @@ TEST_F(SplitChatTest, BothScreensAgreeAfterTypingWrapCarryOverBackspaceMacroAndR
 }
 
 // Long typing on both sides at once, with every class, backspaces, macros,
-// line ends, word wraps and carry-overs of both windows: wherever it stops,
-// the caller's terminal shows every cell as the local screen does.
-TEST(SplitChatCallerScreenTest, LongMixedTypingOnBothSidesLooksTheSameOnTheCallersScreen) {
+// line ends, word wraps and carry-overs of both windows, in either layout:
+// wherever it stops, the caller's terminal shows every cell as the local
+// screen does.
+TEST(ChatCallerScreenTest, LongMixedTypingOnBothSidesLooksTheSameOnTheCallersScreen) {
   std::string caller_text, sysop_text;
   for (int line = 0; line < 14; ++line) {
     caller_text += "Well, I think the 3 of us could MEET at 8:30 tomorrow? Sure thing \xe1 typo\b\b\bxt ";
@@ -61,13 +62,18 @@ TEST(SplitChatCallerScreenTest, LongMixedTypingOnBothSidesLooksTheSameOnTheCalle
         "hi there, brb i wanted to ask whether my upload went\r\b through before RW the board went down. ";
   }
   caller_text += "uploadedandthenwaitedforthelongestwordeverseenonthisboardsincethedayitopened!";
-  for (const std::size_t cut : {std::size_t{200}, std::size_t{700}, std::size_t{1000}, caller_text.size()}) {
-    SCOPED_TRACE("after " + std::to_string(cut) + " characters");
-    ChatRun run;
-    run.caller().Send(caller_text.substr(0, cut));
-    run.keys().Type(sysop_text.substr(0, cut));
-    ASSERT_EQ(run.RunChat(), -1);
-    run.ExpectCallerSeesEveryCell();
+  for (const bool vertical : {false, true}) {
+    for (const std::size_t cut :
+         {std::size_t{200}, std::size_t{700}, std::size_t{1000}, caller_text.size()}) {
+      SCOPED_TRACE(std::string(vertical ? "vertical" : "split") + ", after " + std::to_string(cut) +
+                   " characters");
+      ChatRun run;
+      run.d.door.state.verticalLayout = vertical;
+      run.caller().Send(caller_text.substr(0, cut));
+      run.keys().Type(sysop_text.substr(0, cut));
+      ASSERT_EQ(run.RunChat(), -1);
+      run.ExpectCallerSeesEveryCell();
+    }
   }
 }
 
