@@ -64,10 +64,6 @@ void Install() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, nullptr);
-  // The stop is made at the next wait, after the terminal is given back.
-  struct sigaction stop = resize;
-  stop.sa_handler = OnStopSignal;
-  sigaction(SIGTSTP, &stop, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -86,6 +82,15 @@ bool TerminationRequested() { return g_termination != 0; }
 int TerminationWaitHandle() { return g_wake_pipe[0]; }
 
 int ResizeWaitHandle() { return g_resize_pipe[0]; }
+
+void StopAtWaits() {
+  if (g_stop_pipe[1] < 0) return;
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
+}
 
 int StopWaitHandle() { return g_stop_pipe[0]; }
 

@@ -4,8 +4,6 @@
 // it at its next wait and ends the call as on a lost carrier, so every
 // destructor (terminal modes, files, locks) runs. SIGPIPE is ignored: a
 // caller who vanished shows up as a failed write, never as a killed door.
-// SIGTSTP is handled here too, so that curses leaves it alone (it would
-// otherwise turn it off and on around every refresh).
 
 #include "platform/Termination.h"
 
@@ -27,9 +25,15 @@ int TerminationWaitHandle();
 // once; -1 before InstallTerminationHandlers.
 int ResizeWaitHandle();
 
-// A descriptor that becomes readable when the program is asked to stop
-// (SIGTSTP: a shell's job control, kill -TSTP), so that a waiting program
-// gives its terminal back first; -1 before InstallTerminationHandlers.
+// From the first call on (the full screen's start), a request to stop
+// (SIGTSTP: a shell's job control, kill -TSTP) stops the process at its next
+// wait, which gives the terminal back first, instead of at once. Curses,
+// finding the signal handled, installs no handler of its own and leaves the
+// signal alone around every refresh. Nothing before InstallTerminationHandlers.
+void StopAtWaits();
+
+// A descriptor that becomes readable when a stop is asked for after
+// StopAtWaits; -1 before InstallTerminationHandlers.
 int StopWaitHandle();
 
 // Stops the process as SIGTSTP does by default (the shell sees a stopped

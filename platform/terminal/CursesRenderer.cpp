@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/Screen.h"
+#include "platform/Signals.h"
 #include "platform/terminal/Cp437.h"
 #include "platform/terminal/Cp437Substitutes.h"
 #include "platform/terminal/ExitRestore.h"
@@ -90,6 +91,8 @@ std::unique_ptr<CursesRenderer> CursesRenderer::Start(TerminalDevice& device, co
   state->out = OpenStream(device.output_fd(), "w");
   state->in = OpenStream(device.input_fd(), "r");
   if (state->out == nullptr || state->in == nullptr) return nullptr;
+  // A stop of the full screen is the host's to make, with the terminal given back.
+  StopAtWaits();
   state->screen = curses.newterm(term.c_str(), state->out, state->in);
   if (state->screen == nullptr) return nullptr;
   curses.set_term(state->screen);
