@@ -90,12 +90,18 @@ void ConsoleEndpoint::Poll() {
   for (std::size_t i = 0; i < watched.size(); ++i) {
     if (readiness[i].in) ready.push_back(watched[i].fd);
   }
-  Take(ready);
+  Take(ready, NewConnections::kLook);
+}
+
+std::optional<std::int64_t> ConsoleEndpoint::DueInMs() const {
+  const std::optional<std::int64_t> at_ms = deadline_ms();
+  if (!at_ms) return std::nullopt;
+  return *at_ms - clock_.MonotonicMs();
 }
 
 void ConsoleEndpoint::TakeReady(std::span<const int> ready) {
   BeforeLooking();
-  Take(ready);
+  Take(ready, NewConnections::kLeaveToTheWait);
 }
 
 void ConsoleEndpoint::BeforeLooking() {
@@ -105,7 +111,7 @@ void ConsoleEndpoint::BeforeLooking() {
     accept_paused_until_ms_.reset();
 }
 
-void ConsoleEndpoint::Take(std::span<const int> ready) {
+void ConsoleEndpoint::Take(std::span<const int> ready, NewConnections new_connections) {
   const auto is_ready = [ready](int handle) {
     return std::find(ready.begin(), ready.end(), handle) != ready.end();
   };
@@ -124,12 +130,16 @@ void ConsoleEndpoint::Take(std::span<const int> ready) {
     if (catching_up && connection.link->WaitToSend(0)) session_.Sent(connection.console, 0);
     Push(connection);
   }
-  // A console may send its Attach as it connects, before the door's Hello:
-  // what a new connection has sent is taken in the pass that accepted it,
-  // so that its keys count from the next pass as they would on a terminal.
+  // A console may send its Attach as it connects, before the door's Hello. A
+  // pass that looks for itself takes what a new connection has sent in the
+  // pass that accepted it, so that its keys count from the next pass as they
+  // would on a terminal; after a wait, the next wait finds its handle ready.
   for (std::size_t added = before; added < connections_.size(); ++added) {
     const Connection& connection = connections_[added];
-    Receive(connection);
+    if (new_connections == NewConnections::kLook) {
+      const socket::Watched watched{connection.wait_handle, true, false};
+      if (socket::WaitOn(std::span(&watched, 1), 0).front().in) Receive(connection);
+    }
     Push(connection);
   }
   session_.CloseUnanswered(clock_.MonotonicMs());
@@ -150,11 +160,18 @@ void ConsoleEndpoint::Tone(int frequency_hz) {
 platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console,
                                                       const platform::ChildProgram& program,
                                                       const platform::Termination& termination) {
-  Poll();  // a console that left meanwhile is not given the program
-  if (!CanRunProgramOn(console)) return platform::ProcessResult{false, 0, 5};
-  const auto connection = std::find_if(connections_.begin(), connections_.end(),
-                                       [console](const Connection& c) { return c.console == console; });
+  auto connection = ConnectionOf(console);
   if (connection == connections_.end()) return platform::ProcessResult{false, 0, 5};
+  // The wait that brought the key took what the console had sent then; one
+  // look at its own handle finds whether it has left since, and such a
+  // console is not given the program.
+  if (connection->link->WaitToReceive(0)) {
+    Receive(*connection);
+    CloseFinished();
+    connection = ConnectionOf(console);
+  }
+  if (connection == connections_.end() || !CanRunProgramOn(console))
+    return platform::ProcessResult{false, 0, 5};
   // The link stays where it is while the list changes; its console is the
   // relay's until the program ends.
   socket::ConsoleLink& link = *connection->link;
@@ -171,8 +188,11 @@ platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console,
   session_.SetRelaying(console);
   session_.SetShellRunning(true);
   PushAll();
+  // The relay's wait is the one wait of every other console meanwhile: it
+  // hands on what it found ready and ends by their next deadline.
   ShellRelay relay(link, *session_.reader(console), backlog, terminal, *child, termination,
-                   ShellRelay::Others{[this] { return WaitHandles(); }, [this] { Poll(); }});
+                   ShellRelay::Others{[this] { return WaitHandles(); }, [this] { return DueInMs(); },
+                                      [this](std::span<const int> ready) { TakeReady(ready); }});
   const bool console_gone = relay.Run().console_gone;
   relaying_.reset();
   session_.SetRelaying(std::nullopt);
@@ -212,25 +232,31 @@ void ConsoleEndpoint::RetryListening() {
   retry_at_ms_ = clock_.MonotonicMs() + kRetryListenMs;
 }
 
+// One connection for each time the listener was found ready: another one
+// queued keeps it readable for the next wait, and no accept finds nothing.
 void ConsoleEndpoint::Accept() {
-  for (;;) {
-    socket::ConsoleListener::Taken accepted = listener_->Accept();
-    if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kNone) return;
-    if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kOutOfResources) {
-      // Out of descriptors or memory: the listener stays readable while the
-      // connection waits, so it is left unwatched for a while instead of
-      // being asked again at once.
-      accept_paused_until_ms_ = clock_.MonotonicMs() + kAcceptPauseMs;
-      return;
-    }
-    // Taken off the queue and closed at once, a connection beyond the
-    // bound hears the door has no room rather than waiting unanswered.
-    // Only the door's own user's consoles come this far (the listener closes others').
-    const auto console = session_.Connect(clock_.MonotonicMs());
-    if (!console) continue;
-    const int wait_handle = accepted.link->WaitHandle();
-    connections_.push_back({std::move(accepted.link), wait_handle, *console});
+  socket::ConsoleListener::Taken accepted = listener_->Accept();
+  if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kNone) return;
+  if (accepted.outcome == socket::ConsoleListener::Taken::Outcome::kOutOfResources) {
+    // Out of descriptors or memory: the listener stays readable while the
+    // connection waits, so it is left unwatched for a while instead of
+    // being asked again at once.
+    accept_paused_until_ms_ = clock_.MonotonicMs() + kAcceptPauseMs;
+    return;
   }
+  // Taken off the queue and closed at once, a connection beyond the
+  // bound hears the door has no room rather than waiting unanswered.
+  // Only the door's own user's consoles come this far (the listener closes others').
+  const auto console = session_.Connect(clock_.MonotonicMs());
+  if (!console) return;
+  const int wait_handle = accepted.link->WaitHandle();
+  connections_.push_back({std::move(accepted.link), wait_handle, *console});
+}
+
+std::vector<ConsoleEndpoint::Connection>::iterator ConsoleEndpoint::ConnectionOf(
+    ConsoleSession::ConsoleId console) {
+  return std::find_if(connections_.begin(), connections_.end(),
+                      [console](const Connection& c) { return c.console == console; });
 }
 
 void ConsoleEndpoint::Receive(const Connection& connection) {
@@ -260,8 +286,7 @@ void ConsoleEndpoint::PushAll() {
 
 void ConsoleEndpoint::CloseFinished() {
   for (const ConsoleSession::ConsoleId console : session_.Finished()) {
-    const auto connection = std::find_if(connections_.begin(), connections_.end(),
-                                         [console](const Connection& c) { return c.console == console; });
+    const auto connection = ConnectionOf(console);
     if (connection != connections_.end()) {
       connections_.erase(connection);
     }

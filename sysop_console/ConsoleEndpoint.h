@@ -117,8 +117,14 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   ConsoleEndpoint(std::string path, std::unique_ptr<platform::console_socket::ConsoleListener> listener,
                   const platform::Screen& screen, const platform::Clock& clock,
                   const platform::Termination& termination, std::function<void()> before_poll);
+  // Milliseconds until deadline_ms (0 or less: due now).
+  std::optional<std::int64_t> DueInMs() const;
   void BeforeLooking();
-  void Take(std::span<const int> ready);
+  // What a connection accepted in this pass has sent: looked at at once by a
+  // pass that looks for itself, else left for the next wait to find.
+  enum class NewConnections { kLook, kLeaveToTheWait };
+  void Take(std::span<const int> ready, NewConnections new_connections);
+  std::vector<Connection>::iterator ConnectionOf(ConsoleSession::ConsoleId console);
   void RetryListening();
   void Accept();
   void Receive(const Connection& connection);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/console_socket/ConsoleSocket.h"
 
@@ -13,20 +14,22 @@ namespace socket = platform::console_socket;
 constexpr std::size_t kChunk = 4096;
 // Typed bytes the program has not taken yet beyond which the console is not read.
 constexpr std::size_t kMaxUntyped = 64 * 1024;
-// Without a descriptor telling of the program's end, it is asked this often.
+// Without a descriptor telling of the program's end, it is asked at least this often.
 constexpr int kEndCheckMs = 200;
 
 }  // namespace
 
 ShellRelay::Outcome ShellRelay::Run() {
+  // Without a descriptor telling of the program's end, it is asked on every pass.
+  bool may_have_ended = true;
   for (;;) {
     if (termination_.Requested()) {
       child_.HangUp();
       return {};
     }
-    if (child_.Ended()) {
+    if (may_have_ended && child_.Ended()) {
       // What the program wrote just before it ended still goes out.
-      ReadProgram();
+      ReadProgram(Reading::kAll);
       SendUnsent();
       return {};
     }
@@ -39,16 +42,20 @@ ShellRelay::Outcome ShellRelay::Run() {
         {child_.exit_fd(), true, false}};
     const std::size_t own = watched.size();
     for (const int fd : others_.handles()) watched.push_back({fd, true, false});
-    const auto ready = socket::WaitOn(watched, child_.exit_fd() >= 0 ? -1 : kEndCheckMs);
-    const bool others_ready = std::any_of(ready.begin() + static_cast<std::ptrdiff_t>(own), ready.end(),
-                                          [](const socket::Readiness& r) { return r.in; });
-    if (others_ready) others_.serve();
+    const auto ready = socket::WaitOn(watched, WaitMs());
+    may_have_ended = child_.exit_fd() < 0 || ready[3].in;
+    std::vector<int> others_ready;
+    for (std::size_t i = own; i < watched.size(); ++i) {
+      if (ready[i].in) others_ready.push_back(watched[i].fd);
+    }
+    const std::optional<std::int64_t> due = others_.due_in_ms();
+    if (!others_ready.empty() || (due && *due <= 0)) others_.serve(others_ready);
     if (ready[1].in && !ReadConsole()) {
       child_.HangUp();
       return {true};
     }
     if (ready[0].out) WriteToProgram();
-    if (ready[0].in) ReadProgram();
+    if (ready[0].in) ReadProgram(Reading::kOnce);
     if (!SendUnsent()) {
       child_.HangUp();
       return {true};
@@ -56,7 +63,16 @@ ShellRelay::Outcome ShellRelay::Run() {
   }
 }
 
-void ShellRelay::ReadProgram() {
+int ShellRelay::WaitMs() const {
+  std::int64_t wait_ms = child_.exit_fd() >= 0 ? -1 : kEndCheckMs;
+  if (const std::optional<std::int64_t> due = others_.due_in_ms()) {
+    const std::int64_t due_ms = std::clamp<std::int64_t>(*due, 0, std::numeric_limits<int>::max());
+    wait_ms = wait_ms < 0 ? due_ms : std::min(wait_ms, due_ms);
+  }
+  return static_cast<int>(wait_ms);
+}
+
+void ShellRelay::ReadProgram(Reading reading) {
   std::array<std::uint8_t, kChunk> buffer;
   while (!program_closed_ && unsent_.size() < kMaxUnsentOutput) {
     const auto n = socket::ReadNow(child_.master_fd(), buffer, termination_);
@@ -67,6 +83,8 @@ void ShellRelay::ReadProgram() {
       return;
     }
     unsent_.Append(FrameType::kShellOutput, std::span(buffer.data(), static_cast<std::size_t>(*n)));
+    // A short read took what there was: the next wait tells of more.
+    if (reading == Reading::kOnce && static_cast<std::size_t>(*n) < buffer.size()) return;
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/PseudoTerminalChild.h"
@@ -30,11 +32,17 @@ class ShellRelay {
   // console: the console's connection; reader: what it sent so
   // far; unsent: bytes owed to it, sent first and given back at the end.
   // The door's other consoles, still served while the program runs (a
-  // listing, a console attaching, one that sends): what to wait on, and what
-  // to do when any of it is ready.
+  // listing, a console attaching, one that sends, one that says nothing and
+  // is closed when its time is up). The relay's one wait watches their
+  // handles with its own and ends by the time something of theirs is due.
   struct Others {
     std::function<std::vector<int>()> handles;
-    std::function<void()> serve;
+    // Milliseconds until something is due without any handle becoming ready
+    // (0 or less: now); none when nothing is.
+    std::function<std::optional<std::int64_t>()> due_in_ms;
+    // Those of the handles the wait found ready (none: only something due):
+    // what they brought is taken, and what is due is done.
+    std::function<void(std::span<const int> ready)> serve;
   };
 
   // terminal: the console's terminal, kept up to date while the program runs.
@@ -66,7 +74,12 @@ class ShellRelay {
   Outcome Run();
 
  private:
-  void ReadProgram();
+  // kOnce, after a wait found the terminal readable: reads on only while
+  // they come back full (a short one took all there was). kAll, once the
+  // program has ended: until nothing more is there.
+  enum class Reading { kOnce, kAll };
+  void ReadProgram(Reading reading);
+  int WaitMs() const;
   bool ReadConsole();
   bool Handle(const Frame& frame);
   bool SendUnsent();

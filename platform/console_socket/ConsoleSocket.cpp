@@ -374,6 +374,9 @@ bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit, cons
     if (*n <= 0) return false;
     taken += static_cast<std::size_t>(*n);
     into.insert(into.end(), buffer.begin(), buffer.begin() + *n);
+    // A short read took all that had come: asking again would find nothing,
+    // and an end behind the data keeps the socket readable for the next wait.
+    if (static_cast<std::size_t>(*n) < buffer.size()) return true;
   }
   return true;
 }

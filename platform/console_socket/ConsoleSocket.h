@@ -173,7 +173,8 @@ void SetNonBlocking(int fd);
 std::optional<std::size_t> SendNow(int fd, std::span<const std::uint8_t> bytes,
                                    const Termination& termination);
 // What the peer has sent, up to about limit bytes, appended to into without
-// waiting; false once the peer has gone.
+// waiting; false once the peer has gone (an end that follows data is told by
+// the next call, the socket staying readable).
 bool ReceiveNow(int fd, std::vector<std::uint8_t>& into, std::size_t limit, const Termination& termination);
 
 // A connection waiting at a listening socket, taken without waiting.

@@ -11,6 +11,7 @@
 #include <future>
 
 #include "console/ConsoleViewer.h"
+#include "platform/PseudoTerminalChild.h"
 #include "platform/VirtualClock.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "platform/testing/SettableTermination.h"
@@ -18,6 +19,7 @@
 #include "platform/testing/TestHost.h"
 #include "sysop_console/ConsoleClient.h"
 #include "sysop_console/ConsoleEndpoint.h"
+#include "sysop_console/ShellRelay.h"
 #include "tests/support/WaitUntil.h"
 
 namespace vel::platform::console_test {
@@ -42,6 +44,19 @@ std::vector<std::string> Rows(const Screen& screen) {
   }
   return rows;
 }
+
+// The door's clock as a test moves it on while a program runs for a console
+// in the door's thread.
+class SteppedClock final : public Clock {
+ public:
+  std::int64_t MonotonicMs() const override { return monotonic_ms_; }
+  LocalTime Now() const override { return {}; }
+  void SleepMs(std::int64_t ms) override { Advance(ms); }
+  void Advance(std::int64_t ms) { monotonic_ms_ += ms; }
+
+ private:
+  std::atomic<std::int64_t> monotonic_ms_{0};
+};
 
 // The console program's own terminal as the door's shell is passed through
 // it: keys come from a pipe the test writes, output is kept.
@@ -145,6 +160,26 @@ class ConsoleEndpointTest : public ::testing::Test {
     return key ? key->source : KeySource{};
   }
 
+  // A console that has told the door its terminal, the door's screen passed
+  // through it while a program runs there, and where its ALT-J was typed.
+  struct ShellConsole {
+    testing::TestHost host;
+    RecordingPassThrough terminal;
+    std::unique_ptr<ConsoleClient> client;
+    std::unique_ptr<::vel::console::ConsoleViewer> viewer;
+    KeySource typed_at;
+  };
+  std::unique_ptr<ShellConsole> AltJFromAConsoleWithATerminal() {
+    auto console = std::make_unique<ShellConsole>();
+    console->client = Attach();
+    if (!console->client) return nullptr;
+    console->viewer = std::make_unique<::vel::console::ConsoleViewer>(console->host.host(), *console->client,
+                                                                      &console->terminal);
+    console->viewer->TellTerminal();
+    console->typed_at = AltJFrom(*console->client);
+    return console;
+  }
+
   // velmora-console's command line against this door, which serves it meanwhile.
   int RunConsoleWithoutATerminal(const std::vector<std::string>& args, std::string& message) {
     testing::TestHost t;
@@ -164,7 +199,7 @@ class ConsoleEndpointTest : public ::testing::Test {
 
   TempDirectory dir_;
   std::string path_ = dir_.path() + "/run/node2.sock";
-  VirtualClock clock_;
+  SteppedClock clock_;
   Screen door_screen_;
   std::unique_ptr<ConsoleEndpoint> endpoint_;
 };
@@ -668,13 +703,10 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
   enum class How { kDetachKey, kDoorTold };
   for (const How how : {How::kDetachKey, How::kDoorTold}) {
     SCOPED_TRACE(how == How::kDetachKey ? "Ctrl-] d" : "the door asked to end");
-    testing::TestHost console;
-    RecordingPassThrough terminal;
-    auto typist = Attach();
+    auto typist = AltJFromAConsoleWithATerminal();
     ASSERT_TRUE(typist);
-    ::vel::console::ConsoleViewer viewer(console.host(), *typist, &terminal);
-    viewer.TellTerminal();
-    const KeySource typed_at = AltJFrom(*typist);
+    auto& terminal = typist->terminal;
+    auto& viewer = *typist->viewer;
     SettableTermination termination;
     const std::string started = dir_.path() + "/started";
     unlink(started.c_str());
@@ -687,7 +719,8 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
         termination.Request();
       }
     });
-    auto door = shell::RunInDoor(*endpoint_, typed_at, "touch '" + started + "'; exec sleep 60", termination);
+    auto door =
+        shell::RunInDoor(*endpoint_, typist->typed_at, "touch '" + started + "'; exec sleep 60", termination);
     const ProcessResult result = shell::PumpUntilDone(viewer, door, termination);
     sysop.get();
     EXPECT_TRUE(result.started);
@@ -700,6 +733,82 @@ TEST_F(ConsoleEndpointTest, DetachingTheShellsConsoleOrEndingTheDoorHangsTheShel
     typist.reset();
     endpoint_->Poll();
   }
+}
+
+// While a program runs for one console the door still looks after its other
+// connections: one that never says what it is (neither a console attaching
+// nor a listing) is closed once its time to answer is up, as in the chat.
+TEST_F(ConsoleEndpointTest, ASilentConnectionIsClosedInItsTimeWhileAShellRuns) {
+  auto typist = AltJFromAConsoleWithATerminal();
+  ASSERT_TRUE(typist);
+  const KeySource typed_at = typist->typed_at;
+  ASSERT_TRUE(PollUntil([&] { return endpoint_->CanRunProgramOn(typed_at.console); }));
+  SettableTermination termination;
+  const std::string started = dir_.path() + "/started";
+  // What the program writes now and then wakes the door's wait.
+  auto door = shell::RunInDoor(
+      *endpoint_, typed_at, "touch '" + started + "'; while :; do printf .; sleep 0.02; done", termination);
+  ASSERT_TRUE(testing::WaitUntil([&] { return access(started.c_str(), F_OK) == 0; }));
+
+  auto silent = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
+  ASSERT_TRUE(silent);
+  const auto hello = silent->WaitFrame(testing::kEffectWaitMs);
+  ASSERT_TRUE(hello && hello->type == FrameType::kHello)
+      << "the door took the connection while the shell ran";
+  clock_.Advance(ConsoleEndpoint::kAnswerWithinMs - 1);
+  EXPECT_TRUE(silent->Poll()) << "closed before its time";
+  clock_.Advance(1);
+  EXPECT_TRUE(testing::WaitUntil([&] { return !silent->Poll(); })) << "still open after its time";
+
+  termination.Request();
+  const ProcessResult result = door.get();
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(endpoint_->attached_count(), 1u) << "the shell's console stays";
+}
+
+// The relay's one wait ends by the time something of the other consoles is
+// due, even when nothing becomes ready, and hands on that nothing was.
+TEST(ShellRelay, ServesTheOtherConsolesWhenTheirDeadlineComesWithNothingReady) {
+  TempDirectory dir;
+  const std::string path = dir.path() + "/node1.sock";
+  ListenerOpening listening = ListenForConsoles(path, vel::platform::kNoTermination);
+  ASSERT_EQ(listening.outcome, Listening::Outcome::kListening);
+  auto client = ConsoleClient::Connect(path, vel::platform::kNoTermination);
+  ASSERT_TRUE(client);
+  std::unique_ptr<ConsoleLink> link;
+  ASSERT_TRUE(testing::WaitUntil([&] { return (link = listening.listener->Accept().link) != nullptr; }));
+  int dos_error = 0;
+  auto child =
+      PseudoTerminalChild::Start(ChildProgram{{"sh", "-c", "exec sleep 60"}}, {25, 80}, "", dos_error);
+  ASSERT_TRUE(child) << dos_error;
+
+  using Steady = std::chrono::steady_clock;
+  const auto due_at = Steady::now() + std::chrono::milliseconds(50);
+  std::atomic<int> served{0};
+  std::atomic<bool> any_ready{false};
+  FrameReader reader;
+  Backlog unsent;
+  TerminalInfo info;
+  SettableTermination termination;
+  ShellRelay relay(
+      *link, reader, unsent, info, *child, termination,
+      ShellRelay::Others{
+          [] { return std::vector<int>{}; },
+          [&]() -> std::optional<std::int64_t> {
+            if (served > 0) return std::nullopt;
+            return std::chrono::duration_cast<std::chrono::milliseconds>(due_at - Steady::now()).count();
+          },
+          [&](std::span<const int> ready) {
+            if (!ready.empty()) any_ready = true;
+            ++served;
+          }});
+  auto door = std::async(std::launch::async, [&] { return relay.Run(); });
+  EXPECT_TRUE(testing::WaitUntil([&] { return served > 0; }));
+  EXPECT_GE(Steady::now(), due_at);
+  termination.Request();
+  EXPECT_FALSE(door.get().console_gone);
+  EXPECT_EQ(served, 1) << "once for the one deadline";
+  EXPECT_FALSE(any_ready);
 }
 
 // A program runs only on the console whose key asked for it, and only once
