@@ -3,12 +3,13 @@
 //   Echo          one caller byte through Next and back with Write (p50, p99);
 //                 /1: as the chat echoes it, a colour first and then the byte;
 //   ShowFile1MB   a 1 MB ANSI file to the socket, drained by the caller: the
-//                 TCP segments it took and the door's CPU time per MB; /1
-//                 with the door's console socket listening, so that its
-//                 screen has a renderer to tell of every change;
-//   PlainLoop1MB  the same bytes read and sent as the door reads and sends
-//                 them, with nothing done in between: the floor for both
-//                 figures.
+//                 door's CPU time per MB, the time until the caller had it
+//                 all and the TCP segments it took, each beside the floor's
+//                 and with the ratio; /1 with the door's console socket
+//                 listening, so that its screen has a renderer to tell of
+//                 every change. The floor, measured in the same iterations,
+//                 reads and sends the same bytes as the door reads and sends
+//                 them with nothing done in between.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -145,7 +146,8 @@ std::string AnsiFile(std::size_t size) {
   return text;
 }
 
-// The caller's side: takes everything that arrives.
+// The caller's side: takes everything that arrives, and notes when the
+// last of it came.
 class Drain {
  public:
   explicit Drain(int fd) : fd_(fd), thread_([this] { Run(); }) {}
@@ -154,8 +156,10 @@ class Drain {
     shutdown(fd_, SHUT_RD);
     thread_.join();
   }
-  void WaitFor(std::size_t total) const {
+  // Returns when the last of them arrived.
+  Clock::time_point WaitFor(std::size_t total) const {
     while (received_ < total) std::this_thread::yield();
+    return Clock::time_point(Clock::duration(last_arrival_.load()));
   }
   std::size_t received() const { return received_; }
 
@@ -165,12 +169,14 @@ class Drain {
     while (!stop_) {
       const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
       if (n <= 0) return;
+      last_arrival_ = Clock::now().time_since_epoch().count();
       received_ += static_cast<std::size_t>(n);
     }
   }
   int fd_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> received_{0};
+  std::atomic<Clock::rep> last_arrival_{0};
   std::thread thread_;
 };
 
@@ -183,29 +189,88 @@ struct OneMegabyteFile {
   ~OneMegabyteFile() { unlink(path.c_str()); }
 };
 
-// Sends the 1 MB file once per iteration with `send_file` from the door's
-// end and reports the segments and the sender's CPU time per MB.
-template <typename SendFile>
-void SendPerMegabyte(benchmark::State& state, const OneMegabyteFile& file, int door_end, Drain& caller,
-                     SendFile send_file) {
-  double segments = 0, cpu_us = 0;
-  std::size_t sent = 0;
-  for (auto _ : state) {
-    const std::size_t before = caller.received();
-    const double segments_before = SegmentsSent(door_end);
-    const ThreadUsage usage_before = ThreadUsage::Now();
-    send_file();
-    cpu_us += ThreadUsage::Now().cpu_us - usage_before.cpu_us;
-    caller.WaitFor(before + file.bytes.size());
-    segments += SegmentsSent(door_end) - segments_before;
-    sent += file.bytes.size();
+// The floor does the door's I/O and nothing else, on a line of its own: the
+// file read in the door's reads, straight into a buffer that is sent once it
+// holds what the line gathers, each send as the line makes it (not waiting,
+// and polling for room when the socket is full), the rest sent at the end.
+class PlainSender {
+ public:
+  PlainSender() {
+    // The door's line turns Nagle's algorithm off.
+    const int on = 1;
+    setsockopt(line.door, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
-  const double megabytes = static_cast<double>(sent) / (1 << 20);
-  state.counters["segments_per_MB"] = segments / megabytes;
-  state.counters["cpu_ms_per_MB"] = cpu_us / 1e3 / megabytes;
-  state.SetBytesProcessed(static_cast<std::int64_t>(sent));
+  ~PlainSender() { close(line.door); }
+  PlainSender(const PlainSender&) = delete;
+  PlainSender& operator=(const PlainSender&) = delete;
+
+  void Send(const std::string& path) {
+    const int in = open(path.c_str(), O_RDONLY);
+    std::size_t size = 0;
+    ssize_t n = 0;
+    while ((n = read(in, gathered_.data() + size, kRead)) > 0) {
+      size += static_cast<std::size_t>(n);
+      if (size < kGather) continue;
+      SendAll(size);
+      size = 0;
+    }
+    SendAll(size);
+    close(in);
+  }
+
+  LoopbackLine line;
+  Drain caller{line.caller};
+
+ private:
+  static constexpr std::size_t kRead = vel::doorio::DisplayChunker::kReadSize;
+  static constexpr std::size_t kGather = vel::platform::comm::LineTraffic::kGatherLimit;
+
+  void SendAll(std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = send(line.door, gathered_.data() + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd room{line.door, POLLOUT, 0};
+        poll(&room, 1, -1);
+      } else {
+        std::abort();
+      }
+    }
+  }
+
+  std::vector<char> gathered_ = std::vector<char>(kGather + kRead);
+};
+
+// One sending of the file: the sender's CPU time, the time until the caller
+// had all of it, and the TCP segments it took.
+struct Sending {
+  double cpu_us = 0, wall_us = 0, segments = 0;
+  Sending& operator+=(const Sending& other) {
+    cpu_us += other.cpu_us, wall_us += other.wall_us, segments += other.segments;
+    return *this;
+  }
+};
+
+template <typename SendFile>
+Sending Measure(std::size_t size, int sender_end, const Drain& caller, SendFile send_file) {
+  const std::size_t before = caller.received();
+  const double segments_before = SegmentsSent(sender_end);
+  const ThreadUsage usage_before = ThreadUsage::Now();
+  const auto start = Clock::now();
+  send_file();
+  Sending sending;
+  sending.cpu_us = ThreadUsage::Now().cpu_us - usage_before.cpu_us;
+  sending.wall_us = std::chrono::duration<double, std::micro>(caller.WaitFor(before + size) - start).count();
+  sending.segments = SegmentsSent(sender_end) - segments_before;
+  return sending;
 }
 
+// Each iteration shows the file through the door and then sends it through
+// the floor, so that both see the same machine; the figures are per MB with
+// the floor's beside the door's and the ratio of the two. The iteration's
+// time also holds the door's flush, which waits until the caller's side has
+// acknowledged everything.
 void ShowFile1MB(benchmark::State& state) {
   const OneMegabyteFile file;
   LoopbackLine pair;
@@ -213,56 +278,28 @@ void ShowFile1MB(benchmark::State& state) {
   vel::platform::testing::TempDirectory console_directory;
   if (state.range(0) != 0) door.real->host().consoles.Listen(console_directory.path(), 1);
   Drain caller(pair.caller);
-  SendPerMegabyte(state, file, pair.door, caller, [&] {
-    door.io->ShowFile(file.path);
-    door.io->FlushOutput();
-  });
+  PlainSender floor;
+  Sending shown, plain;
+  for (auto _ : state) {
+    shown += Measure(file.bytes.size(), pair.door, caller, [&] {
+      door.io->ShowFile(file.path);
+      door.io->FlushOutput();
+    });
+    plain += Measure(file.bytes.size(), floor.line.door, floor.caller, [&] { floor.Send(file.path); });
+  }
+  const double megabytes =
+      static_cast<double>(state.iterations()) * static_cast<double>(file.bytes.size()) / (1 << 20);
+  state.counters["cpu_ms_per_MB"] = shown.cpu_us / 1e3 / megabytes;
+  state.counters["floor_cpu_ms_per_MB"] = plain.cpu_us / 1e3 / megabytes;
+  state.counters["cpu_ratio"] = shown.cpu_us / plain.cpu_us;
+  state.counters["wall_ms_per_MB"] = shown.wall_us / 1e3 / megabytes;
+  state.counters["floor_wall_ms_per_MB"] = plain.wall_us / 1e3 / megabytes;
+  state.counters["wall_ratio"] = shown.wall_us / plain.wall_us;
+  state.counters["segments_per_MB"] = shown.segments / megabytes;
+  state.counters["floor_segments_per_MB"] = plain.segments / megabytes;
 }
 BENCHMARK(ShowFile1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor does the door's I/O and nothing else: the file read in the
-// door's reads, straight into a buffer that is sent once it holds what the
-// line gathers, each send as the line makes it (not waiting, and polling for
-// room when the socket is full), the rest sent at the end.
-void PlainLoop1MB(benchmark::State& state) {
-  constexpr std::size_t kRead = vel::doorio::DisplayChunker::kReadSize;
-  constexpr std::size_t kGather = vel::platform::comm::LineTraffic::kGatherLimit;
-  const OneMegabyteFile file;
-  LoopbackLine pair;
-  // The door's line turns Nagle's algorithm off.
-  const int on = 1;
-  setsockopt(pair.door, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  Drain caller(pair.caller);
-  std::vector<char> gathered(kGather + kRead);
-  auto send_all = [&](std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t n = send(pair.door, gathered.data() + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd room{pair.door, POLLOUT, 0};
-        poll(&room, 1, -1);
-      } else {
-        std::abort();
-      }
-    }
-  };
-  SendPerMegabyte(state, file, pair.door, caller, [&] {
-    const int in = open(file.path.c_str(), O_RDONLY);
-    std::size_t size = 0;
-    ssize_t n = 0;
-    while ((n = read(in, gathered.data() + size, kRead)) > 0) {
-      size += static_cast<std::size_t>(n);
-      if (size < kGather) continue;
-      send_all(size);
-      size = 0;
-    }
-    send_all(size);
-    close(in);
-  });
-  close(pair.door);
-}
-BENCHMARK(PlainLoop1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();
