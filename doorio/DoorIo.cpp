@@ -32,6 +32,8 @@ constexpr int kHayesAttempts = 3;
 constexpr std::int64_t kKeyHeldBackPollMs = 50;
 
 constexpr std::uint8_t kForegroundColours = 16;
+// No colour's foreground (0..15, plus 128 while blink is on).
+constexpr std::uint8_t kNoForegroundSent = 0xFF;
 constexpr std::uint8_t kBackgroundColours = 8;
 constexpr std::uint8_t kEndingColour = 12;
 constexpr std::uint8_t kNormalColour = 7;
@@ -144,7 +146,7 @@ void DoorIo::Write(std::string_view text) {
   if (!state.opened) return;
   if (state.localOutput) WriteLocal(text);
   if (!Remote()) return;
-  if (text.find(static_cast<char>(kEscape)) != std::string_view::npos) caller_colour_known_ = false;
+  if (text.find(static_cast<char>(kEscape)) != std::string_view::npos) ColoursOfItsOwn();
   Transmit(text);
 }
 
@@ -160,7 +162,7 @@ void DoorIo::SendSequence(std::string_view sequence) {
 // What others send through here may set colours of its own.
 void DoorIo::WriteRemote(std::string_view text, int line_ends) {
   if (!Remote()) return;
-  caller_colour_known_ = false;
+  ColoursOfItsOwn();
   if (line_ends <= 0) return Transmit(text);
   Transmit(std::string(text) + LineEnds(line_ends));
 }
@@ -205,7 +207,7 @@ void DoorIo::WriteAnsi(std::string_view text, int line_ends) {
     for (int i = 0; i < line_ends; ++i) WriteLocal(kLineEnd);
   }
   if (!Remote()) return;
-  caller_colour_known_ = false;
+  ColoursOfItsOwn();
   AnsiForCaller(text, [&](std::string_view part) { Transmit(part); });
   for (int i = 0; i < line_ends; ++i) Transmit(kLineEnd);
 }
@@ -240,8 +242,19 @@ void DoorIo::GotoXYFrom(int from_x, int from_y, int x, int y) {
   SendSequence(state.ansi ? CursorMotion(from_x, from_y, x, y) : CursorSequence(x, y));
 }
 
+void DoorIo::ColoursOfItsOwn() {
+  caller_colour_known_ = false;
+  caller_foreground_stale_ = true;
+}
+
 void DoorIo::SetColour(std::uint8_t colour) {
   if (!state.opened) return;
+  // The caller's terminal may show another foreground than the one set
+  // last: it is named again, whatever it was.
+  if (caller_foreground_stale_ && Remote()) {
+    state.lastForeground = kNoForegroundSent;
+    caller_foreground_stale_ = false;
+  }
   const std::uint8_t foreground_before = state.lastForeground;
   const ColourChange change = ColourSequence(colour, state);
   SendSequence(change.sequence);
@@ -421,10 +434,10 @@ void DoorIo::ShowChunk(const DisplayChunk& chunk, DisplayKind kind, std::string&
   }
   if (!Remote()) return;
   if (kind == DisplayKind::kAnsi) {
-    caller_colour_known_ = false;
+    ColoursOfItsOwn();
     AnsiForCaller(chunk.text, [&](std::string_view part) { for_caller.append(part); });
   } else {
-    if (chunk.text.find(static_cast<char>(kEscape)) != std::string_view::npos) caller_colour_known_ = false;
+    if (chunk.text.find(static_cast<char>(kEscape)) != std::string_view::npos) ColoursOfItsOwn();
     for_caller.append(chunk.text);
   }
   for (int i = 0; i < chunk.line_ends; ++i) for_caller.append(kLineEnd);
@@ -497,7 +510,7 @@ void DoorIo::PortSendChar(int port, std::uint8_t c) {
 
 void DoorIo::PortSendText(int port, std::string_view text) {
   if (!HasLine(port)) return;
-  caller_colour_known_ = false;
+  ColoursOfItsOwn();
   Transmit(text);
 }
 

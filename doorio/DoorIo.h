@@ -156,6 +156,8 @@ class DoorIo {
   void Transmit(std::string_view bytes);
   // A sequence of the layer's own (colour, cursor, clear) to the caller.
   void SendSequence(std::string_view sequence);
+  // What goes to the caller may set colours of its own.
+  void ColoursOfItsOwn();
   void WriteLocal(std::string_view text);
   void LocalLineEnds(int n);
   void RemoteLineEnds(int n);
@@ -180,6 +182,10 @@ class DoorIo {
   // The caller's terminal shows lastForeground on lastBackground exactly as
   // the layer set them.
   bool caller_colour_known_ = false;
+  // Bytes with colours of their own (a display file, text sent as it
+  // stands) went to the caller since the colour was last set: lastForeground
+  // is not what the caller shows, so the next colour names its foreground.
+  bool caller_foreground_stale_ = false;
 };
 
 }  // namespace vel::doorio

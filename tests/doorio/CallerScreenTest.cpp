@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "doorio/AnsiSequences.h"
@@ -71,6 +72,37 @@ TEST_F(DoorIoTest, ForegroundChangesLookTheSameOnTheCallersScreen) {
   CallerTerminal caller;
   caller.Receive(sent());
   ExpectSameScreens(t.screen(), caller);
+}
+
+// Bytes with colours of their own between two settings of the same colour:
+// the second still shows that colour on the caller's screen.
+TEST_F(DoorIoTest, AColourSetAgainAfterBytesWithColoursOfTheirOwnLooksTheSameOnTheCallersScreen) {
+  struct Case {
+    const char* name;
+    std::function<void(DoorIo&)> between;
+  };
+  const Case cases[] = {
+      {"ANSI text", [](DoorIo& door_io) { door_io.WriteAnsi("\033[0;31mred", 0); }},
+      {"a display file", [](DoorIo& door_io) { door_io.ShowFile("RED.ANS"); }},
+      {"bytes sent as they stand", [](DoorIo& door_io) { door_io.WriteRemote("\033[0;31m", 0); }},
+      {"a port primitive's text", [](DoorIo& door_io) { door_io.PortSendText(1, "\033[0;31m"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::TestHost host;
+    DoorIo door(host.host(), ending);
+    ASSERT_TRUE(door.Open(1, 38400, 60));
+    host.WriteTextFile("Red.ANS", "\033[0;31mred");
+    door.SetColour(0x1E);
+    door.ClearScreen();
+    door.Write("first ");
+    c.between(door);
+    door.SetColour(0x1E);
+    door.Write(" again");
+    CallerTerminal caller;
+    caller.Receive(host.caller().transmitted());
+    ExpectSameScreens(host.screen(), caller);
+  }
 }
 
 // Two panes in the shape of a split-screen chat, typed into by turns while

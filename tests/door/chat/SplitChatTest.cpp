@@ -321,6 +321,17 @@ TEST(SplitChatMacroTest, TheCallersWindowUsesAMacroOnlyWithTheRightToIt) {
   }
 }
 
+// The file's last colour is not the colour the door set before it: the
+// owners' names are drawn in their own colours on the caller's screen too.
+TEST_F(SplitChatTest, AChatScreenFileEndingInAColourOfItsOwnLeavesTheNamesTheirColours) {
+  d.door.config.displayClockTimer = false;
+  d.t.WriteTextFile("HorizCht.ANS", "\033[2J\033[1;37mOur own \033[0;31mchat screen\r\n");
+  keys().Type("Typed here");
+  ASSERT_EQ(RunChat(), -1);
+  EXPECT_EQ(Attr(35, 2), 15);
+  ExpectCallerSeesTheChat();
+}
+
 TEST_F(SplitChatTest, AChatScreenFileReplacesTheFrameAndCtrlUThenDoesNothing) {
   d.t.WriteTextFile("HorizCht.ANS", "\033[2J\033[1;33;44mOur own chat screen\033[0m\r\n");
   keys().Key(21).Type("typed");
