@@ -210,8 +210,7 @@ void ChatWindow::CarryOver() {
   std::fill(lines_.begin(), lines_.end(), std::string());
   for (int i = 0; i < kCarriedLines; ++i) {
     lines_[static_cast<std::size_t>(i)] = carried[static_cast<std::size_t>(i)];
-    pen_.canvas.MoveTo(shape_.firstColumn, shape_.firstRow + i);
-    WriteLine(lines_[static_cast<std::size_t>(i)]);
+    WriteStoredLine(i);
   }
   index_ = kCarriedLines;
   row_ = shape_.firstRow + kCarriedLines;
@@ -354,11 +353,17 @@ bool ChatWindow::ExpandMacro(const MacroRights& rights) {
   return true;
 }
 
+// An empty line draws nothing, so the cursor is not moved there either.
+void ChatWindow::WriteStoredLine(int index) {
+  const std::string& line = lines_[static_cast<std::size_t>(index)];
+  if (line.empty()) return;
+  pen_.canvas.MoveTo(shape_.firstColumn, shape_.firstRow + index);
+  WriteLine(line);
+}
+
 void ChatWindow::Redraw() {
-  for (int i = 0; i <= index_ && shape_.firstRow + i <= shape_.lastRow; ++i) {
-    pen_.canvas.MoveTo(shape_.firstColumn, shape_.firstRow + i);
-    WriteLine(lines_[static_cast<std::size_t>(i)]);
-  }
+  for (int i = 0; i <= index_ && shape_.firstRow + i <= shape_.lastRow; ++i) WriteStoredLine(i);
+  pen_.shared.lastWindow = -1;
 }
 
 }  // namespace vel::door::chat

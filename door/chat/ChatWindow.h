@@ -125,6 +125,7 @@ class ChatWindow {
   std::string& CurrentLine() { return lines_[static_cast<std::size_t>(index_)]; }
   std::size_t MaxMacroCells() const { return static_cast<std::size_t>(shape_.textWidth() - 1); }
   void WriteLine(std::string_view line);
+  void WriteStoredLine(int index);
   void WriteMacro(int entry);
   void BlankRow(int row);
   int EraseWordOnScreen(std::size_t length);
