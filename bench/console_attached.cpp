@@ -14,9 +14,12 @@
 //                    back (p50, p99);
 //   ShellOutput      a program for a console writing 8 MB: MB/s reaching
 //                    the console.
+// Each Shell... has its floor beside it (...Floor): the same program on a
+// pseudo-terminal read and written directly, with no door, relay or socket.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "platform/MergedKeyboard.h"
+#include "platform/PseudoTerminalChild.h"
 #include "platform/RealClock.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
@@ -225,6 +229,43 @@ void ShellKeyEcho(benchmark::State& state) {
 }
 BENCHMARK(ShellKeyEcho)->Iterations(2000)->UseRealTime();
 
+// The program alone on its pseudo-terminal: what it writes read as it comes.
+struct BarePty {
+  explicit BarePty(const std::vector<std::string>& argv) {
+    int dos_error = 0;
+    child = PseudoTerminalChild::Start(ChildProgram{argv}, {25, 80}, "vt100", dos_error);
+  }
+  // Bytes read until `until` has been seen (true) or the terminal ends (false).
+  bool Take(std::size_t& output_bytes, char until = 0) {
+    char buffer[4096];
+    for (;;) {
+      pollfd p{child->master_fd(), POLLIN, 0};
+      poll(&p, 1, 1000);
+      const ssize_t n = read(child->master_fd(), buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_bytes += static_cast<std::size_t>(n);
+      if (until != 0 && std::find(buffer, buffer + n, until) != buffer + n) return true;
+    }
+  }
+  std::unique_ptr<PseudoTerminalChild> child;
+};
+
+void ShellKeyEchoFloor(benchmark::State& state) {
+  BarePty pty({"cat"});
+  std::vector<double> latencies_us;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto start = Steady::now();
+    if (write(pty.child->master_fd(), "x", 1) != 1) break;
+    pty.Take(bytes, 'x');
+    latencies_us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
+  }
+  std::sort(latencies_us.begin(), latencies_us.end());
+  state.counters["p50_us"] = latencies_us[latencies_us.size() / 2];
+  state.counters["p99_us"] = latencies_us[latencies_us.size() * 99 / 100];
+}
+BENCHMARK(ShellKeyEchoFloor)->Iterations(2000)->UseRealTime();
+
 void ShellOutput(benchmark::State& state) {
   constexpr std::size_t kBytes = 8 << 20;
   std::size_t bytes = 0;
@@ -238,6 +279,18 @@ void ShellOutput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(ShellOutput)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void ShellOutputFloor(benchmark::State& state) {
+  constexpr std::size_t kBytes = 8 << 20;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    BarePty pty({"head", "-c", std::to_string(kBytes), "/dev/zero"});
+    while (pty.Take(bytes)) {
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(ShellOutputFloor)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

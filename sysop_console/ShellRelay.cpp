@@ -29,7 +29,7 @@ ShellRelay::Outcome ShellRelay::Run() {
     }
     if (may_have_ended && child_.Ended()) {
       // What the program wrote just before it ended still goes out.
-      ReadProgram(Reading::kAll);
+      ReadProgram();
       SendUnsent();
       return {};
     }
@@ -55,7 +55,7 @@ ShellRelay::Outcome ShellRelay::Run() {
       return {true};
     }
     if (ready[0].out) WriteToProgram();
-    if (ready[0].in) ReadProgram(Reading::kOnce);
+    if (ready[0].in) ReadProgram();
     if (!SendUnsent()) {
       child_.HangUp();
       return {true};
@@ -72,7 +72,10 @@ int ShellRelay::WaitMs() const {
   return static_cast<int>(wait_ms);
 }
 
-void ShellRelay::ReadProgram(Reading reading) {
+// Read on until the terminal has nothing more (or the console's share is
+// full): a program's output comes in bursts, and it goes on in few large
+// frames.
+void ShellRelay::ReadProgram() {
   std::array<std::uint8_t, kChunk> buffer;
   while (!program_closed_ && unsent_.size() < kMaxUnsentOutput) {
     const auto n = socket::ReadNow(child_.master_fd(), buffer, termination_);
@@ -83,8 +86,6 @@ void ShellRelay::ReadProgram(Reading reading) {
       return;
     }
     unsent_.Append(FrameType::kShellOutput, std::span(buffer.data(), static_cast<std::size_t>(*n)));
-    // A short read took what there was: the next wait tells of more.
-    if (reading == Reading::kOnce && static_cast<std::size_t>(*n) < buffer.size()) return;
   }
 }
 

@@ -74,11 +74,7 @@ class ShellRelay {
   Outcome Run();
 
  private:
-  // kOnce, after a wait found the terminal readable: reads on only while
-  // they come back full (a short one took all there was). kAll, once the
-  // program has ended: until nothing more is there.
-  enum class Reading { kOnce, kAll };
-  void ReadProgram(Reading reading);
+  void ReadProgram();
   int WaitMs() const;
   bool ReadConsole();
   bool Handle(const Frame& frame);
