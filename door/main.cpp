@@ -1,7 +1,6 @@
 // Velmora: the SysOp-to-caller chat door. The BBS starts it with the drop file
 // written; it serves one caller and ends with the session's exit code.
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "door/RunDoor.h"
 #include "door/startup/HandedOverLine.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 #include "platform/RealClock.h"
 #include "platform/RealHost.h"
 #include "platform/StandardDescriptors.h"
@@ -32,10 +32,8 @@ int main(int argc, char** argv) {
   {
     // Whether the terminal on standard input and output is the caller's is
     // decided before the host takes it for the SysOp's.
-    std::error_code no_directory;
-    const auto directory = std::filesystem::current_path(no_directory);
     // The termination handlers come with the host: until then a signal ends the program outright.
-    const vel::platform::FileSystem files(no_directory ? std::string(".") : directory.string(), env,
+    const vel::platform::FileSystem files(vel::platform::CurrentDirectory(), env,
                                           vel::platform::kNoTermination);
     options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args, env, files, *connections);
   }

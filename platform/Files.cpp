@@ -169,6 +169,16 @@ int SetRegionLock(int fd, std::uint64_t offset, std::uint64_t length, bool lock)
 
 // ---- FileSystem ------------------------------------------------------------
 
+std::string CurrentDirectory() {
+  std::string directory(256, '\0');
+  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  return directory;
+}
+
 FileSystem::FileSystem(std::string current_dir, const Environment& env, const Termination& termination)
     : current_dir_(std::move(current_dir)), env_(env), termination_(termination) {}
 

@@ -73,6 +73,10 @@ struct OpenResult {
   int dos_error = 0;  // 0 when file holds the open file
 };
 
+// The process's current directory as the host names it, "." when it cannot
+// be told: where a FileSystem's relative paths start.
+std::string CurrentDirectory();
+
 class FileSystem {
  public:
   // termination: the host's, which ends the text readers and the retries of

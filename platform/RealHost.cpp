@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "platform/DetachedLauncher.h"
@@ -45,12 +44,6 @@ class BlockingClock final : public Clock {
   Screen& screen_;
   RealWaiter& waiter_;
 };
-
-std::string CurrentDirectory() {
-  std::error_code error;
-  const auto path = std::filesystem::current_path(error);
-  return error ? std::string(".") : path.string();
-}
 
 class TerminalHost final : public RealHost {
  public:

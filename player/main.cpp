@@ -1,7 +1,6 @@
 // VelPlay: plays the page tune named on the command line until a key is pressed.
 
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,13 @@ int main(int argc, char** argv) {
   vel::platform::ProcessEnvironment env;
   // What the choice of output has to say waits for a tune to play: the
   // usage text plays nothing.
-  std::ostringstream sound_notes;
+  std::string sound_notes;
   auto speaker = vel::platform::MakeSpeakerFromEnvironment(env, sound_clock, sound_notes);
   const auto real = vel::platform::MakeRealHost(std::move(speaker), nullptr);
   vel::platform::Host& host = real->host();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return vel::RunVelPlay(host, args, [&sound_notes] { std::cerr << sound_notes.str() << std::flush; });
+    return vel::RunVelPlay(host, args, [&sound_notes] { std::cerr << sound_notes << std::flush; });
   } catch (const vel::platform::RunTimeError& error) {
     host.speaker.Off();
     host.screen.SetCursorVisible(true);

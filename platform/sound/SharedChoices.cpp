@@ -15,11 +15,11 @@ constexpr std::string_view kWavPrefix = "wav:";
 }  // namespace
 
 // The setting and the system's reasons (a path among them) are outside text.
-void SayAboutSound(std::ostream& errors, const std::string& text) {
-  errors << terminal::Utf8TerminalText(text) << std::endl;
+void SayAboutSound(std::string& errors, const std::string& text) {
+  errors += terminal::Utf8TerminalText(text) + "\n";
 }
 
-std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& setting,
+std::unique_ptr<Speaker> SilentBecause(std::string& errors, const std::string& setting,
                                        const std::string& why_not) {
   SayAboutSound(errors,
                 std::string(kSoundVariable) + "=" + setting + ": " + why_not + "; playing without sound.");
@@ -27,7 +27,7 @@ std::unique_ptr<Speaker> SilentBecause(std::ostream& errors, const std::string& 
 }
 
 std::unique_ptr<Speaker> ChooseFileOrSilence(const std::string& setting, const Clock& clock,
-                                             std::ostream& errors) {
+                                             std::string& errors) {
   if (setting == "none") return std::make_unique<SilentSpeaker>();
   if (!setting.starts_with(kWavPrefix)) return nullptr;
   const std::string path = setting.substr(kWavPrefix.size());

@@ -1,7 +1,6 @@
 // MakeSpeakerAtFirstTone, the same on every host: the host's own
 // MakeSpeakerFromEnvironment, called when the first tone is due.
 
-#include <sstream>
 #include <string>
 
 #include "platform/sound/SpeakerSelection.h"
@@ -23,9 +22,8 @@ class SpeakerChosenAtFirstTone final : public Speaker {
  private:
   Speaker& Chosen() {
     if (chosen_ == nullptr) {
-      std::ostringstream why;
-      chosen_ = MakeSpeakerFromEnvironment(env_, clock_, why);
-      std::string line = why.str();
+      std::string line;
+      chosen_ = MakeSpeakerFromEnvironment(env_, clock_, line);
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       if (!line.empty() && handler_) handler_(line);
     }

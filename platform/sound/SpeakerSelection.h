@@ -6,11 +6,11 @@
 //   portaudio        the sound card (PortAudio) only
 //   wav:FILE         a WAV file written at the host path FILE
 //   none             silence
-// When the choice cannot sound, one line on `errors` says why and names the
-// variable; the speaker returned is then silent.
+// When the choice cannot sound, one line added to `errors` (with its line
+// end) says why and names the variable; the speaker returned is then silent.
 
 #include <memory>
-#include <ostream>
+#include <string>
 #include <string_view>
 
 #include "platform/Speaker.h"
@@ -23,7 +23,7 @@ class Environment;
 inline constexpr std::string_view kSoundVariable = "VELMORA_SOUND";
 
 std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
-                                                    std::ostream& errors);
+                                                    std::string& errors);
 
 // The same choice, made when the first tone is due instead of at start-up:
 // a program that never sounds never loads an audio library or opens a

@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/Environment.h"
 #include "platform/FileHost.h"
@@ -157,6 +158,12 @@ void File::Commit() {
 }
 
 // ---- FileSystem ------------------------------------------------------------
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  const auto path = std::filesystem::current_path(error);
+  return error ? std::string(".") : path.string();
+}
 
 FileSystem::FileSystem(std::string current_dir, const Environment& env, const Termination& termination)
     : current_dir_(std::move(current_dir)), env_(env), termination_(termination) {}

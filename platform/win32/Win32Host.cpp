@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/MergedKeyboard.h"
 #include "platform/PassThroughTerminal.h"
@@ -100,12 +99,6 @@ class ShowingClock final : public Clock {
   Screen& screen_;
   win32::Win32Waiter& waiter_;
 };
-
-std::string CurrentDirectory() {
-  std::error_code error;
-  const auto path = std::filesystem::current_path(error);
-  return error ? std::string(".") : path.string();
-}
 
 class ConsoleHost final : public RealHost {
  public:

@@ -12,7 +12,7 @@
 namespace vel::platform {
 
 std::unique_ptr<Speaker> MakeSpeakerFromEnvironment(const Environment& env, const Clock& clock,
-                                                    std::ostream& errors) {
+                                                    std::string& errors) {
   const std::string setting = env.Get(kSoundVariable).value_or("");
   std::string why_not;
   if (setting.empty() || setting == "auto") {

@@ -69,6 +69,19 @@ TEST_F(FilesTest, ResolvesDosPathsCaseBlindComponentByComponent) {
   }
 }
 
+// The directory a program starts in is named whole however deep it lies:
+// deeper than the first buffer its name is read into.
+TEST_F(FilesTest, CurrentDirectoryIsNamedWholeAtAnyDepth) {
+  std::string deep = dir_.path();
+  while (deep.size() < 600) deep += "/" + std::string(40, 'd');
+  fs::create_directories(deep);
+  const fs::path before = fs::current_path();
+  fs::current_path(deep);
+  const std::string named = CurrentDirectory();
+  fs::current_path(before);
+  EXPECT_EQ(named, fs::canonical(deep).string());
+}
+
 TEST_F(FilesTest, OpenFailuresGiveDosErrorNumbers) {
   Touch("ra/present.dat", "x");
   struct Case {

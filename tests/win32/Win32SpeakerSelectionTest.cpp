@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,10 +31,10 @@ struct Chosen {
 
 Chosen Choose(const std::string& setting, const Clock& clock) {
   MapEnvironment env({{"VELMORA_SOUND", setting}});
-  std::ostringstream errors;
+  std::string errors;
   Chosen chosen;
   chosen.speaker = MakeSpeakerFromEnvironment(env, clock, errors);
-  chosen.said = errors.str();
+  chosen.said = errors;
   return chosen;
 }
 

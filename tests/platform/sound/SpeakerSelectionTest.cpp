@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,12 +40,12 @@ TEST(SpeakerSelectionTest, ChoicesThatDoNotDependOnTheMachine) {
     SCOPED_TRACE(c.setting);
     MapEnvironment env({{"VELMORA_SOUND", c.setting}});
     VirtualClock clock;
-    std::ostringstream errors;
+    std::string errors;
     std::unique_ptr<Speaker> speaker = MakeSpeakerFromEnvironment(env, clock, errors);
     ASSERT_NE(speaker, nullptr);
     EXPECT_EQ(dynamic_cast<sound::WavSpeaker*>(speaker.get()) != nullptr, c.wav);
     EXPECT_EQ(dynamic_cast<SilentSpeaker*>(speaker.get()) != nullptr, !c.wav);
-    const std::string said = errors.str();
+    const std::string said = errors;
     if (c.message_part.empty()) {
       EXPECT_EQ(said, "");
     } else {
@@ -88,9 +87,9 @@ TEST(SpeakerSelectionTest, TheSoundCardLeavesTheLeakCheckClean) {
 #if defined(__SANITIZE_ADDRESS__)
   MapEnvironment env({{"VELMORA_SOUND", std::string("portaudio")}});
   VirtualClock clock;
-  std::ostringstream errors;
+  std::string errors;
   MakeSpeakerFromEnvironment(env, clock, errors).reset();
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << errors.str();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << errors;
 #else
   GTEST_SKIP() << "only a sanitizer build checks for leaks";
 #endif
