@@ -143,6 +143,13 @@ void ConsoleSession::RowsChanged(int top, int bottom) {
 
 void ConsoleSession::Flush() {
   if (!damaged_rows_ && !cursor_dirty_) return;
+  // With nobody to send them to, the changes are only published: a console
+  // that attaches or catches up later is sent the whole screen.
+  if (std::none_of(consoles_.begin(), consoles_.end(), [this](const auto& c) { return Receiving(*c); })) {
+    PublishDamage();
+    cursor_dirty_ = false;
+    return;
+  }
   std::vector<std::uint8_t> frames;
   AppendDamage(frames);
   AppendCursor(frames);
@@ -380,6 +387,14 @@ void ConsoleSession::AppendDamage(std::vector<std::uint8_t>& frames) {
       x = end + 1;
     }
   }
+}
+
+void ConsoleSession::PublishDamage() {
+  if (!damaged_rows_) return;
+  const auto [top, bottom] = *damaged_rows_;
+  damaged_rows_.reset();
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 1; x <= kScreenWidth; ++x) published_[IndexOf(x, y)] = screen_.At(x, y);
 }
 
 void ConsoleSession::AppendCursor(std::vector<std::uint8_t>& frames) const {

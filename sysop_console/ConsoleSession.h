@@ -141,6 +141,8 @@ class ConsoleSession {
   void SendEverything(Console& console);
   // The damaged rows compared with what was sent, as runs of changed cells.
   void AppendDamage(std::vector<std::uint8_t>& frames);
+  // The damaged rows taken into published_ without encoding them.
+  void PublishDamage();
   void AppendCursor(std::vector<std::uint8_t>& frames) const;
 
   const platform::Screen& screen_;
