@@ -80,6 +80,7 @@ void RunSessionFlow(DoorContext& door) {
       WriteExitInfo(door);
     }
   }
+  MakeMacroTable(state);
   chat::ChatMemory chat_memory;
   RunChat(door, chat_memory);
 }

@@ -109,7 +109,7 @@ struct SessionState {
 
   std::array<PString<255>, kQuietUserSlots> quietUsers;  // upper-cased
   std::array<PString<35>, kVipSlots> vipUsers;
-  std::vector<MacroEntry> macros;  // kMacroSlots entries once allocated
+  std::vector<MacroEntry> macros;  // kMacroSlots entries once allocated (MakeMacroTable)
 };
 
 // Ends the run with an exit code. Thrown by EndSession and by the start-up

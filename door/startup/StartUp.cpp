@@ -95,6 +95,7 @@ void LoadMacros(DoorContext& door) {
     EndStartUp(door, 4);
   }
   state.macrosLoaded = true;
+  MakeMacroTable(state);
   auto file = files.Open(path, platform::OpenMode::kRead);
   std::size_t next = 0;
   for (auto& entry : ReadMacroEntries(file)) {
@@ -105,6 +106,10 @@ void LoadMacros(DoorContext& door) {
 std::uint8_t ColourOf(std::int16_t configured) { return static_cast<std::uint8_t>(configured & 0x0F); }
 
 }  // namespace
+
+void MakeMacroTable(SessionState& state) {
+  if (state.macros.empty()) state.macros.assign(kMacroSlots, MacroEntry{});
+}
 
 void AssignChatColours(DoorContext& door) {
   const auto& c = door.config;
@@ -190,7 +195,6 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
   LoadVipUsers(door);
   OpenLog(door);
   LogSettingsNotes(door);
-  state.macros.assign(kMacroSlots, MacroEntry{});
   ExpandConfiguredTexts(door);
   ChoosePageTune(door);
   LoadMacros(door);

@@ -9,6 +9,7 @@
 namespace vel::door {
 
 struct DoorContext;
+struct SessionState;
 
 void StartUp(DoorContext& door, const std::vector<std::string>& args);
 
@@ -19,6 +20,11 @@ void SettleHandedOverLine(DoorContext& door);
 // Creates the log (with its header) when it does not exist and opens it for
 // appending; a failure ends the run with code 4.
 void OpenLog(DoorContext& door);
+
+// The macro table's kMacroSlots free slots, when it has none yet. Made when
+// Macro.Cfg is read and when the chat starts: a door that only pages carries
+// no table.
+void MakeMacroTable(SessionState& state);
 
 // The colours and owners of the split-screen windows, from chatInTopWindow.
 void AssignChatColours(DoorContext& door);

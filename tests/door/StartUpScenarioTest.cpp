@@ -687,6 +687,43 @@ TEST(StartUpScenario, MacrosFillTheTableFromTheFirstEntry) {
   EXPECT_TRUE(st.macros[2].keyword.empty());
 }
 
+// Without Macro.Cfg the door pages with no macro table, yet its chat has
+// every slot free: a Macro.Cfg the SysOp makes during the call (here from
+// his shell) takes the macro the caller then defines.
+TEST(StartUpScenario, AMacroFileMadeDuringTheCallTakesTheCallersNewMacro) {
+  DoorScenario s;
+  s.config.viewMacros = true;
+  s.config.createMacros = true;
+  s.WriteConfig();
+  s.WriteDorinfo();
+  auto& t = s.host();
+  std::vector<std::uint8_t> free_records;
+  for (std::size_t i = 0; i < kMacroRecordCount; ++i) {
+    const auto record = WriteMacroEntry(NewMacroEntry(7));
+    free_records.insert(free_records.end(), record.begin(), record.end());
+  }
+  t.processes().Script(platform::ProcessResult{true, 0, 0},
+                       [&](const platform::testing::RecordingProcessRunner::Call&) {
+                         t.WriteFile("Macro.Cfg", free_records);
+                       });
+  t.keyboard().Alt('J');
+  // The caller types once the chat is back from the shell.
+  t.Pause(1000);
+  for (const char* typed : {"\x0c", "y", "brb\r", "be right back\r", "0\r14\r", "\r"}) {
+    t.Pause(100);
+    t.caller().Send(typed);
+  }
+  t.Pause(100);
+  t.keyboard().Key(27);
+  EXPECT_EQ(s.Run({"/F"}), 0);
+  ASSERT_EQ(t.processes().calls().size(), 1u);
+  const auto after = t.ReadFile("Macro.Cfg").value();
+  ASSERT_EQ(after.size(), free_records.size());
+  const MacroEntry first = ReadMacroEntry(std::span(after).first(kMacroRecordSize));
+  EXPECT_EQ(first.keyword, "BRB");
+  EXPECT_EQ(first.replacement, "be right back");
+}
+
 // A RemoteAccess caller with a drop file and a valid EXITINFO.BBS.
 void RemoteAccessCall(DoorScenario& s) {
   s.config.remoteAccessMode = true;
