@@ -60,9 +60,8 @@ struct SessionState {
   PString<40> version{kVersion};
   std::string configDir;  // "" = current directory, else ends in a separator
   std::string dropPath;   // the same
-  // dropPath as the host found it at start-up, for opening the files there:
-  // its directories are matched case-blind once, not again for every file.
-  // dropPath is what the messages show.
+  // Where the drop files are opened: the /D: path as the BBS wrote it when
+  // that names a directory, else dropPath, which is what the messages show.
   std::string dropDirectory;
   CallerInfo caller;
   PString<40> sysopChatName;

@@ -82,6 +82,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const C
         break;
       case Switch::kDropPath:
         state.dropPath = WithTrailingSeparator(FromFourthCharacter(arg));
+        result.dropPathAsGiven = WithTrailingSeparator(FromFourthCharacter(raw));
         break;
       case Switch::kNode:
         state.caller.nodeNumber = NumberOr<std::int16_t>(FromFourthCharacter(arg), state.caller.nodeNumber);

@@ -25,6 +25,8 @@ namespace vel::door {
 struct CommandLineResult {
   // /A, /B or /C named a co-SysOp whose name is empty; parsing stopped there.
   bool blankCoSysop = false;
+  // The /D: path as the BBS wrote it, not upper-cased, with its separator.
+  std::string dropPathAsGiven;
 };
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const ConfigRecord& config,

@@ -5,7 +5,6 @@
 #include "common/AsciiText.h"
 #include "door/base/DoorContext.h"
 #include "door/base/TextNumbers.h"
-#include "door/startup/CommandLine.h"
 #include "platform/RunTimeError.h"
 
 namespace vel::door {
@@ -121,9 +120,13 @@ void ReadDoor32Lines(const std::vector<std::string>& lines, bool aliasUsage, Cal
   caller.nodeNumber = NumberOr<std::int16_t>(line(11), caller.nodeNumber);
 }
 
-std::string DropDirectoryOnHost(const platform::FileSystem& files, const std::string& drop_path) {
-  if (drop_path.empty()) return drop_path;
-  return WithTrailingSeparator(files.HostPath(drop_path));
+std::string ChooseDropDirectory(const platform::FileSystem& files, const std::string& drop_path,
+                                const std::string& as_given) {
+  // Upper-cased, the path is matched case-blind a part at a time for every
+  // file, and can lead to another directory whose name differs only in case
+  // (another node's); as the BBS wrote it, it is found at once.
+  if (!as_given.empty() && files.DirectoryExists(as_given)) return as_given;
+  return drop_path;
 }
 
 void ReadDropFiles(DoorContext& door) {

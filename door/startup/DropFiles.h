@@ -31,9 +31,10 @@ inline constexpr std::int16_t kFallbackMinutesLeft = 60;
 // Line speed for a remote caller whose drop file says 0 or nothing.
 inline constexpr const char* kFallbackRemoteSpeed = "38400";
 
-// `dropDirectory` for a drop path: the host's directory with its separator;
-// empty (the current directory) stays empty.
-std::string DropDirectoryOnHost(const platform::FileSystem& files, const std::string& drop_path);
+// `dropDirectory`: the /D: path as the BBS wrote it (as_given, not
+// upper-cased) when it names a directory, else the drop path.
+std::string ChooseDropDirectory(const platform::FileSystem& files, const std::string& drop_path,
+                                const std::string& as_given);
 
 // Start-up: the existence checks (exit code 5 with their messages) and the
 // text drop file. Nothing is read in local mode.

@@ -25,9 +25,11 @@ bool StdioIsCallersLine(const std::vector<std::string>& args, const platform::En
     if (files.SizeOf(config_path) != kConfigRecordSize) return false;
     auto config_file = files.Open(config_path, platform::OpenMode::kRead);
     const ConfigRecord config = ReadConfigRecordFrom(config_file);
-    if (ParseCommandLine(args, config, state).blankCoSysop) return false;
+    const CommandLineResult command_line = ParseCommandLine(args, config, state);
+    if (command_line.blankCoSysop) return false;
     if (static_cast<DropFileType>(config.dropFileType) != DropFileType::kDoor32Sys) return false;
-    const std::string drop_path = DropDirectoryOnHost(files, state.dropPath) + "Door32.Sys";
+    const std::string drop_path =
+        ChooseDropDirectory(files, state.dropPath, command_line.dropPathAsGiven) + "Door32.Sys";
     if (!files.Exists(drop_path)) return false;
     auto drop_file = files.Open(drop_path, platform::OpenMode::kRead);
     ReadDoor32Lines(platform::ReadTextLines(drop_file, 40), config.aliasUsage, state.caller, state.connection,

@@ -166,11 +166,12 @@ void StartUp(DoorContext& door, const std::vector<std::string>& args) {
   state.pageCountdown = config.pageDuration;
   state.raMode = config.remoteAccessMode;
 
-  if (ParseCommandLine(args, config, state).blankCoSysop) {
+  const CommandLineResult command_line = ParseCommandLine(args, config, state);
+  if (command_line.blankCoSysop) {
     Say(door, "\xFA Blank Co-SysOp name - Please Check Configuration \xFA ");
     EndStartUp(door, 4);
   }
-  state.dropDirectory = DropDirectoryOnHost(door.host.files, state.dropPath);
+  state.dropDirectory = ChooseDropDirectory(door.host.files, state.dropPath, command_line.dropPathAsGiven);
   // /S alone asks for no split screen; the vertical chat is the other
   // full-screen layout, so a caller with ANSI is never left without one.
   if (!state.splitLayout && !state.verticalLayout) state.verticalLayout = true;

@@ -148,8 +148,10 @@ TEST(StartUpScenario, SwitchTable) {
 }
 
 // The /D: path comes upper-cased while the BBS's directories on the host are
-// not: the drop files are read from the directory it names whatever the case
-// of each part, and a message names the path as the door took it.
+// not: the drop files are read from the directory the BBS named, as written
+// when it is there (never the one beside it whose name differs only in
+// case), else whatever the case of each part (the first by name among those
+// that differ only in case); a message names the path upper-cased.
 TEST(StartUpScenario, DropPathOfAnyCaseFindsTheBbsDirectory) {
   struct Case {
     const char* name;
@@ -158,9 +160,10 @@ TEST(StartUpScenario, DropPathOfAnyCaseFindsTheBbsDirectory) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"relative", "nodes\\node1", "Ann", {}},
-      {"absolute", "@/Nodes/Node1/", "Ann", {}},
-      {"the other node", "@/NODES/NODE2", "Bob", {}},
+      {"as written, absolute", "@/Nodes/Node1/", "Ann", {}},
+      {"as written, relative", "Nodes/NODE1", "Carol", {}},
+      {"in another case", "nodes\\node1", "Carol", {}},
+      {"in another case, absolute", "@/NODES/NODE2", "Bob", {}},
       {"a node without its files",
        "@/Nodes/Node3",
        "",
@@ -173,6 +176,8 @@ TEST(StartUpScenario, DropPathOfAnyCaseFindsTheBbsDirectory) {
     s.WriteConfig();
     s.WriteDorinfo("Nodes/Node1/", "ANN", "LEE");
     s.WriteExitInfo("Nodes/Node1/", kExitInfoSize);
+    s.WriteDorinfo("Nodes/NODE1/", "CAROL", "LEE");
+    s.WriteExitInfo("Nodes/NODE1/", kExitInfoSize);
     s.WriteDorinfo("Nodes/Node2/", "BOB", "LEE");
     s.WriteExitInfo("Nodes/Node2/", kExitInfoSize);
     std::filesystem::create_directories(std::filesystem::path(s.host().dir()) / "Nodes" / "Node3");
