@@ -35,6 +35,9 @@ class BlockingClock final : public Clock {
   LocalTime Now() const override { return clock_.Now(); }
   void SleepMs(std::int64_t ms) override {
     screen_.Flush();
+    // A page's tune is all pauses and looks that do not block: a stop asked
+    // for meanwhile is made before its next note.
+    waiter_.StopIfAsked();
     waiter_.BeforeBlocking();
     clock_.SleepMs(ms);
   }

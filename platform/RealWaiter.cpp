@@ -33,7 +33,17 @@ void RealWaiter::Unwatch(WaitSource& source) { sources_.Unwatch(source); }
 
 void RealWaiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 
+bool RealWaiter::StopIfAsked() {
+  if (!on_stop_ || !TakeStopRequest()) return false;
+  DrainWakeups(StopWaitHandle());
+  on_stop_();
+  return true;
+}
+
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
+  // A wait that does not block (a look for a key) sees no handle: a stop
+  // asked for meanwhile is made here all the same.
+  StopIfAsked();
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
   std::vector<pollfd> fds;
   const int termination_fd = termination_.wait_handle();
@@ -85,10 +95,8 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
       DrainWakeups(fds[1].fd);
       on_resize_();
     }
-    if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      DrainWakeups(fds[2].fd);
-      on_stop_();
-    }
+    // A wake-up without a request is one of a stop already made.
+    if (fds[2].fd >= 0 && fds[2].revents != 0 && !StopIfAsked()) DrainWakeups(fds[2].fd);
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {
       // A source may have been unwatched by another one's OnReadable.

@@ -62,6 +62,10 @@ class RealWaiter final : public Waiter {
   // the watched sources send what they have gathered and know that input may
   // arrive unseen.
   void BeforeBlocking();
+  // Makes a stop asked for since the last look (on_stop), as every wait
+  // does first; a pause between waits (a tune's note) looks here. Whether
+  // one was made.
+  bool StopIfAsked();
 
  private:
   const Clock& clock_;

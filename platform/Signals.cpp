@@ -14,6 +14,7 @@ namespace {
 // A signal handler can reach nothing but objects of static storage; these
 // are the process-wide facts the handlers record.
 volatile std::sig_atomic_t g_termination = 0;
+volatile std::sig_atomic_t g_stop_asked = 0;
 int g_wake_pipe[2] = {-1, -1};
 int g_resize_pipe[2] = {-1, -1};
 int g_stop_pipe[2] = {-1, -1};
@@ -40,6 +41,7 @@ extern "C" void OnResizeSignal(int) {
 
 extern "C" void OnStopSignal(int) {
   const int saved_errno = errno;
+  g_stop_asked = 1;
   WakeUp(g_stop_pipe[1]);
   errno = saved_errno;
 }
@@ -93,6 +95,12 @@ void StopAtWaits() {
 }
 
 int StopWaitHandle() { return g_stop_pipe[0]; }
+
+bool TakeStopRequest() {
+  if (g_stop_asked == 0) return false;
+  g_stop_asked = 0;
+  return true;
+}
 
 void StopUntilContinued() {
   struct sigaction stop {};

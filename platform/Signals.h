@@ -36,6 +36,12 @@ void StopAtWaits();
 // StopAtWaits; -1 before InstallTerminationHandlers.
 int StopWaitHandle();
 
+// Whether a stop has been asked for since the last call (its wake-up on
+// StopWaitHandle is the caller's to drain). A program that goes on without blocking (a
+// tune's notes slept through, keys looked for without waiting) never sees
+// the handle readable, and finds the request here without a system call.
+bool TakeStopRequest();
+
 // Stops the process as SIGTSTP does by default (the shell sees a stopped
 // job) and returns once it is continued.
 void StopUntilContinued();

@@ -132,30 +132,58 @@ TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
 
 // The SysOp stops the door with his shell's job control (kill -TSTP, what a
 // shell's suspend sends): the shell gets its screen and its line editing
-// back (its "read" ends with Enter), and "fg" brings the chat back drawn.
+// back (its "read" ends with Enter), and "fg" brings the door back drawn.
+// While a page plays its tune the door only pauses and looks for keys
+// without waiting, and it stops all the same, before the page is over.
 TEST_F(VelmoraUnderTmux, AStoppedDoorGivesTheShellItsTerminalAndComesBackDrawn) {
   VELMORA_REQUIRE_TOOL("bash");
-  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
-  vel::platform::testing::TmuxPane pane(
-      "bash --norc --noprofile -c 'echo $$ > shell.pid; set -m; \"$0\" /L /F; echo door-stopped; read line; "
-      "fg; echo rc=$?' " +
-          build_ + "/door/Velmora",
-      {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
-  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
-  // The door is the shell's one child.
-  const std::string shell = std::to_string(std::atoi(dir.Read("shell.pid").c_str()));
-  const pid_t door =
-      std::atoi(vel::door::testing::ReadFileText("/proc/" + shell + "/task/" + shell + "/children").c_str());
-  ASSERT_GT(door, 0);
-  ASSERT_EQ(kill(door, SIGTSTP), 0);
-  ASSERT_TRUE(pane.WaitFor("door-stopped")) << pane.Text();
-  EXPECT_EQ(pane.Text().find("F1 Help"), std::string::npos) << pane.Text();
+  struct Case {
+    const char* what;
+    const char* args;
+    const char* reason;   // typed at the page's question, when there is one
+    const char* shown;    // what the door shows when stopped and when back
+    const char* to_chat;  // the keys from there to the chat
+  };
+  const Case cases[] = {
+      {"in the chat", "/L /F", "", "[System Operator]", ""},
+      {"while the page plays", "/L", "I would like a word", "Paging The SysOp", "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vel::ConfigRecord config = vel::DefaultConfigRecord();
+    vel::door::testing::AllowPagingAllWeek(config);
+    // Longer than the test takes: the stop has to come while the page plays.
+    config.pageDuration = 120;
+    const vel::door::testing::DoorDirectory dir(config);
+    vel::platform::testing::TmuxPane pane(
+        std::string("bash --norc --noprofile -c 'echo $$ > shell.pid; set -m; \"$0\" ") + c.args +
+            "; echo door-stopped; read line; fg; echo rc=$?' " + build_ + "/door/Velmora",
+        {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+    if (*c.reason != '\0') {
+      ASSERT_TRUE(pane.WaitFor("Why Would You Like To Chat")) << pane.Text();
+      pane.Type(c.reason);
+      pane.Keys("Enter");
+    }
+    ASSERT_TRUE(pane.WaitFor(c.shown)) << pane.Text();
+    // The door is the shell's one child.
+    const std::string shell = std::to_string(std::atoi(dir.Read("shell.pid").c_str()));
+    const pid_t door = std::atoi(
+        vel::door::testing::ReadFileText("/proc/" + shell + "/task/" + shell + "/children").c_str());
+    ASSERT_GT(door, 0);
+    ASSERT_EQ(kill(door, SIGTSTP), 0);
+    ASSERT_TRUE(pane.WaitFor("door-stopped")) << pane.Text();
+    EXPECT_EQ(pane.Text().find("F1 Help"), std::string::npos) << pane.Text();
 
-  pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
-  EXPECT_NE(pane.Text().find("[System Operator]"), std::string::npos) << pane.Text();
-  pane.Keys("Escape");
-  ASSERT_TRUE(pane.WaitFor("rc=0")) << pane.Text();
+    pane.Keys("Enter");
+    ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+    EXPECT_NE(pane.Text().find(c.shown), std::string::npos) << pane.Text();
+    if (*c.to_chat != '\0') {
+      pane.Type(c.to_chat);
+      ASSERT_TRUE(pane.WaitFor("[System Operator]")) << pane.Text();
+    }
+    pane.Keys("Escape");
+    ASSERT_TRUE(pane.WaitFor("rc=0")) << pane.Text();
+  }
 }
 
 }  // namespace
