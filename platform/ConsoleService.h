@@ -63,6 +63,10 @@ class ConsoleService {
   // Runs a program of the SysOp's (his shell) on a pseudo-terminal shown on
   // that console only, and waits for it; as ProcessRunner::Run reports.
   virtual ProcessResult RunProgram(KeySource console, const ChildProgram& program) = 0;
+  // The consoles, for the wait of a program that runs elsewhere (on the
+  // caller's line, the SysOp's own terminal) to serve meanwhile; nothing
+  // when there are none.
+  virtual ServedMeanwhile Meanwhile() { return {}; }
   // The door's speaker, sounded on every attached console too (0: silence).
   virtual void Tone(int frequency_hz) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/SpawnSetup.h"
 #include "platform/SystemCalls.h"
+#include "platform/console_socket/ConsoleSocket.h"
 
 extern char** environ;
 
@@ -68,6 +70,54 @@ class Withheld {
 
 ProcessResult NotStarted(int dos_error) { return ProcessResult{false, 0, dos_error}; }
 
+ProcessResult Ended(int status) {
+  if (WIFEXITED(status)) return ProcessResult{true, WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return ProcessResult{true, 128 + WTERMSIG(status)};
+  return ProcessResult{true, -1};
+}
+
+// Without a descriptor telling of the child's end, it is asked at least this often.
+constexpr int kEndCheckMs = 200;
+
+// A descriptor that becomes readable when the child ends (Linux's pidfd);
+// -1 where the kernel has none.
+class EndOfChild {
+ public:
+  explicit EndOfChild(pid_t pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+    if (fd_ >= 0) fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  }
+  ~EndOfChild() {
+    if (fd_ >= 0) close(fd_);
+  }
+  EndOfChild(const EndOfChild&) = delete;
+  EndOfChild& operator=(const EndOfChild&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The child's end, while the wait serves what it is given meanwhile.
+ProcessResult WaitServing(pid_t pid, const ServedMeanwhile& meanwhile) {
+  int status = 0;
+  if (meanwhile.empty()) {
+    if (RetryUntilFinished([&] { return waitpid(pid, &status, 0); }) < 0) return ProcessResult{true, -1};
+    return Ended(status);
+  }
+  const EndOfChild end(pid);
+  bool may_have_ended = true;
+  for (;;) {
+    if (may_have_ended) {
+      const pid_t done = RetryUntilFinished([&] { return waitpid(pid, &status, WNOHANG); });
+      if (done < 0) return ProcessResult{true, -1};
+      if (done == pid) return Ended(status);
+    }
+    const auto ready =
+        console_socket::WaitServing({{end.fd(), true, false}}, end.fd() >= 0 ? -1 : kEndCheckMs, meanwhile);
+    may_have_ended = end.fd() < 0 || ready.front().in;
+  }
+}
+
 class HandedOver {
  public:
   explicit HandedOver(TerminalHandover* terminal) : terminal_(terminal) {
@@ -85,7 +135,7 @@ class HandedOver {
 
 }  // namespace
 
-ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
+ProcessResult PosixProcessRunner::RunServing(const ChildProgram& program, const ServedMeanwhile& meanwhile) {
   const auto& argv = program.argv;
   if (argv.empty() || argv.front().empty()) return NotStarted(2);
   std::vector<char*> args;
@@ -131,11 +181,7 @@ ProcessResult PosixProcessRunner::Run(const ChildProgram& program) {
     spawn_error = posix_spawnp(&pid, args[0], setup.actions(), setup.attr(), args.data(), environ);
   }
   if (spawn_error != 0) return NotStarted(DosErrorOfSpawn(spawn_error));
-  int status = 0;
-  if (RetryUntilFinished([&] { return waitpid(pid, &status, 0); }) < 0) return ProcessResult{true, -1};
-  if (WIFEXITED(status)) return ProcessResult{true, WEXITSTATUS(status)};
-  if (WIFSIGNALED(status)) return ProcessResult{true, 128 + WTERMSIG(status)};
-  return ProcessResult{true, -1};
+  return WaitServing(pid, meanwhile);
 }
 
 std::unique_ptr<ProcessRunner> MakeStandardIoRunner() {

@@ -36,7 +36,8 @@ class PosixProcessRunner final : public ProcessRunner {
       : terminal_(terminal), before_child_(std::move(before_child)) {}
   // A child ended by a signal reports 128 + the signal number, as shells do.
   using ProcessRunner::Run;
-  ProcessResult Run(const ChildProgram& program) override;
+  ProcessResult Run(const ChildProgram& program) override { return RunServing(program, {}); }
+  ProcessResult RunServing(const ChildProgram& program, const ServedMeanwhile& meanwhile) override;
   bool HasSysopTerminal() const override { return terminal_ != nullptr; }
 
  private:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ServedMeanwhile.h"
+
 namespace vel::platform {
 
 struct TerminalSize {
@@ -60,6 +62,13 @@ class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
   virtual ProcessResult Run(const ChildProgram& program) = 0;
+  // The same, with what the door's other waits serve (its consoles) served
+  // meanwhile by the wait for the program's end. A runner whose wait cannot
+  // watch them waits as Run does.
+  virtual ProcessResult RunServing(const ChildProgram& program, const ServedMeanwhile& meanwhile) {
+    static_cast<void>(meanwhile);
+    return Run(program);
+  }
   // A program on the door's own standard input and output.
   ProcessResult Run(const std::vector<std::string>& argv, const std::string& working_dir) {
     return Run(ChildProgram{argv, working_dir});

@@ -81,6 +81,11 @@ std::optional<std::int64_t> ConsoleEndpoint::deadline_ms() const {
   return earliest;
 }
 
+platform::ServedMeanwhile ConsoleEndpoint::Meanwhile() {
+  return {[this] { return WaitHandles(); }, [this] { return DueInMs(); },
+          [this](std::span<const int> ready) { TakeReady(ready); }};
+}
+
 void ConsoleEndpoint::Poll() {
   BeforeLooking();
   std::vector<socket::Watched> watched;
@@ -190,9 +195,7 @@ platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console,
   PushAll();
   // The relay's wait is the one wait of every other console meanwhile: it
   // hands on what it found ready and ends by their next deadline.
-  ShellRelay relay(link, *session_.reader(console), backlog, terminal, *child, termination,
-                   ShellRelay::Others{[this] { return WaitHandles(); }, [this] { return DueInMs(); },
-                                      [this](std::span<const int> ready) { TakeReady(ready); }});
+  ShellRelay relay(link, *session_.reader(console), backlog, terminal, *child, termination, Meanwhile());
   const bool console_gone = relay.Run().console_gone;
   relaying_.reset();
   session_.SetRelaying(std::nullopt);

@@ -16,6 +16,7 @@
 #include "platform/Process.h"
 #include "platform/RealWaiter.h"
 #include "platform/Screen.h"
+#include "platform/ServedMeanwhile.h"
 #include "platform/Termination.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/ConsoleSession.h"
@@ -73,6 +74,10 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   // The next retry for the socket, the end of a pause in accepting, or when a
   // connection that has said nothing is to be closed.
   std::optional<std::int64_t> deadline_ms() const override;
+  // The consoles served by another wait while the door blocks on a program
+  // (a program's relay, the wait for a child's end): that wait watches
+  // WaitHandles, ends by deadline_ms and hands on what it found ready.
+  platform::ServedMeanwhile Meanwhile();
 
   // Keys from the console that types, as taken in by the last Poll or wait:
   // asking looks at no socket. Each key's event names the console it was

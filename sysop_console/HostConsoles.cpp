@@ -58,6 +58,11 @@ platform::ProcessResult HostConsoles::RunProgram(platform::KeySource console,
   return endpoint_->RunProgramOn(console.console, program, termination_);
 }
 
+platform::ServedMeanwhile HostConsoles::Meanwhile() {
+  if (!endpoint_) return {};
+  return endpoint_->Meanwhile();
+}
+
 void HostConsoles::Tone(int frequency_hz) {
   if (endpoint_) endpoint_->Tone(frequency_hz);
 }

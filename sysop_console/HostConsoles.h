@@ -31,6 +31,7 @@ class HostConsoles final : public platform::ConsoleService {
   bool CanRunProgram(platform::KeySource console) const override;
   platform::ProcessResult RunProgram(platform::KeySource console,
                                      const platform::ChildProgram& program) override;
+  platform::ServedMeanwhile Meanwhile() override;
 
   void Tone(int frequency_hz) override;
 

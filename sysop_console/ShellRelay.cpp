@@ -1,8 +1,6 @@
 #include "sysop_console/ShellRelay.h"
 
-#include <algorithm>
 #include <array>
-#include <limits>
 
 #include "platform/console_socket/ConsoleSocket.h"
 
@@ -35,21 +33,13 @@ ShellRelay::Outcome ShellRelay::Run() {
     }
     const bool read_program = !program_closed_ && unsent_.size() < kMaxUnsentOutput;
     const bool write_program = !typed_.empty() && !program_closed_;
-    std::vector<socket::Watched> watched{
-        {read_program || write_program ? child_.master_fd() : -1, read_program, write_program},
-        {console_.WaitHandle(), typed_.size() < kMaxUntyped, !unsent_.empty()},
-        {termination_.wait_handle(), true, false},
-        {child_.exit_fd(), true, false}};
-    const std::size_t own = watched.size();
-    for (const int fd : others_.handles()) watched.push_back({fd, true, false});
-    const auto ready = socket::WaitOn(watched, WaitMs());
+    const auto ready = socket::WaitServing(
+        {{read_program || write_program ? child_.master_fd() : -1, read_program, write_program},
+         {console_.WaitHandle(), typed_.size() < kMaxUntyped, !unsent_.empty()},
+         {termination_.wait_handle(), true, false},
+         {child_.exit_fd(), true, false}},
+        child_.exit_fd() >= 0 ? -1 : kEndCheckMs, others_);
     may_have_ended = child_.exit_fd() < 0 || ready[3].in;
-    std::vector<int> others_ready;
-    for (std::size_t i = own; i < watched.size(); ++i) {
-      if (ready[i].in) others_ready.push_back(watched[i].fd);
-    }
-    const std::optional<std::int64_t> due = others_.due_in_ms();
-    if (!others_ready.empty() || (due && *due <= 0)) others_.serve(others_ready);
     if (ready[1].in && !ReadConsole()) {
       child_.HangUp();
       return {true};
@@ -61,15 +51,6 @@ ShellRelay::Outcome ShellRelay::Run() {
       return {true};
     }
   }
-}
-
-int ShellRelay::WaitMs() const {
-  std::int64_t wait_ms = child_.exit_fd() >= 0 ? -1 : kEndCheckMs;
-  if (const std::optional<std::int64_t> due = others_.due_in_ms()) {
-    const std::int64_t due_ms = std::clamp<std::int64_t>(*due, 0, std::numeric_limits<int>::max());
-    wait_ms = wait_ms < 0 ? due_ms : std::min(wait_ms, due_ms);
-  }
-  return static_cast<int>(wait_ms);
 }
 
 // Read on until the terminal has nothing more (or the console's share is

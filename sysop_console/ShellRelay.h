@@ -11,12 +11,10 @@
 // goes, detaches or sends nonsense hangs the program's terminal up.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <span>
 #include <vector>
 
 #include "platform/PseudoTerminalChild.h"
+#include "platform/ServedMeanwhile.h"
 #include "platform/Termination.h"
 #include "platform/console_socket/ConsoleSocket.h"
 #include "sysop_console/Backlog.h"
@@ -33,17 +31,9 @@ class ShellRelay {
   // far; unsent: bytes owed to it, sent first and given back at the end.
   // The door's other consoles, still served while the program runs (a
   // listing, a console attaching, one that sends, one that says nothing and
-  // is closed when its time is up). The relay's one wait watches their
+  // is closed when its time is up): the relay's one wait watches their
   // handles with its own and ends by the time something of theirs is due.
-  struct Others {
-    std::function<std::vector<int>()> handles;
-    // Milliseconds until something is due without any handle becoming ready
-    // (0 or less: now); none when nothing is.
-    std::function<std::optional<std::int64_t>()> due_in_ms;
-    // Those of the handles the wait found ready (none: only something due):
-    // what they brought is taken, and what is due is done.
-    std::function<void(std::span<const int> ready)> serve;
-  };
+  using Others = platform::ServedMeanwhile;
 
   // terminal: the console's terminal, kept up to date while the program runs.
   // What the console sends while the program runs, and what it means.
@@ -75,7 +65,6 @@ class ShellRelay {
 
  private:
   void ReadProgram();
-  int WaitMs() const;
   bool ReadConsole();
   bool Handle(const Frame& frame);
   bool SendUnsent();

@@ -155,11 +155,12 @@ int RunExternal(DoorContext& door, std::string_view command_line, ProgramUser us
   setup->program.working_dir = door.host.files.current_dir();
   setup->program.announcement = std::string(announcement);
   door.host.screen.Flush();
-  // The caller's notice leaves now: the door waits on the program, not on his line.
+  // The caller's notice leaves now: the door waits on the program (and
+  // serves its consoles meanwhile), not on his line.
   door.io.FlushOutput();
   const platform::ProcessResult result =
       setup->on_console ? door.host.consoles.RunProgram(*setup->on_console, setup->program)
-                        : door.host.processes.Run(setup->program);
+                        : door.host.processes.RunServing(setup->program, door.host.consoles.Meanwhile());
   if (setup->lent) door.io.ReturnLineFromChild();
   if (!result.started) return kProgramRefused + result.start_error;
   return result.exit_code;

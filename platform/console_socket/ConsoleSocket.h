@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ServedMeanwhile.h"
+
 namespace vel::platform {
 class Environment;
 class Termination;
@@ -201,6 +203,25 @@ struct Readiness {
   bool out = false;
 };
 std::vector<Readiness> WaitOn(std::span<const Watched> watched, int timeout_ms);
+// One wait on the waiter's own descriptors and, beside them, the handles of
+// what it serves meanwhile, ended by the time something of theirs is due;
+// they are served right after it. The readiness of the waiter's own, in
+// their order.
+inline std::vector<Readiness> WaitServing(std::vector<Watched> own, int timeout_ms,
+                                          const ServedMeanwhile& meanwhile) {
+  const std::size_t own_count = own.size();
+  if (!meanwhile.empty()) {
+    for (const int fd : meanwhile.handles()) own.push_back({fd, true, false});
+  }
+  std::vector<Readiness> ready = WaitOn(own, meanwhile.WaitMs(timeout_ms));
+  std::vector<int> others_ready;
+  for (std::size_t i = own_count; i < own.size(); ++i) {
+    if (ready[i].in) others_ready.push_back(own[i].fd);
+  }
+  ready.resize(own_count);
+  meanwhile.AfterWait(others_ready);
+  return ready;
+}
 // A read or write that does not wait: the count (0 or less: ended or
 // failed), nothing when the descriptor is not ready.
 std::optional<long> ReadNow(int fd, std::span<std::uint8_t> into, const Termination& termination);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <future>
 
 #include "console/ConsoleViewer.h"
+#include "platform/PosixProcessRunner.h"
 #include "platform/PseudoTerminalChild.h"
 #include "platform/VirtualClock.h"
 #include "platform/console_socket/ConsoleSocket.h"
@@ -764,6 +766,67 @@ TEST_F(ConsoleEndpointTest, ASilentConnectionIsClosedInItsTimeWhileAShellRuns) {
   const ProcessResult result = door.get();
   EXPECT_TRUE(result.started);
   EXPECT_EQ(endpoint_->attached_count(), 1u) << "the shell's console stays";
+}
+
+// A program on the caller's line or the SysOp's own terminal blocks the door
+// in the wait for its end; that wait serves the consoles as the door's own
+// does: a console attaching gets the door's screen, a listing its answer, a
+// typist's keys are taken, and a connection that says nothing is closed in
+// its time.
+TEST_F(ConsoleEndpointTest, TheWaitForAProgramElsewhereServesTheConsoles) {
+  door_screen_.PutText(1, 1, "Loading the message editor", 0x1F);
+  door_screen_.Flush();
+  auto typist = Attach();
+  ASSERT_TRUE(typist);
+  const std::string started = dir_.path() + "/started", stop = dir_.path() + "/stop";
+  PosixProcessRunner runner(nullptr);
+  const ChildProgram program{
+      {"sh", "-c", "touch '" + started + "'; while [ ! -e '" + stop + "' ]; do sleep 0.02; done; exit 7"}};
+  auto door =
+      std::async(std::launch::async, [&] { return runner.RunServing(program, endpoint_->Meanwhile()); });
+  // The program ends however the test does (declared after it, so first to go).
+  struct Stopping {
+    const std::string& file;
+    ~Stopping() { close(open(file.c_str(), O_CREAT | O_WRONLY, 0600)); }
+  } stopping{stop};
+  ASSERT_TRUE(testing::WaitUntil([&] { return access(started.c_str(), F_OK) == 0; }));
+
+  testing::TestHost console;
+  auto watcher = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
+  ASSERT_TRUE(watcher);
+  ASSERT_TRUE(watcher->Send(FrameType::kAttach, EncodeVersion()));
+  ::vel::console::ConsoleViewer viewer(console.host(), *watcher, nullptr);
+  EXPECT_TRUE(testing::WaitUntil([&] {
+    viewer.Pump();
+    return Rows(console.screen()) == Rows(door_screen_);
+  })) << "the attaching console was not shown the door's screen";
+
+  auto silent = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
+  ASSERT_TRUE(silent);
+  const auto hello = silent->WaitFrame(testing::kEffectWaitMs);
+  ASSERT_TRUE(hello && hello->type == FrameType::kHello);
+  ASSERT_TRUE(typist->Send(FrameType::kKeys, std::vector<std::uint8_t>{'k'}));
+  clock_.Advance(ConsoleEndpoint::kAnswerWithinMs - 1);
+  // A listing answered after the clock moved on: the door has looked at its
+  // connections since, and the silent one still had time.
+  auto query = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
+  ASSERT_TRUE(query);
+  ASSERT_TRUE(query->Send(FrameType::kQuery, EncodeVersion()));
+  const auto listed = query->WaitFrame(testing::kEffectWaitMs);
+  ASSERT_TRUE(listed && DecodeHello(listed->payload));
+  EXPECT_EQ(DecodeHello(listed->payload)->caller_name, "Jane Doe");
+  EXPECT_TRUE(silent->Poll()) << "closed before its time";
+  clock_.Advance(1);
+  EXPECT_TRUE(testing::WaitUntil([&] { return !silent->Poll(); })) << "still open after its time";
+
+  ASSERT_EQ(close(open(stop.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  const ProcessResult result = door.get();
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exit_code, 7);
+  const auto key = endpoint_->TakeKeyEvent();
+  ASSERT_TRUE(key) << "the typist's key was left unread while the program ran";
+  EXPECT_EQ(key->code, 'k');
+  EXPECT_EQ(endpoint_->attached_count(), 2u);
 }
 
 // The relay's one wait ends by the time something of the other consoles is

@@ -334,6 +334,46 @@ TEST_F(ConsoleProcess, AltJGivesTheConsoleAShellAndTheChatComesBack) {
   EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
 }
 
+// While the caller writes in an external message editor the door waits for
+// the editor to end; a console that attaches meanwhile is still answered and
+// shown the door's screen, and sees the door end after the editor.
+TEST_F(ConsoleProcess, AConsoleAttachesWhileTheCallerIsInAnExternalEditor) {
+  ConfigRecord config = PagingConfig(1);
+  config.leaveMessageString = "Leave a message? (Y/n)";
+  config.boardNumber = 1;
+  config.externalEditor = "./editor.sh";
+  DoorDirectory node{config, "TONE 440 20\r\nWAIT 20\r\n"};
+  config.msgBasePath = node.path() + "/msg";
+  node.WriteConfig(config);
+  ASSERT_EQ(mkdir(config.msgBasePath.str().c_str(), 0700), 0);
+  // The editor waits for the caller's one line, as a person takes his time.
+  node.Write("editor.sh",
+             "#!/bin/sh\n"
+             "printf 'Script editor ready\\r\\n'\n"
+             "IFS= read -r line\n"
+             "printf '%s\\r\\n' \"$line\" > MSGTMP\n");
+  chmod((node.path() + "/editor.sh").c_str(), 0755);
+  std::unique_ptr<platform::testing::HeadlessProgram> host;
+  const int port = platform::testing::FreeLoopbackPort();
+  ASSERT_NO_FATAL_FAILURE(StartHeadlessDoorIn(node, host, port, {}));
+  platform::testing::TcpCaller caller(kWaitMs);
+  ASSERT_TRUE(caller.Connect(port));
+  ASSERT_TRUE(caller.ReadUntil(kReasonField)) << caller.ReceivedText();
+  caller.Send("Anyone there\r");
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "Leave a message? (Y/n)")) << caller.ReceivedText();
+  caller.Send("Y");
+  ASSERT_TRUE(ReadUntilOnScreen(caller, "Script editor ready")) << caller.ReceivedText();
+
+  platform::testing::TmuxPane console(programs_.console + " 1", pane_options_);
+  ASSERT_TRUE(console.WaitFor("Test Caller")) << console.Text();
+  EXPECT_NE(console.Text().find("Swapping Out For External Message Editor"), std::string::npos)
+      << console.Text();
+  caller.Send("Back soon\r\n");
+  EXPECT_TRUE(console.WaitFor("The door on node 1 has ended")) << console.Text();
+  EXPECT_EQ(console.WaitForExit(), 0) << console.Text();
+  EXPECT_EQ(host->WaitForExit(kWaitMs), 6) << "the message was left";
+}
+
 // The second bindings work at the console as on the door's own terminal:
 // Ctrl-F opens the help window, Ctrl-A then J gives the shell.
 TEST_F(ConsoleProcess, TheSysopsSecondBindingsWorkAtTheConsole) {
