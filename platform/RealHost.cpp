@@ -34,10 +34,10 @@ class BlockingClock final : public Clock {
   std::int64_t MonotonicMs() const override { return clock_.MonotonicMs(); }
   LocalTime Now() const override { return clock_.Now(); }
   void SleepMs(std::int64_t ms) override {
+    // A page's tune is all pauses and looks that do not block: a resize or
+    // a stop that came meanwhile is answered before its next note.
+    waiter_.AnswerSignals();
     screen_.Flush();
-    // A page's tune is all pauses and looks that do not block: a stop asked
-    // for meanwhile is made before its next note.
-    waiter_.StopIfAsked();
     waiter_.BeforeBlocking();
     clock_.SleepMs(ms);
   }

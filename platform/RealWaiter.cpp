@@ -25,6 +25,15 @@ void DrainWakeups(int fd) {
   }
 }
 
+// A signal the handler noted (take), answered by `action` with its wake-up
+// on `handle` drained; whether there was one.
+bool Answered(bool (*take)(), int handle, const std::function<void()>& action) {
+  if (!action || !take()) return false;
+  DrainWakeups(handle);
+  action();
+  return true;
+}
+
 }  // namespace
 
 void RealWaiter::Watch(WaitSource& source) { sources_.Watch(source); }
@@ -33,17 +42,19 @@ void RealWaiter::Unwatch(WaitSource& source) { sources_.Unwatch(source); }
 
 void RealWaiter::BeforeBlocking() { sources_.BeforeUnwatchedBlock(); }
 
-bool RealWaiter::StopIfAsked() {
-  if (!on_stop_ || !TakeStopRequest()) return false;
-  DrainWakeups(StopWaitHandle());
-  on_stop_();
-  return true;
+bool RealWaiter::FollowResize() { return Answered(TakeResizeNotice, ResizeWaitHandle(), on_resize_); }
+
+bool RealWaiter::StopIfAsked() { return Answered(TakeStopRequest, StopWaitHandle(), on_stop_); }
+
+void RealWaiter::AnswerSignals() {
+  FollowResize();
+  StopIfAsked();
 }
 
 void RealWaiter::WaitForInput(std::int64_t max_ms) {
-  // A wait that does not block (a look for a key) sees no handle: a stop
-  // asked for meanwhile is made here all the same.
-  StopIfAsked();
+  // A wait that does not block (a look for a key) sees no handle: a resize
+  // or a stop that came meanwhile is answered here all the same.
+  AnswerSignals();
   const std::int64_t end_ms = clock_.MonotonicMs() + std::max<std::int64_t>(max_ms, 0);
   std::vector<pollfd> fds;
   const int termination_fd = termination_.wait_handle();
@@ -91,11 +102,8 @@ void RealWaiter::WaitForInput(std::int64_t max_ms) {
       DrainWakeups(fds[0].fd);
       return;
     }
-    if (fds[1].fd >= 0 && fds[1].revents != 0) {
-      DrainWakeups(fds[1].fd);
-      on_resize_();
-    }
-    // A wake-up without a request is one of a stop already made.
+    // A wake-up whose signal is not noted any more was answered already.
+    if (fds[1].fd >= 0 && fds[1].revents != 0 && !FollowResize()) DrainWakeups(fds[1].fd);
     if (fds[2].fd >= 0 && fds[2].revents != 0 && !StopIfAsked()) DrainWakeups(fds[2].fd);
     bool input = false;
     for (std::size_t i = 0; i < watched.size(); ++i) {

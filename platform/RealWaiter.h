@@ -62,12 +62,16 @@ class RealWaiter final : public Waiter {
   // the watched sources send what they have gathered and know that input may
   // arrive unseen.
   void BeforeBlocking();
-  // Makes a stop asked for since the last look (on_stop), as every wait
-  // does first; a pause between waits (a tune's note) looks here. Whether
-  // one was made.
-  bool StopIfAsked();
+  // Follows a resize (on_resize) and makes a stop (on_stop) that came since
+  // the last look, as every wait does first; a pause between waits (a
+  // tune's note) looks here.
+  void AnswerSignals();
 
  private:
+  // Whether there was one to answer.
+  bool FollowResize();
+  bool StopIfAsked();
+
   const Clock& clock_;
   WaitableKeyboard& keyboard_;
   const Termination& termination_;

@@ -14,6 +14,7 @@ namespace {
 // A signal handler can reach nothing but objects of static storage; these
 // are the process-wide facts the handlers record.
 volatile std::sig_atomic_t g_termination = 0;
+volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_stop_asked = 0;
 int g_wake_pipe[2] = {-1, -1};
 int g_resize_pipe[2] = {-1, -1};
@@ -35,6 +36,7 @@ extern "C" void OnTerminationSignal(int) {
 
 extern "C" void OnResizeSignal(int) {
   const int saved_errno = errno;
+  g_resized = 1;
   WakeUp(g_resize_pipe[1]);
   errno = saved_errno;
 }
@@ -84,6 +86,12 @@ bool TerminationRequested() { return g_termination != 0; }
 int TerminationWaitHandle() { return g_wake_pipe[0]; }
 
 int ResizeWaitHandle() { return g_resize_pipe[0]; }
+
+bool TakeResizeNotice() {
+  if (g_resized == 0) return false;
+  g_resized = 0;
+  return true;
+}
 
 void StopAtWaits() {
   if (g_stop_pipe[1] < 0) return;

@@ -25,6 +25,13 @@ int TerminationWaitHandle();
 // once; -1 before InstallTerminationHandlers.
 int ResizeWaitHandle();
 
+// Whether the size has changed since the last call (its wake-up on
+// ResizeWaitHandle is the caller's to drain). A program that goes on
+// without blocking (a tune's notes slept through, keys looked for without
+// waiting) never sees the handle readable, and finds the signal here
+// without a system call.
+bool TakeResizeNotice();
+
 // From the first call on (the full screen's start), a request to stop
 // (SIGTSTP: a shell's job control, kill -TSTP) stops the process at its next
 // wait, which gives the terminal back first, instead of at once. Curses,
@@ -37,9 +44,7 @@ void StopAtWaits();
 int StopWaitHandle();
 
 // Whether a stop has been asked for since the last call (its wake-up on
-// StopWaitHandle is the caller's to drain). A program that goes on without blocking (a
-// tune's notes slept through, keys looked for without waiting) never sees
-// the handle readable, and finds the request here without a system call.
+// StopWaitHandle is the caller's to drain), as TakeResizeNotice.
 bool TakeStopRequest();
 
 // Stops the process as SIGTSTP does by default (the shell sees a stopped

@@ -92,33 +92,80 @@ TEST_F(VelmoraUnderTmux, TheChatScreenHasItsFramesWithoutALocale) {
   }
 }
 
+// A door that pages: a page long enough for any test, allowed at every hour.
+vel::ConfigRecord LongPageConfig() {
+  vel::ConfigRecord config = vel::DefaultConfigRecord();
+  vel::door::testing::AllowPagingAllWeek(config);
+  config.pageDuration = 120;
+  return config;
+}
+
+// Where a case's door is once it has started: in the chat (/F) or in a page
+// that plays its tune, during which the door only pauses and looks for keys
+// without waiting; and how it gets from there to the chat, which ESC ends.
+struct DoorPlace {
+  const char* what;
+  const char* args;
+  const char* reason;   // typed at the page's question, when there is one
+  const char* shown;    // what the door shows there
+  const char* top;      // part of the door's second row there
+  const char* to_chat;  // the keys from there to the chat
+};
+constexpr DoorPlace kPlaces[] = {
+    {"in the chat", "/L /F", "", "[System Operator]", "[System Operator]", ""},
+    {"while the page plays", "/L", "I would like a word", "Paging The SysOp", "\u250c\u2500\u2500", "c"},
+};
+
+void ReachPlace(vel::platform::testing::TmuxPane& pane, const DoorPlace& place) {
+  if (*place.reason != '\0') {
+    ASSERT_TRUE(pane.WaitFor("Why Would You Like To Chat")) << pane.Text();
+    pane.Type(place.reason);
+    pane.Keys("Enter");
+  }
+  ASSERT_TRUE(pane.WaitFor(place.shown)) << pane.Text();
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+}
+
+void EndFromPlace(vel::platform::testing::TmuxPane& pane, const DoorPlace& place) {
+  if (*place.to_chat != '\0') {
+    pane.Type(place.to_chat);
+    ASSERT_TRUE(pane.WaitFor("[System Operator]")) << pane.Text();
+  }
+  pane.Keys("Escape");
+}
+
 // The default terminal of most terminal programs (and of tmux) has 24 rows:
 // the door gives up its title row and keeps the status bar; a smaller one
-// says on its first line what is not shown; a resize is followed at once.
+// says on its first line what is not shown; a resize is followed at once,
+// also while a page plays.
 TEST_F(VelmoraUnderTmux, AShortTerminalKeepsTheStatusBar) {
-  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
-  vel::platform::testing::TmuxPane pane(build_ + "/door/Velmora /L /F",
-                                        {.rows = 24, .dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
-  auto row = [&pane](int n) {
-    const std::string text = pane.Text();
-    std::size_t from = 0;
-    for (int i = 1; i < n && from != std::string::npos; ++i) from = text.find('\n', from) + 1;
-    return text.substr(from, text.find('\n', from) - from);
-  };
-  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
-  EXPECT_NE(row(24).find("Remote User"), std::string::npos) << pane.Text();
-  EXPECT_NE(row(1).find("[System Operator]"), std::string::npos) << pane.Text();
+  for (const DoorPlace& place : kPlaces) {
+    SCOPED_TRACE(place.what);
+    const vel::door::testing::DoorDirectory dir(LongPageConfig());
+    vel::platform::testing::TmuxPane pane(
+        build_ + "/door/Velmora " + place.args,
+        {.rows = 24, .dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+    auto row = [&pane](int n) {
+      const std::string text = pane.Text();
+      std::size_t from = 0;
+      for (int i = 1; i < n && from != std::string::npos; ++i) from = text.find('\n', from) + 1;
+      return text.substr(from, text.find('\n', from) - from);
+    };
+    ReachPlace(pane, place);
+    EXPECT_NE(row(24).find("Remote User"), std::string::npos) << pane.Text();
+    EXPECT_NE(row(1).find(place.top), std::string::npos) << pane.Text();
 
-  vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 20"));
-  ASSERT_TRUE(pane.WaitFor("80 x 25 needed: rows 1 to 6 are not shown")) << pane.Text();
-  EXPECT_NE(row(20).find("F1 Help"), std::string::npos) << pane.Text();
+    vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 20"));
+    ASSERT_TRUE(pane.WaitFor("80 x 25 needed: rows 1 to 6 are not shown")) << pane.Text();
+    EXPECT_NE(row(20).find("F1 Help"), std::string::npos) << pane.Text();
 
-  vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 25"));
-  ASSERT_TRUE(pane.WaitFor("Velmora v3.80")) << pane.Text();
-  EXPECT_NE(row(2).find("[System Operator]"), std::string::npos) << pane.Text();
-  EXPECT_NE(row(25).find("F1 Help"), std::string::npos) << pane.Text();
-  pane.Keys("Escape");
-  EXPECT_EQ(pane.WaitForExit(), 0);
+    vel::platform::testing::ShellOutput(pane.Tmux("resize-window -t t -y 25"));
+    ASSERT_TRUE(pane.WaitUntilGone("80 x 25 needed")) << pane.Text();
+    EXPECT_NE(row(2).find(place.top), std::string::npos) << pane.Text();
+    EXPECT_NE(row(25).find("F1 Help"), std::string::npos) << pane.Text();
+    EndFromPlace(pane, place);
+    EXPECT_EQ(pane.WaitForExit(), 0);
+  }
 }
 
 TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
@@ -133,38 +180,16 @@ TEST_F(VelmoraUnderTmux, ARefusedStartLeavesItsMessageReadable) {
 // The SysOp stops the door with his shell's job control (kill -TSTP, what a
 // shell's suspend sends): the shell gets its screen and its line editing
 // back (its "read" ends with Enter), and "fg" brings the door back drawn.
-// While a page plays its tune the door only pauses and looks for keys
-// without waiting, and it stops all the same, before the page is over.
 TEST_F(VelmoraUnderTmux, AStoppedDoorGivesTheShellItsTerminalAndComesBackDrawn) {
   VELMORA_REQUIRE_TOOL("bash");
-  struct Case {
-    const char* what;
-    const char* args;
-    const char* reason;   // typed at the page's question, when there is one
-    const char* shown;    // what the door shows when stopped and when back
-    const char* to_chat;  // the keys from there to the chat
-  };
-  const Case cases[] = {
-      {"in the chat", "/L /F", "", "[System Operator]", ""},
-      {"while the page plays", "/L", "I would like a word", "Paging The SysOp", "c"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    vel::ConfigRecord config = vel::DefaultConfigRecord();
-    vel::door::testing::AllowPagingAllWeek(config);
-    // Longer than the test takes: the stop has to come while the page plays.
-    config.pageDuration = 120;
-    const vel::door::testing::DoorDirectory dir(config);
+  for (const DoorPlace& place : kPlaces) {
+    SCOPED_TRACE(place.what);
+    const vel::door::testing::DoorDirectory dir(LongPageConfig());
     vel::platform::testing::TmuxPane pane(
-        std::string("bash --norc --noprofile -c 'echo $$ > shell.pid; set -m; \"$0\" ") + c.args +
+        std::string("bash --norc --noprofile -c 'echo $$ > shell.pid; set -m; \"$0\" ") + place.args +
             "; echo door-stopped; read line; fg; echo rc=$?' " + build_ + "/door/Velmora",
         {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
-    if (*c.reason != '\0') {
-      ASSERT_TRUE(pane.WaitFor("Why Would You Like To Chat")) << pane.Text();
-      pane.Type(c.reason);
-      pane.Keys("Enter");
-    }
-    ASSERT_TRUE(pane.WaitFor(c.shown)) << pane.Text();
+    ReachPlace(pane, place);
     // The door is the shell's one child.
     const std::string shell = std::to_string(std::atoi(dir.Read("shell.pid").c_str()));
     const pid_t door = std::atoi(
@@ -176,12 +201,8 @@ TEST_F(VelmoraUnderTmux, AStoppedDoorGivesTheShellItsTerminalAndComesBackDrawn) 
 
     pane.Keys("Enter");
     ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
-    EXPECT_NE(pane.Text().find(c.shown), std::string::npos) << pane.Text();
-    if (*c.to_chat != '\0') {
-      pane.Type(c.to_chat);
-      ASSERT_TRUE(pane.WaitFor("[System Operator]")) << pane.Text();
-    }
-    pane.Keys("Escape");
+    EXPECT_NE(pane.Text().find(place.shown), std::string::npos) << pane.Text();
+    EndFromPlace(pane, place);
     ASSERT_TRUE(pane.WaitFor("rc=0")) << pane.Text();
   }
 }
