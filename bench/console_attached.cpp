@@ -63,7 +63,6 @@ void ScreenToConsole(benchmark::State& state) {
   auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock,
                                                             vel::platform::kNoTermination)
                       .endpoint;
-  screen.AddRenderer(*endpoint);
   std::unique_ptr<vel::sysop_console::ConsoleClient> stalled;
   if (state.range(1) != 0) {
     stalled =
@@ -98,7 +97,6 @@ void ScreenToConsole(benchmark::State& state) {
   state.counters["p50_us"] = latencies_us[latencies_us.size() / 2];
   state.counters["p99_us"] = latencies_us[latencies_us.size() * 99 / 100];
   state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (static_cast<double>(cells) * round);
-  screen.RemoveRenderer(*endpoint);
 }
 BENCHMARK(ScreenToConsole)
     ->Args({1, 0})
@@ -119,7 +117,6 @@ void IdleWakeUps(benchmark::State& state) {
   auto endpoint = vel::sysop_console::ConsoleEndpoint::Open(dir.path() + "/node1.sock", screen, clock,
                                                             vel::platform::kNoTermination)
                       .endpoint;
-  screen.AddRenderer(*endpoint);
   keyboard.Add(*endpoint);
   RealWaiter waiter(clock, keyboard, kNoTermination);
   std::unique_ptr<vel::sysop_console::ConsoleClient> client;
@@ -140,14 +137,12 @@ void IdleWakeUps(benchmark::State& state) {
   }
   state.counters["wake_ups_per_2s"] = static_cast<double>(wake_ups) / static_cast<double>(state.iterations());
   keyboard.Remove(*endpoint);
-  screen.RemoveRenderer(*endpoint);
 }
 BENCHMARK(IdleWakeUps)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A door's endpoint with one console attached that has told its terminal.
 struct ShellDoor {
   ShellDoor() {
-    screen.AddRenderer(*endpoint);
     endpoint->Poll();
     client->Send(vel::sysop_console::FrameType::kAttach, vel::sysop_console::EncodeVersion());
     client->Send(vel::sysop_console::FrameType::kTerminal,
@@ -155,7 +150,6 @@ struct ShellDoor {
     usleep(10'000);
     endpoint->Poll();
   }
-  ~ShellDoor() { screen.RemoveRenderer(*endpoint); }
   // The first console the door accepts has the number 1.
   static constexpr std::uint64_t kConsole = 1;
   std::future<ProcessResult> Run(std::vector<std::string> argv) {

@@ -6,8 +6,8 @@
 //                 door's CPU time per MB, the time until the caller had it
 //                 all and the TCP segments it took, each beside the floor's
 //                 and with the ratio; /1 with the door's console socket
-//                 listening, so that its screen has a renderer to tell of
-//                 every change. The floor, measured in the same iterations,
+//                 listening and no console attached, which should cost
+//                 nothing beside /0. The floor, measured in the same iterations,
 //                 reads and sends the same bytes as the door reads and sends
 //                 them with nothing done in between.
 

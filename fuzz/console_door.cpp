@@ -33,10 +33,8 @@ struct Door {
     screen.GotoXY(5, 3);
     endpoint = ConsoleEndpoint::Open(path, screen, clock, vel::platform::kNoTermination).endpoint;
     if (!endpoint) std::abort();
-    screen.AddRenderer(*endpoint);
     endpoint->SetStatus(1, "A Caller", false);
   }
-  ~Door() { screen.RemoveRenderer(*endpoint); }
 
   fuzz::ScratchFiles scratch;
   std::string path = scratch.path() + "/node1.sock";

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxReadPerPoll = 16 * 1024;
 
 }  // namespace
 
-ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const platform::Screen& screen,
+ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, platform::Screen& screen,
                                                const platform::Clock& clock,
                                                const platform::Termination& termination,
                                                std::function<void()> before_poll) {
@@ -31,7 +31,7 @@ ConsoleEndpoint::Opening ConsoleEndpoint::Open(const std::string& path, const pl
 }
 
 ConsoleEndpoint::ConsoleEndpoint(std::string path, std::unique_ptr<socket::ConsoleListener> listener,
-                                 const platform::Screen& screen, const platform::Clock& clock,
+                                 platform::Screen& screen, const platform::Clock& clock,
                                  const platform::Termination& termination, std::function<void()> before_poll)
     : path_(std::move(path)),
       listener_(std::move(listener)),
@@ -39,9 +39,11 @@ ConsoleEndpoint::ConsoleEndpoint(std::string path, std::unique_ptr<socket::Conso
       clock_(clock),
       termination_(termination),
       before_poll_(std::move(before_poll)),
+      screen_(screen),
       session_(screen) {}
 
 ConsoleEndpoint::~ConsoleEndpoint() {
+  if (on_screen_) screen_.RemoveRenderer(*this);
   connections_.clear();
   listener_.reset();
 }
@@ -149,6 +151,20 @@ void ConsoleEndpoint::Take(std::span<const int> ready, NewConnections new_connec
   }
   session_.CloseUnanswered(clock_.MonotonicMs());
   CloseFinished();
+  FollowScreen();
+}
+
+// Never from a renderer's own call (Flush): the screen is going through its
+// renderers then.
+void ConsoleEndpoint::FollowScreen() {
+  const bool wanted = session_.receiving_any();
+  if (wanted == on_screen_) return;
+  on_screen_ = wanted;
+  if (wanted) {
+    screen_.AddRenderer(*this);
+  } else {
+    screen_.RemoveRenderer(*this);
+  }
 }
 
 bool ConsoleEndpoint::KeyPressed() { return session_.HasKeys(); }
@@ -209,6 +225,7 @@ platform::ProcessResult ConsoleEndpoint::RunProgramOn(std::uint64_t console,
   session_.SetShellRunning(false);
   PushAll();
   CloseFinished();
+  FollowScreen();
   return platform::ProcessResult{true, child->exit_code(), 0};
 }
 

@@ -2,7 +2,9 @@
 // The running door's console socket: consoles connect to it, and each
 // connection is carried for the ConsoleSession, which decides everything
 // else (the screen published, keys, the keyboard's owner, slow consoles).
-// The door never waits for a console: sockets are non-blocking.
+// The door never waits for a console: sockets are non-blocking. The endpoint
+// is one of the screen's renderers only while a console takes the screen's
+// changes, so that the door's output costs nothing more while nobody does.
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +43,9 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   // directory must be there (PrepareSocketDirectory). before_poll runs
   // before the consoles are asked for keys (the host shows the screen there,
   // so that what a key answers is on view).
-  // termination: the host's, which the endpoint's socket calls heed.
-  static Opening Open(const std::string& path, const platform::Screen& screen, const platform::Clock& clock,
+  // termination: the host's, which the endpoint's socket calls heed. The
+  // endpoint adds itself to the screen's renderers and removes itself again.
+  static Opening Open(const std::string& path, platform::Screen& screen, const platform::Clock& clock,
                       const platform::Termination& termination, std::function<void()> before_poll = {});
   ~ConsoleEndpoint() override;
   ConsoleEndpoint(const ConsoleEndpoint&) = delete;
@@ -120,8 +123,10 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   };
 
   ConsoleEndpoint(std::string path, std::unique_ptr<platform::console_socket::ConsoleListener> listener,
-                  const platform::Screen& screen, const platform::Clock& clock,
+                  platform::Screen& screen, const platform::Clock& clock,
                   const platform::Termination& termination, std::function<void()> before_poll);
+  // On the screen's renderers while a console takes its changes, off them otherwise.
+  void FollowScreen();
   // Milliseconds until deadline_ms (0 or less: due now).
   std::optional<std::int64_t> DueInMs() const;
   void BeforeLooking();
@@ -146,6 +151,8 @@ class ConsoleEndpoint final : public platform::ScreenRenderer, public platform::
   const platform::Clock& clock_;
   const platform::Termination& termination_;
   std::function<void()> before_poll_;
+  platform::Screen& screen_;
+  bool on_screen_ = false;
   ConsoleSession session_;
   std::vector<Connection> connections_;
   // The console a program runs for: its socket is the program's relay's.

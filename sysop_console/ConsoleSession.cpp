@@ -13,10 +13,7 @@ std::size_t IndexOf(int x, int y) { return static_cast<std::size_t>((y - 1) * kS
 
 }  // namespace
 
-ConsoleSession::ConsoleSession(const platform::Screen& screen) : screen_(screen) {
-  for (int y = 1; y <= kScreenHeight; ++y)
-    for (int x = 1; x <= kScreenWidth; ++x) published_[IndexOf(x, y)] = screen_.At(x, y);
-}
+ConsoleSession::ConsoleSession(const platform::Screen& screen) : screen_(screen) {}
 
 std::optional<ConsoleSession::ConsoleId> ConsoleSession::Connect(std::int64_t now_ms) {
   if (consoles_.size() >= kMaxConsoles) return std::nullopt;
@@ -76,6 +73,10 @@ void ConsoleSession::Sent(ConsoleId id, std::size_t n) {
     console->behind = false;
     SendEverything(*console);
   }
+}
+
+bool ConsoleSession::receiving_any() const {
+  return std::any_of(consoles_.begin(), consoles_.end(), [this](const auto& c) { return Receiving(*c); });
 }
 
 bool ConsoleSession::behind(ConsoleId id) const {
@@ -143,10 +144,10 @@ void ConsoleSession::RowsChanged(int top, int bottom) {
 
 void ConsoleSession::Flush() {
   if (!damaged_rows_ && !cursor_dirty_) return;
-  // With nobody to send them to, the changes are only published: a console
-  // that attaches or catches up later is sent the whole screen.
-  if (std::none_of(consoles_.begin(), consoles_.end(), [this](const auto& c) { return Receiving(*c); })) {
-    PublishDamage();
+  // With nobody to send them to, the changes are not kept: the first console
+  // to attach or catch up is sent the screen as it is then.
+  if (!receiving_any()) {
+    damaged_rows_.reset();
     cursor_dirty_ = false;
     return;
   }
@@ -346,6 +347,10 @@ void ConsoleSession::SendEverything(Console& console) {
     Queue(console, FrameType::kStatus, EncodeStatus(activity_));
     return;
   }
+  // The first to take the screen: nothing was followed while nobody did.
+  const bool others = std::any_of(consoles_.begin(), consoles_.end(),
+                                  [&](const auto& c) { return c.get() != &console && Receiving(*c); });
+  if (!others) Republish();
   std::vector<std::uint8_t> frames;
   for (int y = 1; y <= kScreenHeight; ++y)
     AppendCells(frames, y, 1, std::span(published_).subspan(IndexOf(1, y), kScreenWidth));
@@ -389,11 +394,10 @@ void ConsoleSession::AppendDamage(std::vector<std::uint8_t>& frames) {
   }
 }
 
-void ConsoleSession::PublishDamage() {
-  if (!damaged_rows_) return;
-  const auto [top, bottom] = *damaged_rows_;
+void ConsoleSession::Republish() {
   damaged_rows_.reset();
-  for (int y = top; y <= bottom; ++y)
+  cursor_dirty_ = false;
+  for (int y = 1; y <= kScreenHeight; ++y)
     for (int x = 1; x <= kScreenWidth; ++x) published_[IndexOf(x, y)] = screen_.At(x, y);
 }
 

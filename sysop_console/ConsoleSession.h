@@ -61,6 +61,9 @@ class ConsoleSession {
   Backlog* backlog(ConsoleId console);
   void Sent(ConsoleId console, std::size_t n);
   bool behind(ConsoleId console) const;
+  // A console takes the screen's changes: while none does, the screen's
+  // damage need not be told (the first to take them is sent the whole screen).
+  bool receiving_any() const;
   // A console whose connection is to be closed now (it went, detached, was
   // turned away, or its listing's Hello has gone out); then Forget it.
   std::vector<ConsoleId> Finished() const;
@@ -141,8 +144,8 @@ class ConsoleSession {
   void SendEverything(Console& console);
   // The damaged rows compared with what was sent, as runs of changed cells.
   void AppendDamage(std::vector<std::uint8_t>& frames);
-  // The damaged rows taken into published_ without encoding them.
-  void PublishDamage();
+  // The whole screen taken into published_, nothing damaged.
+  void Republish();
   void AppendCursor(std::vector<std::uint8_t>& frames) const;
 
   const platform::Screen& screen_;

@@ -9,7 +9,6 @@ HostConsoles::~HostConsoles() { Close(); }
 void HostConsoles::Close() {
   if (!endpoint_) return;
   keyboard_.Remove(*endpoint_);
-  screen_.RemoveRenderer(*endpoint_);
   endpoint_.reset();
 }
 
@@ -29,7 +28,6 @@ platform::ConsoleOpening HostConsoles::Listen(const std::string& directory, int 
     return opening;
   }
   endpoint_ = std::move(made.endpoint);
-  screen_.AddRenderer(*endpoint_);
   keyboard_.Add(*endpoint_);
   opening.outcome = endpoint_->listening() ? platform::ConsoleOpening::Outcome::kListening
                                            : platform::ConsoleOpening::Outcome::kHeld;

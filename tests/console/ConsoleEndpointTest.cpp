@@ -94,11 +94,7 @@ class ConsoleEndpointTest : public ::testing::Test {
     ASSERT_EQ(PrepareSocketDirectory(dir_.path() + "/run").refusal, "");
     endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_, vel::platform::kNoTermination).endpoint;
     ASSERT_NE(endpoint_, nullptr);
-    door_screen_.AddRenderer(*endpoint_);
     endpoint_->SetStatus(2, "Jane Doe", true);
-  }
-  void TearDown() override {
-    if (endpoint_) door_screen_.RemoveRenderer(*endpoint_);
   }
 
   std::unique_ptr<ConsoleClient> Attach() {
@@ -213,7 +209,6 @@ TEST_F(ConsoleEndpointTest, SocketIsPrivateAndGoesWithTheDoor) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((dir_.path() + "/run").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  door_screen_.RemoveRenderer(*endpoint_);
   endpoint_.reset();
   EXPECT_NE(lstat(path_.c_str(), &st), 0);
 }
@@ -381,14 +376,21 @@ TEST_F(ConsoleEndpointTest, AListingShowsTheCallersNameAsUtf8) {
   EXPECT_EQ(message, "Node 2: Jürgen Müller, paging the SysOp\n");
 }
 
+// The endpoint follows the door's screen only while a console takes its
+// changes: with nobody attached the door's output tells it nothing, and the
+// next console to attach is sent the screen as it is then.
 TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
+  EXPECT_FALSE(door_screen_.has_renderer()) << "nobody attached, yet the screen tells of every change";
   auto first = Attach();
   ASSERT_TRUE(first);
+  EXPECT_TRUE(door_screen_.has_renderer());
   door_screen_.PutText(1, 3, "chat text so far", 0x0E);
   door_screen_.Flush();
   first->Send(FrameType::kDetach);
   ASSERT_TRUE(PollUntil([&] { return endpoint_->attached_count() == 0u; }));
+  EXPECT_FALSE(door_screen_.has_renderer()) << "the last console went, the screen still tells of changes";
   door_screen_.PutText(1, 4, "more while nobody watched", 0x0B);
+  door_screen_.GotoXY(20, 10);
   door_screen_.Flush();
 
   testing::TestHost console;
@@ -396,6 +398,27 @@ TEST_F(ConsoleEndpointTest, ReattachingMidSessionGetsTheWholeScreen) {
   ASSERT_TRUE(again);
   ::vel::console::ConsoleViewer viewer(console.host(), *again, nullptr);
   EXPECT_TRUE(Settle(viewer, console));
+  EXPECT_EQ(console.screen().cursor_x(), 20);
+  EXPECT_EQ(console.screen().cursor_y(), 10);
+}
+
+// A console alone that stops reading falls behind, and then nobody takes the
+// screen's changes; once it reads again it is sent the screen as it is.
+TEST_F(ConsoleEndpointTest, ALoneConsoleThatFellBehindCatchesUpWithTheScreenAsItIs) {
+  auto sleeper = Attach();
+  ASSERT_TRUE(sleeper);
+  for (int round = 0; round < 4000; ++round) {
+    door_screen_.PutText(1, 1 + round % 25, std::string(80, static_cast<char>('A' + round % 26)),
+                         static_cast<std::uint8_t>(round));
+    door_screen_.Flush();
+    endpoint_->Poll();
+  }
+  door_screen_.PutText(1, 12, "written while it was behind", 0x1F);
+  door_screen_.Flush();
+  testing::TestHost console;
+  ::vel::console::ConsoleViewer viewer(console.host(), *sleeper, nullptr);
+  EXPECT_TRUE(Settle(viewer, console));
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
 }
 
 // The door never waits for a console that does not read: it stays attached,

@@ -32,11 +32,7 @@ class Win32ConsoleEndpoint : public ::testing::Test {
     endpoint_ = ConsoleEndpoint::Open(path_, door_screen_, clock_, vel::platform::kNoTermination).endpoint;
     ASSERT_NE(endpoint_, nullptr);
     ASSERT_TRUE(endpoint_->listening());
-    door_screen_.AddRenderer(*endpoint_);
     endpoint_->SetStatus(4, "Jane Doe", true);
-  }
-  void TearDown() override {
-    if (endpoint_) door_screen_.RemoveRenderer(*endpoint_);
   }
 
   // Whether one of the handles the door's wait watches is signalled within ms.
