@@ -577,8 +577,10 @@ std::optional<platform::ChildLine> DoorIo::LendLineToChild() {
   return Line()->LendToChild();
 }
 
+// The program wrote to the caller in colours of its own.
 void DoorIo::ReturnLineFromChild() {
   if (Line() != nullptr) Line()->ReturnFromChild();
+  ColoursOfItsOwn();
 }
 
 std::vector<int> DoorIo::LineDescriptors() const {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "doorio/AnsiSequences.h"
 #include "doorio/DoorIoFixture.h"
@@ -79,13 +82,23 @@ TEST_F(DoorIoTest, ForegroundChangesLookTheSameOnTheCallersScreen) {
 TEST_F(DoorIoTest, AColourSetAgainAfterBytesWithColoursOfTheirOwnLooksTheSameOnTheCallersScreen) {
   struct Case {
     const char* name;
-    std::function<void(DoorIo&)> between;
+    std::function<void(DoorIo&, platform::testing::TestHost&)> between;
   };
+  using Host = platform::testing::TestHost;
   const Case cases[] = {
-      {"ANSI text", [](DoorIo& door_io) { door_io.WriteAnsi("\033[0;31mred", 0); }},
-      {"a display file", [](DoorIo& door_io) { door_io.ShowFile("RED.ANS"); }},
-      {"bytes sent as they stand", [](DoorIo& door_io) { door_io.WriteRemote("\033[0;31m", 0); }},
-      {"a port primitive's text", [](DoorIo& door_io) { door_io.PortSendText(1, "\033[0;31m"); }},
+      {"ANSI text", [](DoorIo& door_io, Host&) { door_io.WriteAnsi("\033[0;31mred", 0); }},
+      {"a display file", [](DoorIo& door_io, Host&) { door_io.ShowFile("RED.ANS"); }},
+      {"bytes sent as they stand", [](DoorIo& door_io, Host&) { door_io.WriteRemote("\033[0;31m", 0); }},
+      {"a port primitive's text", [](DoorIo& door_io, Host&) { door_io.PortSendText(1, "\033[0;31m"); }},
+      // The caller's own program (an editor) writes on his line itself.
+      {"a program on the caller's line",
+       [](DoorIo& door_io, Host& host) {
+         host.caller().set_descriptor(7);
+         ASSERT_TRUE(door_io.LendLineToChild().has_value());
+         constexpr std::string_view kRed = "\033[0;31m";
+         host.caller().Transmit(std::span(reinterpret_cast<const std::uint8_t*>(kRed.data()), kRed.size()));
+         door_io.ReturnLineFromChild();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +109,7 @@ TEST_F(DoorIoTest, AColourSetAgainAfterBytesWithColoursOfTheirOwnLooksTheSameOnT
     door.SetColour(0x1E);
     door.ClearScreen();
     door.Write("first ");
-    c.between(door);
+    c.between(door, host);
     door.SetColour(0x1E);
     door.Write(" again");
     CallerTerminal caller;
