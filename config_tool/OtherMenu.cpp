@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/BbsType.h"
 #include "common/ConsoleHelpers.h"
 
 namespace vel::config_tool {
@@ -9,9 +10,6 @@ namespace vel::config_tool {
 namespace {
 
 using R = ConfigRecord;
-
-// The drop file type the door reads a DOOR32.SYS for.
-constexpr std::uint8_t kDoor32DropFile = 3;
 
 void PairBox(Utility& utility, std::string_view help) {
   HelpLine(utility.screen(), help);
@@ -78,23 +76,14 @@ AfterItem ChooseChatBorder(Utility& utility) {
 }
 
 AfterItem ChooseBbsType(Utility& utility) {
-  static const std::array<std::string, 4> kItems{"RemoteAccess v2.0x", "Dorinfo1.Def Compatible",
-                                                 "Door.Sys Compatible", "Door32.Sys Compatible"};
-  struct Choice {
-    bool remote_access;
-    std::uint8_t drop_file;
-  };
-  static constexpr std::array<Choice, 4> kChoices{
-      {{true, 1}, {false, 1}, {false, 2}, {false, kDoor32DropFile}}};
+  std::array<std::string, kBbsTypes.size()> items;
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = std::string(kBbsTypes[i].label);
   HelpLine(utility.screen(), "Which type of BBS package are you using? (Added Support For RemoteAccess)");
   // One row taller than three types need, for the fourth.
   Shadow(utility.screen(), 5, 26, 6, 27);
   Box(utility.screen(), 4, 24, 6, 27);
-  const int picked = PickList(utility, 1, kItems, ListPlace{26, 5, 26, 23});
-  if (picked == 0) return AfterItem::kStay;
-  const Choice& choice = kChoices[static_cast<std::size_t>(picked - 1)];
-  utility.config.remoteAccessMode = choice.remote_access;
-  utility.config.dropFileType = choice.drop_file;
+  const int picked = PickList(utility, 1, items, ListPlace{26, 5, 26, 23});
+  if (picked != 0) SetBbsType(utility.config, kBbsTypes[static_cast<std::size_t>(picked - 1)]);
   return AfterItem::kStay;
 }
 

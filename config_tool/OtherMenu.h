@@ -8,7 +8,8 @@ namespace vel::config_tool {
 
 AfterItem ChooseMessageAttribute(Utility& utility);
 AfterItem ChooseChatBorder(Utility& utility);
-// RemoteAccess v2.0x, DORINFO1.DEF, DOOR.SYS, or DOOR32.SYS (drop file type 3).
+// One of the BBS types of common/BbsType.h: RemoteAccess v2.0x, DORINFO1.DEF,
+// DOOR.SYS or DOOR32.SYS.
 AfterItem ChooseBbsType(Utility& utility);
 AfterItem EditNameBrackets(Utility& utility);
 AfterItem EditClockLocation(Utility& utility);

@@ -70,8 +70,9 @@ in_root sh -euc '
 echo "== a call through the installed door host, which runs the door beside it"
 in_root bash -euc '
   cd /srv/node1
-  # What VelConf stores for Other, BBS Type: Door32.Sys Compatible.
-  printf "\003" | dd of=Velmora.Cfg bs=1 seek=101 conv=notrunc status=none
+  # The loopback BBS writes DOOR32.SYS: the node is made anew for that type.
+  rm Velmora.Cfg
+  velmora-default-config --bbs-type door32 .
   port=$1
   velmora-door-host --once --port "$port" </dev/null >host.out 2>&1 & host=$!
   for i in $(seq 100); do grep -q "Waiting for a caller" host.out && break; sleep 0.1; done
