@@ -65,7 +65,7 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
 }
 
 int RunVelPlay(platform::Host& host, std::span<const std::string> args,
-               const std::function<void()>& before_playing) {
+               const std::function<void()>& before_playing, const std::function<bool()>& terminal_gone) {
   platform::Screen& screen = host.screen;
   screen.WriteLine();
   SayLine(screen, "PageTune Player");
@@ -113,7 +113,8 @@ int RunVelPlay(platform::Host& host, std::span<const std::string> args,
     // A pass that played a note never waited: the keyboard looks itself.
     if (!waited) host.keyboard.Poll();
     // The key that stops the tune is taken whole, an extended one too.
-  } while (!host.keyboard.TakeKeyEvent() && !host.termination.Requested());
+  } while (!host.keyboard.TakeKeyEvent() && !host.termination.Requested() &&
+           !(terminal_gone && terminal_gone()));
 
   screen.TextBackground(0);
   screen.SetCursorVisible(true);

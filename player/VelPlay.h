@@ -22,8 +22,12 @@ void PlayTuneStep(const TuneStep& step, platform::Speaker& speaker, platform::Cl
 // The whole program; args are the command-line arguments after the program
 // name. before_playing runs once a tune is about to play, never for the
 // usage text (the program's notes on its sound output belong to a run that
-// sounds). Returns the exit code.
+// sounds). terminal_gone says whether the SysOp's terminal has closed (its
+// input ended or failed, with no hang-up signal reaching the player): no key
+// can come from it again, so the player ends there as on a key. Returns the
+// exit code.
 int RunVelPlay(platform::Host& host, std::span<const std::string> args,
-               const std::function<void()>& before_playing = {});
+               const std::function<void()>& before_playing = {},
+               const std::function<bool()>& terminal_gone = {});
 
 }  // namespace vel

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   vel::platform::Host& host = real->host();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return vel::RunVelPlay(host, args, [&sound_notes] { std::cerr << sound_notes << std::flush; });
+    return vel::RunVelPlay(
+        host, args, [&sound_notes] { std::cerr << sound_notes << std::flush; },
+        [&real] { return real->own_terminal_gone(); });
   } catch (const vel::platform::RunTimeError& error) {
     host.speaker.Off();
     host.screen.SetCursorVisible(true);

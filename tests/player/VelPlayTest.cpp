@@ -120,14 +120,26 @@ TEST(VelPlayTest, MarkerSpinsInPlaceWithRandomBrightColoursAndTheCursorHidden) {
   EXPECT_EQ(t.screen().cursor_x(), 1);
 }
 
-TEST(VelPlayTest, AKeyStopsOnlyAfterTheCurrentNoteAndMarkerStep) {
-  TestHost t;
-  t.WriteTextFile("LONG.VEL", "tone 440 100\r\nREM the key comes during the note above\r\nTONE 880 100\r\n");
-  t.keyboard().Pause(300).Type(" ");
-  ASSERT_EQ(PlayWith(t, {"LONG.VEL"}), 0);
-  const std::vector<Event> expected = {{0, 440}, {1000, 0}, {1000, 0}};
-  EXPECT_EQ(t.speaker().events(), expected);
-  EXPECT_EQ(static_cast<std::uint8_t>(t.screen().RowText(4)[24]), 196);
+// The SysOp's terminal closing (no key can come then) ends the player as a key does.
+TEST(VelPlayTest, AKeyOrTheTerminalClosingStopsOnlyAfterTheCurrentNoteAndMarkerStep) {
+  struct Case {
+    const char* name;
+    bool key;
+  };
+  for (const Case& c : {Case{"a key", true}, Case{"the terminal closing", false}}) {
+    SCOPED_TRACE(c.name);
+    TestHost t;
+    t.WriteTextFile("LONG.VEL",
+                    "tone 440 100\r\nREM the stop comes during the note above\r\nTONE 880 100\r\n");
+    if (c.key) t.keyboard().Pause(300).Type(" ");
+    const auto terminal_gone = [&] { return !c.key && t.clock().MonotonicMs() >= 300; };
+    ASSERT_EQ(RunVelPlay(t.host(), std::vector<std::string>{"LONG.VEL"}, {}, terminal_gone), 0);
+    const std::vector<Event> expected = {{0, 440}, {1000, 0}, {1000, 0}};
+    EXPECT_EQ(t.speaker().events(), expected);
+    EXPECT_EQ(static_cast<std::uint8_t>(t.screen().RowText(4)[24]), 196);
+    EXPECT_TRUE(t.screen().cursor_visible());
+    EXPECT_EQ(t.screen().cursor_y(), 5) << "no line end after the marker";
+  }
 }
 
 TEST(VelPlayTest, TheTuneRepeatsFromItsFirstLine) {
