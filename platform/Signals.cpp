@@ -48,6 +48,13 @@ extern "C" void OnStopSignal(int) {
   errno = saved_errno;
 }
 
+// Whether a handler noted its signal since the last look.
+bool TakeNoted(volatile std::sig_atomic_t& noted) {
+  if (noted == 0) return false;
+  noted = 0;
+  return true;
+}
+
 void OpenWakeUpPipe(int (&fds)[2]) {
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
 }
@@ -87,11 +94,7 @@ int TerminationWaitHandle() { return g_wake_pipe[0]; }
 
 int ResizeWaitHandle() { return g_resize_pipe[0]; }
 
-bool TakeResizeNotice() {
-  if (g_resized == 0) return false;
-  g_resized = 0;
-  return true;
-}
+bool TakeResizeNotice() { return TakeNoted(g_resized); }
 
 void StopAtWaits() {
   if (g_stop_pipe[1] < 0) return;
@@ -104,11 +107,7 @@ void StopAtWaits() {
 
 int StopWaitHandle() { return g_stop_pipe[0]; }
 
-bool TakeStopRequest() {
-  if (g_stop_asked == 0) return false;
-  g_stop_asked = 0;
-  return true;
-}
+bool TakeStopRequest() { return TakeNoted(g_stop_asked); }
 
 void StopUntilContinued() {
   struct sigaction stop {};
