@@ -126,6 +126,17 @@ void ConsoleEndpoint::Take(std::span<const int> ready, NewConnections new_connec
   // looked at by their places.
   const std::size_t before = connections_.size();
   if (listener_ != nullptr && !accept_paused_until_ms_ && is_ready(listener_handle_)) Accept();
+  // The typist is heard first: a keyboard it gives up in this pass is free
+  // for a console that attaches and types in the same pass, however much
+  // older that console's connection is.
+  const std::optional<ConsoleSession::ConsoleId> typist = session_.typist();
+  const auto heard_first = [&](const Connection& connection) {
+    return connection.console == typist && connection.console != relaying_ &&
+           is_ready(connection.wait_handle);
+  };
+  for (std::size_t i = 0; i < before; ++i) {
+    if (heard_first(connections_[i])) Receive(connections_[i]);
+  }
   for (std::size_t i = 0; i < before; ++i) {
     const Connection& connection = connections_[i];
     if (connection.console == relaying_) continue;
@@ -133,7 +144,7 @@ void ConsoleEndpoint::Take(std::span<const int> ready, NewConnections new_connec
     // A console catching up after its backlog was dropped is asked for room
     // itself: a wait watches only for input.
     const bool catching_up = session_.behind(connection.console) && backlog != nullptr && backlog->empty();
-    if (is_ready(connection.wait_handle)) Receive(connection);
+    if (is_ready(connection.wait_handle) && !heard_first(connection)) Receive(connection);
     if (catching_up && connection.link->WaitToSend(0)) session_.Sent(connection.console, 0);
     Push(connection);
   }

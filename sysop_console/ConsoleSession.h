@@ -71,6 +71,8 @@ class ConsoleSession {
   // Connected consoles, oldest first.
   std::vector<ConsoleId> consoles() const;
   std::size_t attached_count() const;
+  // The console whose keys the door takes, if any.
+  std::optional<ConsoleId> typist() const { return typist_; }
 
   // What listings and the consoles' title show.
   void SetStatus(int node, const std::string& caller_name, bool page_waiting);

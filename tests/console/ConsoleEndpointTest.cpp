@@ -322,6 +322,35 @@ TEST_F(ConsoleEndpointTest, OnlyAConsoleTheWaitFoundReadyIsRead) {
   EXPECT_EQ(endpoint_->ReadKey(), 'k');
 }
 
+// The typist detaches and, in the same pass, a console whose connection is
+// older attaches and types: the keyboard it gave up is the newcomer's, and
+// so are its keys, whatever order the connections are looked at in.
+TEST_F(ConsoleEndpointTest, KeysOfAConsoleThatAttachesInThePassTheTypistLeavesReachTheDoor) {
+  auto older = ConsoleClient::Connect(path_, vel::platform::kNoTermination);
+  ASSERT_TRUE(older);
+  endpoint_->Poll();
+  auto typist = Attach();
+  ASSERT_TRUE(typist);
+  ASSERT_EQ(endpoint_->attached_count(), 1u);
+  const std::vector<int> handles = endpoint_->WaitHandles();
+  ASSERT_EQ(handles.size(), 3u) << "the listener, the older connection and the typist";
+
+  ASSERT_TRUE(typist->Send(FrameType::kDetach));
+  ASSERT_TRUE(older->Send(FrameType::kAttach, EncodeVersion()));
+  ASSERT_TRUE(older->Send(FrameType::kKeys, std::vector<std::uint8_t>{'x'}));
+  const std::vector<Watched> watched{{handles[1], true, false}, {handles[2], true, false}};
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    const auto ready = WaitOn(watched, 0);
+    return ready[0].in && ready[1].in;
+  }));
+  endpoint_->TakeReady(std::vector<int>{handles[1], handles[2]});
+  EXPECT_EQ(endpoint_->attached_count(), 1u);
+  const auto key = endpoint_->TakeKeyEvent();
+  ASSERT_TRUE(key) << "the newcomer's key was dropped";
+  EXPECT_EQ(key->code, 'x');
+  EXPECT_TRUE(GivenTheKeyboard(*older));
+}
+
 // A console that only watches says so when typed at: the door drops its keys.
 TEST_F(ConsoleEndpointTest, KeysAtAWatchingConsoleRingItsBellUntilItTakesTheKeyboard) {
   testing::TestHost typing, watching;

@@ -151,16 +151,27 @@ TEST_F(ConsoleSessionTest, TheBacklogOfTheConsoleAProgramRunsForIsNeverDropped) 
 // console sends right after are its, and only keys from whoever types count.
 TEST_F(ConsoleSessionTest, TheKeyboardPassesAtOnceWhenTheTypistGoes) {
   enum class Leaves { kDetach, kLost };
+  enum class Newcomer {
+    kNone,           // the keys come from a console attached before
+    kAfterLeaving,   // from one that connects after the typist went, and attaches and types in one read
+    kAcceptedFirst,  // as the endpoint's pass has it: accepted first, its bytes read after the typist's
+  };
   struct Case {
     const char* name;
     Leaves leaves;
-    bool newcomer;  // the keys come from a console that connects and attaches in one read
+    Newcomer newcomer;
   };
   const Case cases[] = {
-      {"the typist detaches, a watcher types", Leaves::kDetach, false},
-      {"the typist's connection is lost, a watcher types", Leaves::kLost, false},
-      {"the typist detaches, a new console attaches and types in one read", Leaves::kDetach, true},
-      {"the typist's connection is lost, a new console attaches and types", Leaves::kLost, true},
+      {"the typist detaches, a watcher types", Leaves::kDetach, Newcomer::kNone},
+      {"the typist's connection is lost, a watcher types", Leaves::kLost, Newcomer::kNone},
+      {"the typist detaches, a new console attaches and types in one read", Leaves::kDetach,
+       Newcomer::kAfterLeaving},
+      {"the typist's connection is lost, a new console attaches and types", Leaves::kLost,
+       Newcomer::kAfterLeaving},
+      {"a console accepted in the pass the typist detaches attaches and types", Leaves::kDetach,
+       Newcomer::kAcceptedFirst},
+      {"a console accepted in the pass the typist is lost attaches and types", Leaves::kLost,
+       Newcomer::kAcceptedFirst},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,15 +184,16 @@ TEST_F(ConsoleSessionTest, TheKeyboardPassesAtOnceWhenTheTypistGoes) {
     session.Receive(watcher, Keys("w"));  // not the typist's: not taken
     EXPECT_FALSE(session.HasKeys());
 
+    ConsoleId next = watcher;
+    if (c.newcomer != Newcomer::kNone) session.Lost(watcher);
+    if (c.newcomer == Newcomer::kAcceptedFirst) next = *session.Connect(0);
     if (c.leaves == Leaves::kDetach) {
       session.Receive(typist, Framed(FrameType::kDetach));
     } else {
       session.Lost(typist);
     }
-    ConsoleId next = watcher;
-    if (c.newcomer) {
-      session.Lost(watcher);
-      next = *session.Connect(0);
+    if (c.newcomer != Newcomer::kNone) {
+      if (c.newcomer == Newcomer::kAfterLeaving) next = *session.Connect(0);
       std::vector<std::uint8_t> bytes = Framed(FrameType::kAttach, EncodeVersion());
       const std::vector<std::uint8_t> keys = Keys("x");
       bytes.insert(bytes.end(), keys.begin(), keys.end());
