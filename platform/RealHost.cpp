@@ -133,7 +133,7 @@ class TerminalHost final : public RealHost {
   void StopWithTerminalGivenBack() {
     TerminalHandover* const own = own_terminal_ ? terminals_.handover(*own_terminal_) : nullptr;
     waiter_.BeforeBlocking();
-    if (own != nullptr) own->Release();
+    if (own != nullptr) GiveTerminalBack([own] { own->Release(); });
     StopUntilContinued();
     if (own != nullptr) own->Reclaim();
   }

@@ -109,6 +109,27 @@ int StopWaitHandle() { return g_stop_pipe[0]; }
 
 bool TakeStopRequest() { return TakeNoted(g_stop_asked); }
 
+void GiveTerminalBack(const std::function<void()>& give_back) {
+  // The disposition comes back however give_back ends.
+  class TerminalStopsIgnored {
+   public:
+    TerminalStopsIgnored() {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGTTOU, &ignore, &saved_);
+    }
+    ~TerminalStopsIgnored() { sigaction(SIGTTOU, &saved_, nullptr); }
+    TerminalStopsIgnored(const TerminalStopsIgnored&) = delete;
+    TerminalStopsIgnored& operator=(const TerminalStopsIgnored&) = delete;
+
+   private:
+    struct sigaction saved_ {};
+  };
+  const TerminalStopsIgnored ignored;
+  give_back();
+}
+
 void StopUntilContinued() {
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;

@@ -5,6 +5,8 @@
 // destructor (terminal modes, files, locks) runs. SIGPIPE is ignored: a
 // caller who vanished shows up as a failed write, never as a killed door.
 
+#include <functional>
+
 #include "platform/Termination.h"
 
 namespace vel::platform {
@@ -46,6 +48,14 @@ int StopWaitHandle();
 // Whether a stop has been asked for since the last call (its wake-up on
 // StopWaitHandle is the caller's to drain), as TakeResizeNotice.
 bool TakeStopRequest();
+
+// Runs `give_back` (the terminal's own modes and screen restored before a
+// stop) with SIGTTOU ignored. A door run by another program of its job (a
+// BBS) may be asked to stop after the shell has already taken the terminal
+// back from that program; a change of the terminal's modes would then stop
+// the door halfway, the stop that follows would come after the shell's "fg"
+// had continued it, and the door would stay stopped.
+void GiveTerminalBack(const std::function<void()>& give_back);
 
 // Stops the process as SIGTSTP does by default (the shell sees a stopped
 // job) and returns once it is continued.

@@ -6,7 +6,9 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/ConfigRecord.h"
 #include "platform/testing/TempDirectory.h"
@@ -14,6 +16,7 @@
 #include "tests/support/RequireTool.h"
 #include "tests/support/ShellOutput.h"
 #include "tests/support/TmuxPane.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -205,6 +208,56 @@ TEST_F(VelmoraUnderTmux, AStoppedDoorGivesTheShellItsTerminalAndComesBackDrawn) 
     EndFromPlace(pane, place);
     ASSERT_TRUE(pane.WaitFor("rc=0")) << pane.Text();
   }
+}
+
+// On a BBS the door is not the job's first process: the BBS is, and a stop
+// of the job stops it first, so that the shell may hold the terminal again
+// before the door gives it back (here the stand-in for the BBS, sh, is
+// stopped first and the door after it). The door still stops, and "fg"
+// brings it back drawn. The shell is an interactive one, whose jobs do not
+// inherit an ignored SIGTTOU.
+TEST_F(VelmoraUnderTmux, ADoorStoppedAfterItsJobHasStoppedComesBackWithIt) {
+  VELMORA_REQUIRE_TOOL("bash");
+  const vel::door::testing::DoorDirectory dir(vel::DefaultConfigRecord());
+  vel::platform::testing::TmuxPane pane(
+      "bash --norc --noprofile -i -c 'echo $$ > shell.pid; sh -c \"\\\"$0\\\" /L /F; echo door-ended\" "
+      "\"$0\"; "
+      "read line; fg; echo rc=$?' " +
+          build_ + "/door/Velmora",
+      {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+  const auto child_of = [](const std::string& pid) {
+    return std::to_string(
+        std::atoi(vel::door::testing::ReadFileText("/proc/" + pid + "/task/" + pid + "/children").c_str()));
+  };
+  // The fields of /proc/PID/stat after the program's name: the state first,
+  // the process group third, the terminal's foreground group sixth.
+  const auto stat_fields = [](const std::string& pid) {
+    const std::string stat = vel::door::testing::ReadFileText("/proc/" + pid + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    return values;
+  };
+  const std::string shell = std::to_string(std::atoi(dir.Read("shell.pid").c_str()));
+  const std::string job = child_of(shell);
+  const std::string door = child_of(job);
+  ASSERT_GT(std::atoi(door.c_str()), 0);
+  ASSERT_EQ(kill(std::atoi(job.c_str()), SIGTSTP), 0);
+  // The shell has its terminal again.
+  ASSERT_TRUE(vel::platform::testing::WaitUntil([&] {
+    const std::vector<std::string> f = stat_fields(shell);
+    return f.size() > 5 && f[5] == f[2];
+  })) << pane.Text();
+  ASSERT_EQ(kill(std::atoi(door.c_str()), SIGTSTP), 0);
+  ASSERT_TRUE(vel::platform::testing::WaitUntil([&] { return stat_fields(door).front() == "T"; }))
+      << pane.Text();
+
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
+  ASSERT_TRUE(pane.WaitFor("[System Operator]")) << pane.Text();
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitFor("door-ended")) << pane.Text();
 }
 
 }  // namespace
