@@ -21,6 +21,8 @@ set(velmora_test_costs
   [[^ChatProcessTest\.]] 2
   [[^DoorProcessTest\.]] 2
   [[^ConsoleAccept\.]] 2
+  [[^VelmoraUnderTmux\.AShortTerminal]] 5
+  [[^VelmoraUnderTmux\.AStoppedDoor]] 4
   [[^VelmoraUnderTmux\.]] 2
   [[^ToolsProcess\.]] 2
   [[^HandedOverLineProcess\.]] 2
