@@ -224,7 +224,8 @@ TEST_F(VelmoraUnderTmux, ADoorStoppedAfterItsJobHasStoppedComesBackWithIt) {
       "\"$0\"; "
       "read line; fg; echo rc=$?' " +
           build_ + "/door/Velmora",
-      {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}}});
+      // The interactive shell keeps no history file.
+      {.dir = dir.path(), .env = {{"VELMORA_SOUND", "none"}, {"HISTFILE", ""}}});
   ASSERT_TRUE(pane.WaitFor("F1 Help")) << pane.Text();
   const auto child_of = [](const std::string& pid) {
     return std::to_string(
