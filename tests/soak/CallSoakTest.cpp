@@ -193,7 +193,7 @@ struct CallResult {
 // after another, without a terminal, as a BBS service runs it.
 class Node {
  public:
-  Node(int node, const std::string& console_dir) : node_(node), port_(platform::testing::FreeLoopbackPort()) {
+  Node(int node, int port, const std::string& console_dir) : node_(node), port_(port) {
     ConfigRecord config = door::testing::PagingConfig(2);
     config.bbsName = "Test BBS";
     config.sysopName = "Sam Sysop";
@@ -331,8 +331,10 @@ TEST(CallSoak, EveryCallThroughTheDoorHostEndsAsItsCallerAndSysopEndedIt) {
 
   platform::testing::TempDirectory console_dir;
   std::vector<std::unique_ptr<Node>> nodes;
+  // Chosen together: two nodes given one port would take each other's callers.
+  const std::vector<int> ports = platform::testing::FreeLoopbackPorts(node_count);
   for (int n = 1; n <= node_count; ++n) {
-    nodes.push_back(std::make_unique<Node>(n, console_dir.path()));
+    nodes.push_back(std::make_unique<Node>(n, ports[static_cast<std::size_t>(n - 1)], console_dir.path()));
     ASSERT_TRUE(nodes.back()->started());
   }
 

@@ -6,11 +6,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel::platform::testing {
 
 // A loopback port nobody listens on now.
 int FreeLoopbackPort();
+// As many such ports, all different: each is held until all are chosen, as
+// the system may hand a port just let go straight out again.
+std::vector<int> FreeLoopbackPorts(int count);
 
 // What a caller received with the telnet commands (IAC ...) taken out.
 std::string WithoutTelnet(std::string_view received);

@@ -24,14 +24,22 @@ sockaddr_in Loopback(int port) {
 
 }  // namespace
 
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+int FreeLoopbackPort() { return FreeLoopbackPorts(1).front(); }
+
+std::vector<int> FreeLoopbackPorts(int count) {
+  std::vector<int> held;
+  std::vector<int> ports;
+  for (int i = 0; i < count; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    held.push_back(fd);
+    ports.push_back(ntohs(address.sin_port));
+  }
+  for (const int fd : held) close(fd);
+  return ports;
 }
 
 bool TcpCaller::Connect(int port) {

@@ -35,16 +35,24 @@ SOCKET NewSocket() {
 
 }  // namespace
 
-int FreeLoopbackPort() {
-  if (!StartWinsock()) return 0;
-  const SOCKET fd = NewSocket();
-  sockaddr_in address = Loopback(0);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(fd);
+int FreeLoopbackPort() { return FreeLoopbackPorts(1).front(); }
+
+std::vector<int> FreeLoopbackPorts(int count) {
+  if (!StartWinsock()) return std::vector<int>(static_cast<std::size_t>(count), 0);
+  std::vector<SOCKET> held;
+  std::vector<int> ports;
+  for (int i = 0; i < count; ++i) {
+    const SOCKET fd = NewSocket();
+    sockaddr_in address = Loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    held.push_back(fd);
+    ports.push_back(ntohs(address.sin_port));
+  }
+  for (const SOCKET fd : held) closesocket(fd);
   WSACleanup();
-  return ntohs(address.sin_port);
+  return ports;
 }
 
 bool TcpCaller::Connect(int port) {
