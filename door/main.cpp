@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     options.stdio_is_callers_line = vel::door::StdioIsCallersLine(args, env, files, *connections);
   }
   options.sysop_key_stand_ins = true;
+  options.own_terminal_end_is_hang_up = true;
   options.consoles = vel::sysop_console::MakeHostConsoles;
   const auto real = vel::platform::MakeRealHost(std::move(speaker), std::move(connections), options);
   std::string start_up_end;

@@ -141,7 +141,9 @@ class TerminalHost final : public RealHost {
   std::optional<TerminalId> AttachOwnTerminal(const RealHostOptions& options) {
     auto device = terminal::TerminalDevice::Find(env_, options.stdio_is_callers_line, termination_);
     if (device == nullptr) return std::nullopt;
-    return terminals_.Attach(std::move(device));
+    std::function<void()> on_gone;
+    if (options.own_terminal_end_is_hang_up) on_gone = RequestTermination;
+    return terminals_.Attach(std::move(device), std::move(on_gone));
   }
 
   ProcessEnvironment env_;

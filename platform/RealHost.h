@@ -27,6 +27,11 @@ struct RealHostOptions {
   // Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V on the SysOp's terminal stand for the
   // SysOp keys that terminals swallow (the door); off, they arrive as typed.
   bool sysop_key_stand_ins = false;
+  // The program's own terminal closing ends the run as its hang-up signal
+  // does (the door: the termination is requested), also where the signal
+  // went to another process of the session; off, the program asks
+  // own_terminal_gone() itself.
+  bool own_terminal_end_is_hang_up = false;
   // The door's attachable consoles, made on the host's screen, keyboard,
   // clock and termination (the door passes sysop_console's); none without.
   std::function<std::unique_ptr<ConsoleService>(Screen&, MergedKeyboard&, const Clock&, const Termination&)>

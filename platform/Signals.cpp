@@ -88,6 +88,8 @@ void InstallTerminationHandlers() {
   std::call_once(once, Install);
 }
 
+void RequestTermination() { OnTerminationSignal(SIGHUP); }
+
 bool TerminationRequested() { return g_termination != 0; }
 
 int TerminationWaitHandle() { return g_wake_pipe[0]; }

@@ -17,6 +17,11 @@ void InstallTerminationHandlers();
 // SIGHUP, SIGTERM or SIGINT has arrived since the handlers were installed.
 bool TerminationRequested();
 
+// Asks for the end as SIGHUP does, from the program itself: its own terminal
+// has hung up where the signal went to another process of the session (a
+// shell that ignores it, a tmux server killed while the job was stopped).
+void RequestTermination();
+
 // A descriptor that becomes readable when a termination signal arrives, so
 // that a wait in poll() wakes at once (no race with a signal that lands just
 // before the poll); -1 before InstallTerminationHandlers.

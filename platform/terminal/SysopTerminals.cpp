@@ -30,14 +30,16 @@ SysopTerminals::~SysopTerminals() {
   while (!attached_.empty()) Detach(attached_.back()->id);
 }
 
-SysopTerminals::Id SysopTerminals::Attach(std::unique_ptr<TerminalDevice> device) {
+SysopTerminals::Id SysopTerminals::Attach(std::unique_ptr<TerminalDevice> device,
+                                          std::function<void()> on_gone) {
   auto terminal = std::make_unique<Attached>();
   terminal->id = next_id_++;
   terminal->device = std::move(device);
   terminal->renderer = std::make_unique<TerminalRenderer>(*terminal->device, screen_);
   // What a key answers must be on view: the screen is shown before keys are read.
-  terminal->keyboard = std::make_unique<TerminalKeyboard>(terminal->device.get(), clock_, kept_scroll_lock_,
-                                                          control_stand_ins_, [this] { screen_.Flush(); });
+  terminal->keyboard = std::make_unique<TerminalKeyboard>(
+      terminal->device.get(), clock_, kept_scroll_lock_, control_stand_ins_, [this] { screen_.Flush(); },
+      std::move(on_gone));
   screen_.AddRenderer(*terminal->renderer);
   keyboard_.Add(*terminal->keyboard);
   attached_.push_back(std::move(terminal));

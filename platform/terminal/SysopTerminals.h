@@ -5,6 +5,7 @@
 // keys through its own decoder into the merged keyboard. With none the
 // program runs headless, a state it leaves as soon as one attaches.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,8 @@ class SysopTerminals {
 
   // From now on the screen shows there too and its keys are the SysOp's;
   // a terminal attached during the session screen gets the whole grid.
-  Id Attach(std::unique_ptr<TerminalDevice> device);
+  // on_gone runs once when its keyboard finds it closed.
+  Id Attach(std::unique_ptr<TerminalDevice> device, std::function<void()> on_gone = {});
   // The terminal gets its modes back and its descriptors are closed if they
   // were handed over. Unknown ids are ignored.
   void Detach(Id id);

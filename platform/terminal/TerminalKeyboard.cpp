@@ -13,10 +13,11 @@ namespace vel::platform::terminal {
 
 TerminalKeyboard::TerminalKeyboard(TerminalDevice* device, const Clock& clock,
                                    KeptScrollLock& kept_scroll_lock, bool control_stand_ins,
-                                   std::function<void()> before_poll)
+                                   std::function<void()> before_poll, std::function<void()> on_gone)
     : device_(device),
       clock_(clock),
       before_poll_(std::move(before_poll)),
+      on_gone_(std::move(on_gone)),
       decoder_(device != nullptr && device->utf8()),
       // Only where the real light cannot be read do keys stand in for it.
       bindings_(device == nullptr || !device->ScrollLockLight().has_value(), control_stand_ins),
@@ -32,7 +33,7 @@ void TerminalKeyboard::Poll() {
   if (before_poll_) before_poll_();
   if (!gone_) {
     pollfd p{device_->input_fd(), POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadOnce()) {
+    while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0 && ReadOnce()) {
     }
   }
   TakeDue();
@@ -52,8 +53,10 @@ bool TerminalKeyboard::ReadOnce() {
   if (!read_now) return false;
   const long n = *read_now;
   if (n <= 0) {
-    // The SysOp's terminal closed: no more keys, and nothing left to wait on.
+    // The SysOp's terminal closed (0, or EIO once hung up): no more keys, and
+    // its handle, ready for good now, leaves the waits.
     gone_ = true;
+    if (on_gone_) on_gone_();
     return false;
   }
   const std::int64_t now_ms = clock_.MonotonicMs();

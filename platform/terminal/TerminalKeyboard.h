@@ -31,9 +31,11 @@ class TerminalKeyboard final : public WaitableKeyboard {
   // control_stand_ins: the program wants Ctrl-A, Ctrl-F, Ctrl-T and Ctrl-V as
   // the second bindings of SysOp keys (SysopKeyBindings.h), not as typed.
   // before_poll runs before the terminal is asked for keys (the host shows
-  // the screen there, so that what a key answers is on view).
+  // the screen there, so that what a key answers is on view); on_gone, once,
+  // when a read finds the terminal closed.
   TerminalKeyboard(TerminalDevice* device, const Clock& clock, KeptScrollLock& kept_scroll_lock,
-                   bool control_stand_ins, std::function<void()> before_poll = {});
+                   bool control_stand_ins, std::function<void()> before_poll = {},
+                   std::function<void()> on_gone = {});
 
   // The keys already taken: a loop that never waits calls Poll() first.
   bool KeyPressed() override;
@@ -61,6 +63,7 @@ class TerminalKeyboard final : public WaitableKeyboard {
   TerminalDevice* device_;
   const Clock& clock_;
   std::function<void()> before_poll_;
+  std::function<void()> on_gone_;
   TerminalKeyDecoder decoder_;
   SysopKeyBindings bindings_;
   std::deque<std::uint8_t> keys_;

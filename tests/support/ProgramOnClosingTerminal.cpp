@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <fstream>
 
 #include "tests/support/PseudoTerminalPair.h"
 
@@ -116,10 +118,23 @@ std::optional<int> ProgramOnClosingTerminal::CloseAndWaitForEnd(int ms) {
   const bool ended = poll(&p, 1, ms) > 0;
   if (!ended) kill(-leader_, SIGKILL);
   int status = 0;
-  waitpid(leader_, &status, 0);
+  // The leader's usage includes the program's, which it has waited for.
+  rusage usage{};
+  wait4(leader_, &status, 0, &usage);
   leader_ = -1;
+  session_cpu_ms_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
   if (!ended) return std::nullopt;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ProgramOnClosingTerminal::program_pid() const {
+  if (leader_ <= 0) return -1;
+  const std::string leader = std::to_string(leader_);
+  std::ifstream children("/proc/" + leader + "/task/" + leader + "/children");
+  int pid = -1;
+  children >> pid;
+  return pid;
 }
 
 }  // namespace vel::platform::testing

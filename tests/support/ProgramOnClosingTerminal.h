@@ -39,12 +39,17 @@ class ProgramOnClosingTerminal {
   // code (128 + the signal that ended it), or nothing when it still ran and
   // was killed.
   std::optional<int> CloseAndWaitForEnd(int ms);
+  // The program's process id (the leader's child), or -1 before it is started.
+  int program_pid() const;
+  // The CPU time the session used in all, once CloseAndWaitForEnd has seen it end.
+  double session_cpu_ms() const { return session_cpu_ms_; }
 
  private:
   int master_ = -1;
   int ended_ = -1;  // readable once the session has ended
   int leader_ = -1;
   std::string shown_;
+  double session_cpu_ms_ = 0;
 };
 
 }  // namespace vel::platform::testing
